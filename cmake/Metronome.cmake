@@ -1,0 +1,87 @@
+# Shared build settings for every target of the project.
+include(GoogleTest)
+set(METRONOME_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast
+    -Wcast-align -Woverloaded-virtual -Wnull-dereference -Wformat=2 -Wimplicit-fallthrough)
+
+add_library(metronome_options INTERFACE)
+target_compile_options(metronome_options INTERFACE $<$<COMPILE_LANGUAGE:CXX>:${METRONOME_WARNINGS}>)
+target_include_directories(metronome_options INTERFACE ${PROJECT_SOURCE_DIR})
+if(METRONOME_WERROR)
+  target_compile_options(metronome_options INTERFACE -Werror)
+endif()
+if(METRONOME_SANITIZE)
+  string(REPLACE ";" "," _san "${METRONOME_SANITIZE}")
+  target_compile_options(metronome_options INTERFACE -fsanitize=${_san} -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  target_link_options(metronome_options INTERFACE -fsanitize=${_san})
+endif()
+
+# Programs find skins, languages and samples beside themselves, as installed.
+set(METRONOME_RUNTIME_DIR ${PROJECT_BINARY_DIR}/bin)
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${METRONOME_RUNTIME_DIR})
+
+# metronome_library(NAME SOURCES... [DEPS libs...])
+function(metronome_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_link_libraries(${name} PUBLIC metronome_options ${ARG_DEPS})
+endfunction()
+
+# Tests labelled "tsan" are also built and run under ThreadSanitizer; "nosan" keeps a test out
+# of the sanitizer runs (only for tests that measure the real process, never to hide a finding).
+add_custom_target(tsan_tests)
+
+# metronome_test(NAME SOURCES... [DEPS libs...] [LABELS ...]) - one GoogleTest program whose
+# cases CTest runs one by one.
+function(metronome_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE metronome_options ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
+  # Tests find the built programs and the source tree's data through these.
+  target_compile_definitions(${name} PRIVATE METRONOME_BIN_DIR="${METRONOME_RUNTIME_DIR}"
+    METRONOME_SOURCE_DIR="${PROJECT_SOURCE_DIR}" METRONOME_TEST_TMP="${PROJECT_BINARY_DIR}/tests/tmp")
+  set(_props TIMEOUT 300)
+  if(ARG_LABELS)
+    list(APPEND _props LABELS "${ARG_LABELS}")
+  endif()
+  gtest_discover_tests(${name} WORKING_DIRECTORY ${PROJECT_BINARY_DIR}/tests
+    PROPERTIES ${_props} DISCOVERY_TIMEOUT 60)
+  if("tsan" IN_LIST ARG_LABELS)
+    add_dependencies(tsan_tests ${name})
+  endif()
+endfunction()
+
+# metronome_benchmark(NAME SOURCES... [DEPS libs...])
+function(metronome_benchmark name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE metronome_options ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bench)
+endfunction()
+
+# metronome_folder(NAME DEPS libs...) - the library of one source folder. The folder's services
+# each add their sources in a fragment of their own (NAME/*.cmake: list(APPEND FOLDER_SOURCES ...),
+# list(APPEND FOLDER_DEPS ...)), so parts of a folder grow without touching one shared list.
+macro(metronome_folder name)
+  cmake_parse_arguments(FOLDER_ARG "" "" "DEPS" ${ARGN})
+  set(FOLDER_SOURCES "")
+  set(FOLDER_DEPS ${FOLDER_ARG_DEPS})
+  file(GLOB _fragments ${CMAKE_CURRENT_SOURCE_DIR}/*.cmake)
+  foreach(_f ${_fragments})
+    include(${_f})
+  endforeach()
+  if(FOLDER_SOURCES)
+    metronome_library(${name} SOURCES ${FOLDER_SOURCES} DEPS ${FOLDER_DEPS})
+  else()
+    add_library(${name} INTERFACE)
+    target_link_libraries(${name} INTERFACE metronome_options ${FOLDER_DEPS})
+  endif()
+endmacro()
+
+# metronome_test_folder() - a folder of tests/: its fragments (*.cmake) call metronome_test.
+macro(metronome_test_folder)
+  file(GLOB _fragments ${CMAKE_CURRENT_SOURCE_DIR}/*.cmake)
+  foreach(_f ${_fragments})
+    include(${_f})
+  endforeach()
+endmacro()

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test: a plain build with warnings as errors, the whole
+# suite again under AddressSanitizer + UndefinedBehaviorSanitizer, and the threaded parts
+# under ThreadSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh test
+jobs="$(nproc)"
+
+suite() {  # suite DIR SANITIZERS [TARGET] [CTEST ARGS...]
+  local dir=$1 san=$2 target=$3; shift 3
+  echo "=== $dir (${san:-no sanitizer}) ==="
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMETRONOME_WERROR=ON \
+        "-DMETRONOME_SANITIZE=$san" >/dev/null
+  cmake --build "$dir" -j"$jobs" ${target:+--target "$target"}
+  (cd "$dir" && ctest --output-on-failure -j"$jobs" --timeout 600 "$@")
+}
+
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+
+suite build "" ""
+suite build-asan "address;undefined" "" -LE nosan
+suite build-tsan "thread" tsan_tests -L tsan
