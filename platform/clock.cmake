@@ -1,1 +1,1 @@
-list(APPEND FOLDER_SOURCES clock.cpp)
+list(APPEND FOLDER_SOURCES clock.cpp thread_id.cpp)
