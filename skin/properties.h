@@ -20,13 +20,12 @@
 #include "platform/geometry.h"
 #include "runtime/string_translator.h"
 #include "skin/color.h"
+#include "skin/cursor.h"
+#include "skin/font.h"
 #include "skin/picture.h"
 #include "skin/skin_reader.h"
 
 namespace skinner {
-
-class Font;      // skin/font.h
-struct CursorId;  // skin/cursor.h
 
 // What form selection and scale choice need to know of the device.
 struct DeviceInfo {
