@@ -1,0 +1,34 @@
+#pragma once
+// Files by path, as the phone's file system offered them. Paths are wide, with "\" or "/"
+// separators ("\" is mapped to "/"). Handles are small integers, -1 when invalid. No call
+// throws; failures answer -1 or false. A handle is used by one thread at a time.
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+enum class FileOpenMode {
+    kRead,       // existing file, read only
+    kWrite,      // write only; created, or emptied when it exists
+    kAppend,     // write only; created when missing, positioned at the end
+    kReadWrite,  // read and write; created when missing
+};
+
+// The path as the host sees it: "\" turned into "/", encoded as UTF-8.
+std::string host_path(const std::wstring& path);
+
+// -1 when it cannot be opened (missing, a directory, no permission).
+int file_open(const std::wstring& path, FileOpenMode mode);
+void file_close(int handle);
+// Bytes transferred, -1 on error. Retries interrupted and short transfers.
+int64_t file_read(int handle, void* buffer, int64_t n);
+int64_t file_write(int handle, const void* buffer, int64_t n);
+
+enum class SeekFrom { kBegin, kCurrent, kEnd };
+// The new position, -1 on error (before the start, bad handle).
+int64_t file_seek(int handle, int64_t offset, SeekFrom from);
+// -1 on error.
+int64_t file_size(int handle);
+bool file_flush(int handle);
+
+}  // namespace platform

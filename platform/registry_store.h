@@ -1,0 +1,43 @@
+#pragma once
+// The registry store: one REGEDIT4 text file per root key, read and rewritten for every
+// operation. Writes are atomic (temporary file, flush, rename) and serialised between
+// processes and threads by a lock file; a file that cannot be parsed is moved aside (never
+// overwritten), reported on stderr, and the root starts empty. Key and value names compare
+// without regard to case. METRONOME_REGISTRY_DIR (read at every call) puts every root in one
+// folder; otherwise HKEY_LOCAL_MACHINE is under /etc/Zorquin and the others under
+// $XDG_CONFIG_HOME/Zorquin.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+enum class RegistryRoot { kClassesRoot, kCurrentUser, kLocalMachine, kUsers };
+
+struct RegistryValue {
+    enum class Type { kDword, kString, kOther };
+    Type type = Type::kString;
+    uint32_t dword = 0;
+    std::wstring text;  // kString: the text; kOther: the value's data as written in the file
+};
+
+// The store's file for root, e.g. ".../HKEY_CURRENT_USER.reg".
+std::string registry_file(RegistryRoot root);
+
+// Opens subkey ("" is the root itself; "\" separates levels), creating it and its parents
+// when create is set and it is missing, and reads value name ("" is the default value).
+// Returns whether the key is open; value is empty when the key or value is missing.
+bool registry_read(RegistryRoot root, const std::wstring& subkey, const std::wstring& name,
+                   bool create, std::optional<RegistryValue>& value);
+
+// Creates the key when missing and stores the value. False when the store cannot be written.
+bool registry_write(RegistryRoot root, const std::wstring& subkey, const std::wstring& name,
+                    const RegistryValue& value);
+
+// The names of the key's direct subkeys, sorted without regard to case; nothing when the key
+// is missing (it is not created).
+std::optional<std::vector<std::wstring>> registry_subkeys(RegistryRoot root,
+                                                          const std::wstring& subkey);
+
+}  // namespace platform

@@ -1,0 +1,21 @@
+#pragma once
+// Conversions between wide strings (UTF-32 wchar_t on Linux) and the byte forms of files:
+// UTF-8 (paths, narrow text) and UTF-16LE (skins, language files, the log).
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Invalid or truncated sequences become U+FFFD, one per bad byte.
+std::wstring utf8_to_wide(std::string_view bytes);
+// Characters that are not valid code points (lone surrogates, > U+10FFFF) become U+FFFD.
+std::string wide_to_utf8(std::wstring_view text);
+
+// count UTF-16LE units from bytes; surrogate pairs are joined, lone surrogates kept as they are.
+std::wstring utf16le_to_wide(const unsigned char* bytes, std::size_t count);
+// Appends text as UTF-16LE (surrogate pairs above U+FFFF) to out.
+void wide_to_utf16le(std::wstring_view text, std::string& out);
+
+}  // namespace platform
