@@ -1,0 +1,144 @@
+#include "platform/bmp.h"
+
+#include <SDL.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace platform {
+
+namespace {
+
+constexpr int32_t kMaxExtent = 16384;
+
+uint32_t read_u32(const uint8_t* p) {
+    return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) |
+           (uint32_t{p[3]} << 24);
+}
+uint16_t read_u16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+
+void put_u32(std::vector<uint8_t>& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+void put_u16(std::vector<uint8_t>& out, uint16_t v) {
+    out.push_back(static_cast<uint8_t>(v));
+    out.push_back(static_cast<uint8_t>(v >> 8));
+}
+
+// The decoder allocates before it reads the pixels, so a header claiming a huge image must be
+// refused before it gets there.
+bool header_is_plausible(const uint8_t* data, size_t size) {
+    if (size < 26 || data[0] != 'B' || data[1] != 'M') return false;
+    const uint32_t header_size = read_u32(data + 14);
+    int64_t width = 0, height = 0;
+    if (header_size == 12) {
+        width = read_u16(data + 18);
+        height = read_u16(data + 20);
+    } else if (header_size >= 40 && size >= 14 + 40) {
+        width = static_cast<int32_t>(read_u32(data + 18));
+        height = static_cast<int32_t>(read_u32(data + 22));
+    } else {
+        return false;
+    }
+    if (height < 0) height = -height;
+    return width > 0 && height > 0 && width <= kMaxExtent && height <= kMaxExtent;
+}
+
+}  // namespace
+
+std::optional<Bitmap> decode_bmp(const uint8_t* data, size_t size) {
+    if (data == nullptr || !header_is_plausible(data, size)) return std::nullopt;
+    if (size > static_cast<size_t>(INT32_MAX)) return std::nullopt;
+    SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
+    if (rw == nullptr) return std::nullopt;
+    SDL_Surface* loaded = SDL_LoadBMP_RW(rw, 1);
+    if (loaded == nullptr) return std::nullopt;
+    SDL_Surface* rgb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_XRGB8888, 0);
+    SDL_FreeSurface(loaded);
+    if (rgb == nullptr) return std::nullopt;
+
+    std::optional<Bitmap> result;
+    if (SDL_LockSurface(rgb) == 0) {
+        result.emplace(rgb->w, rgb->h);
+        const auto* base = static_cast<const uint8_t*>(rgb->pixels);
+        for (int32_t y = 0; y < rgb->h; ++y) {
+            const auto* src = reinterpret_cast<const uint32_t*>(base + static_cast<ptrdiff_t>(y) * rgb->pitch);
+            Pixel* dst = result->row(y);
+            for (int32_t x = 0; x < rgb->w; ++x) dst[x] = src[x] & 0x00FFFFFFu;
+        }
+        SDL_UnlockSurface(rgb);
+    }
+    SDL_FreeSurface(rgb);
+    return result;
+}
+
+std::optional<Bitmap> load_bmp_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+    if (in.bad()) return std::nullopt;
+    return decode_bmp(bytes.data(), bytes.size());
+}
+
+std::vector<uint8_t> encode_bmp24(const Bitmap& bitmap) {
+    const uint32_t w = static_cast<uint32_t>(bitmap.width());
+    const uint32_t h = static_cast<uint32_t>(bitmap.height());
+    const uint32_t stride = (w * 3 + 3) & ~3u;
+    const uint32_t image_size = stride * h;
+    std::vector<uint8_t> out;
+    out.reserve(54 + image_size);
+    out.push_back('B');
+    out.push_back('M');
+    put_u32(out, 54 + image_size);
+    put_u32(out, 0);
+    put_u32(out, 54);
+    put_u32(out, 40);
+    put_u32(out, w);
+    put_u32(out, h);
+    put_u16(out, 1);
+    put_u16(out, 24);
+    put_u32(out, 0);  // BI_RGB
+    put_u32(out, image_size);
+    put_u32(out, 3780);  // 96 dpi in pixels per metre
+    put_u32(out, 3780);
+    put_u32(out, 0);
+    put_u32(out, 0);
+    for (uint32_t row = h; row-- > 0;) {
+        const Pixel* p = bitmap.row(static_cast<int32_t>(row));
+        for (uint32_t x = 0; x < w; ++x) {
+            out.push_back(blue_of(p[x]));
+            out.push_back(green_of(p[x]));
+            out.push_back(red_of(p[x]));
+        }
+        for (uint32_t pad = w * 3; pad < stride; ++pad) out.push_back(0);
+    }
+    return out;
+}
+
+bool save_bmp24(const std::string& path, const Bitmap& bitmap) {
+    const std::vector<uint8_t> bytes = encode_bmp24(bitmap);
+    const std::string temp = path + ".tmp" + std::to_string(getpid());
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        if (!out) return false;
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
+        out.flush();
+        if (!out) {
+            out.close();
+            std::remove(temp.c_str());
+            return false;
+        }
+    }
+    if (std::rename(temp.c_str(), path.c_str()) != 0) {
+        std::remove(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace platform

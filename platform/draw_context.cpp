@@ -1,0 +1,136 @@
+#include "platform/draw_context.h"
+
+#include <cstring>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+void combine_row(Pixel* dst, const Pixel* src, int32_t n, RasterOp op) {
+    switch (op) {
+        case RasterOp::Copy:
+            std::memmove(dst, src, static_cast<size_t>(n) * sizeof(Pixel));
+            break;
+        case RasterOp::Or:
+            for (int32_t i = 0; i < n; ++i) dst[i] |= src[i];
+            break;
+        case RasterOp::And:
+            for (int32_t i = 0; i < n; ++i) dst[i] &= src[i];
+            break;
+    }
+}
+
+void fill_row(Pixel* dst, int32_t n, Pixel colour, RasterOp op) {
+    switch (op) {
+        case RasterOp::Copy:
+            for (int32_t i = 0; i < n; ++i) dst[i] = colour;
+            break;
+        case RasterOp::Or:
+            for (int32_t i = 0; i < n; ++i) dst[i] |= colour;
+            break;
+        case RasterOp::And:
+            for (int32_t i = 0; i < n; ++i) dst[i] &= colour;
+            break;
+    }
+}
+
+}  // namespace
+
+DrawContext::DrawContext(Bitmap* target) : target_(target) { reset_clip(); }
+
+Size DrawContext::size() const { return target_ ? target_->size() : Size{}; }
+
+void DrawContext::set_clip(const Rect& r) {
+    clip_ = target_ ? r.intersected(target_->bounds()) : Rect{};
+}
+
+void DrawContext::reset_clip() { clip_ = target_ ? target_->bounds() : Rect{}; }
+
+void DrawContext::fill_rect(const Rect& r, Pixel colour, RasterOp op) {
+    const Rect area = r.intersected(clip_);
+    if (area.is_empty()) return;
+    for (int32_t y = area.top; y < area.bottom; ++y) {
+        fill_row(target_->row(y) + area.left, area.width(), colour, op);
+    }
+}
+
+uint32_t DrawContext::pixel(Point p) const {
+    return target_ ? pixel_of(*target_, p) : kInvalidPixel;
+}
+
+void DrawContext::blit(const Rect& dst, const Bitmap& src, Point src_origin, RasterOp op) {
+    // Only the part of dst whose source lies inside src, then inside the clip.
+    const Rect src_area =
+        Rect{src_origin.x, src_origin.y, src_origin.x + dst.width(), src_origin.y + dst.height()}
+            .intersected(src.bounds());
+    const int32_t dx = dst.left - src_origin.x;
+    const int32_t dy = dst.top - src_origin.y;
+    const Rect area = src_area.offset(dx, dy).intersected(dst).intersected(clip_);
+    if (area.is_empty()) return;
+    if (&src == target_ && op == RasterOp::Copy) {
+        // Overlapping self-copy: rows must be taken before they are overwritten.
+        Bitmap copy(area.width(), area.height());
+        for (int32_t y = 0; y < area.height(); ++y) {
+            std::memcpy(copy.row(y), src.row(area.top - dy + y) + (area.left - dx),
+                        static_cast<size_t>(area.width()) * sizeof(Pixel));
+        }
+        blit(area, copy, Point{0, 0}, op);
+        return;
+    }
+    for (int32_t y = area.top; y < area.bottom; ++y) {
+        combine_row(target_->row(y) + area.left, src.row(y - dy) + (area.left - dx), area.width(),
+                    op);
+    }
+}
+
+void DrawContext::stretch_blit(const Rect& dst, const Bitmap& src, const Rect& src_rect,
+                               RasterOp op) {
+    const int64_t dw = dst.width(), dh = dst.height();
+    const int64_t sw = src_rect.width(), sh = src_rect.height();
+    if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return;
+    if (dw == sw && dh == sh) {
+        blit(dst, src, Point{src_rect.left, src_rect.top}, op);
+        return;
+    }
+    const Rect area = dst.intersected(clip_);
+    if (area.is_empty()) return;
+    // Source column per target column, computed once; columns outside src are skipped.
+    std::vector<int32_t> columns(static_cast<size_t>(area.width()));
+    for (int32_t x = area.left; x < area.right; ++x) {
+        columns[static_cast<size_t>(x - area.left)] =
+            src_rect.left + static_cast<int32_t>((x - dst.left) * sw / dw);
+    }
+    std::vector<Pixel> line(static_cast<size_t>(area.width()));
+    for (int32_t y = area.top; y < area.bottom; ++y) {
+        const int32_t sy = src_rect.top + static_cast<int32_t>((y - dst.top) * sh / dh);
+        if (sy < 0 || sy >= src.height()) continue;
+        const Pixel* srow = src.row(sy);
+        Pixel* drow = target_->row(y) + area.left;
+        bool inside = true;
+        for (size_t i = 0; i < columns.size(); ++i) {
+            const int32_t sx = columns[i];
+            if (sx < 0 || sx >= src.width()) {
+                inside = false;
+                break;
+            }
+            line[i] = srow[sx];
+        }
+        if (inside) {
+            combine_row(drow, line.data(), area.width(), op);
+            continue;
+        }
+        for (size_t i = 0; i < columns.size(); ++i) {
+            const int32_t sx = columns[i];
+            if (sx < 0 || sx >= src.width()) continue;
+            combine_row(drow + i, srow + sx, 1, op);
+        }
+    }
+}
+
+uint32_t pixel_of(const Bitmap& bitmap, Point p) {
+    if (!bitmap.bounds().contains(p)) return kInvalidPixel;
+    return bitmap.at(p.x, p.y);
+}
+
+}  // namespace platform

@@ -1,0 +1,3 @@
+# Drawing contexts, BMP files, FreeType text and cursors.
+list(APPEND FOLDER_SOURCES draw_context.cpp bmp.cpp text.cpp cursor.cpp)
+list(APPEND FOLDER_DEPS PkgConfig::SDL2 PkgConfig::FREETYPE PkgConfig::FONTCONFIG)

@@ -1,0 +1,404 @@
+#include "platform/text.h"
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_SYNTHESIS_H
+#include FT_TRUETYPE_TABLES_H
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+// The wine package ships Tahoma here, outside fontconfig's own folders.
+constexpr const char* kWineFontDir = "/usr/share/wine/fonts";
+constexpr const char* kFallbackFamily = "DejaVu Sans";
+constexpr const char* kSystemFamily = "Tahoma";
+
+std::string to_utf8(std::wstring_view text) {
+    std::string out;
+    for (wchar_t wc : text) {
+        const auto c = static_cast<uint32_t>(wc);
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+        } else if (c < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else if (c < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else if (c < 0x110000) {
+            out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+    }
+    return out;
+}
+
+bool same_family(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    }
+    return true;
+}
+
+// FreeType and fontconfig, set up once for the process. FreeType objects are not thread-safe,
+// so every use of a face happens under the engine's lock.
+struct Engine {
+    std::recursive_mutex mutex;
+    FT_Library library = nullptr;
+    FcConfig* config = nullptr;
+
+    Engine() {
+        if (FT_Init_FreeType(&library) != 0) library = nullptr;
+        config = FcInitLoadConfigAndFonts();
+        if (config != nullptr) {
+            FcConfigAppFontAddDir(config, reinterpret_cast<const FcChar8*>(kWineFontDir));
+        }
+    }
+};
+
+Engine& engine() {
+    static Engine* instance = new Engine;  // lives to the end: fonts may be freed at exit
+    return *instance;
+}
+
+struct FaceChoice {
+    std::string file;
+    int index = 0;
+    bool synth_bold = false;
+    bool synth_italic = false;
+};
+
+// The file fontconfig picks for the family; empty when the family is not installed.
+FaceChoice match_family(Engine& e, const std::string& family, bool bold, bool italic) {
+    FaceChoice choice;
+    if (e.config == nullptr) return choice;
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcPatternAddBool(pattern, FC_OUTLINE, FcTrue);
+    FcConfigSubstitute(e.config, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(e.config, pattern, &result);
+    FcPatternDestroy(pattern);
+    if (match == nullptr) return choice;
+    FcChar8* matched_family = nullptr;
+    FcChar8* file = nullptr;
+    FcBool outline = FcFalse;
+    if (FcPatternGetString(match, FC_FAMILY, 0, &matched_family) == FcResultMatch &&
+        FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch &&
+        FcPatternGetBool(match, FC_OUTLINE, 0, &outline) == FcResultMatch && outline &&
+        same_family(reinterpret_cast<const char*>(matched_family), family)) {
+        choice.file = reinterpret_cast<const char*>(file);
+        FcPatternGetInteger(match, FC_INDEX, 0, &choice.index);
+        int weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
+        FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
+        FcPatternGetInteger(match, FC_SLANT, 0, &slant);
+        choice.synth_bold = bold && weight < FC_WEIGHT_DEMIBOLD;
+        choice.synth_italic = italic && slant == FC_SLANT_ROMAN;
+    }
+    FcPatternDestroy(match);
+    return choice;
+}
+
+struct Glyph {
+    int32_t left = 0;  // from the pen position to the bitmap's first column
+    int32_t top = 0;   // from the baseline up to the bitmap's first row
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t advance = 0;
+    std::vector<uint8_t> coverage;
+};
+
+class FontImpl final : public Font {
+public:
+    ~FontImpl() override {
+        if (face_) FT_Done_Face(face_);
+        if (fallback_) FT_Done_Face(fallback_);
+    }
+
+    bool open(Engine& e, const FontSpec& spec) {
+        std::string family = to_utf8(spec.face);
+        if (family.empty()) family = kSystemFamily;
+        const bool bold = spec.weight >= 700;
+        FaceChoice choice = match_family(e, family, bold, spec.italic);
+        if (choice.file.empty() || !load(e, choice, &face_)) {
+            choice = match_family(e, kFallbackFamily, bold, spec.italic);
+            if (choice.file.empty() || !load(e, choice, &face_)) return false;
+            is_fallback_ = true;
+        }
+        file_ = choice.file;
+        synth_bold_ = choice.synth_bold;
+        synth_italic_ = choice.synth_italic;
+        bold_ = bold;
+        italic_ = spec.italic;
+        underline_ = spec.underline;
+
+        const double upem = face_->units_per_EM > 0 ? face_->units_per_EM : 2048.0;
+        double win_ascent = face_->ascender, win_descent = -face_->descender;
+        if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face_, FT_SFNT_OS2));
+            os2 != nullptr && os2->usWinAscent + os2->usWinDescent > 0) {
+            win_ascent = os2->usWinAscent;
+            win_descent = os2->usWinDescent;
+        }
+        double em = 16.0;
+        if (spec.height < 0) {
+            em = -static_cast<double>(spec.height);
+        } else if (spec.height > 0) {
+            em = spec.height * upem / (win_ascent + win_descent);
+        }
+        em_26_6_ = std::max<FT_F26Dot6>(1, static_cast<FT_F26Dot6>(std::lround(em * 64.0)));
+        if (FT_Set_Char_Size(face_, 0, em_26_6_, 72, 72) != 0) return false;
+        ascent_ = static_cast<int32_t>(std::lround(win_ascent * em / upem));
+        descent_ = static_cast<int32_t>(std::lround(win_descent * em / upem));
+        underline_top_ = ascent_ - static_cast<int32_t>(std::lround(face_->underline_position * em / upem));
+        underline_thickness_ =
+            std::max<int32_t>(1, static_cast<int32_t>(std::lround(face_->underline_thickness * em / upem)));
+        return true;
+    }
+
+    std::string file() const override { return file_; }
+    int32_t ascent() const override { return ascent_; }
+    int32_t descent() const override { return descent_; }
+
+    // The rest runs under the engine lock.
+    const Glyph& glyph(wchar_t c) {
+        auto it = glyphs_.find(c);
+        if (it != glyphs_.end()) return it->second;
+        return glyphs_.emplace(c, render(c)).first->second;
+    }
+
+    int32_t width_of(std::wstring_view text) {
+        int32_t w = 0;
+        for (wchar_t c : text) w += glyph(c).advance;
+        return w;
+    }
+
+    bool underline() const { return underline_; }
+    int32_t underline_top() const { return underline_top_; }
+    int32_t underline_thickness() const { return underline_thickness_; }
+
+private:
+    static bool load(Engine& e, const FaceChoice& choice, FT_Face* out) {
+        if (e.library == nullptr) return false;
+        FT_Face face = nullptr;
+        if (FT_New_Face(e.library, choice.file.c_str(), choice.index, &face) != 0) return false;
+        if (!FT_IS_SCALABLE(face)) {
+            FT_Done_Face(face);
+            return false;
+        }
+        *out = face;
+        return true;
+    }
+
+    // The face holding c: the chosen one, or DejaVu Sans for characters it lacks.
+    FT_Face face_for(wchar_t c, FT_UInt* index, bool* synth_bold, bool* synth_italic) {
+        *index = FT_Get_Char_Index(face_, static_cast<FT_ULong>(c));
+        *synth_bold = synth_bold_;
+        *synth_italic = synth_italic_;
+        if (*index != 0 || is_fallback_) return face_;
+        if (!fallback_tried_) {
+            fallback_tried_ = true;
+            Engine& e = engine();
+            FaceChoice choice = match_family(e, kFallbackFamily, bold_, italic_);
+            if (!choice.file.empty() && load(e, choice, &fallback_)) {
+                FT_Set_Char_Size(fallback_, 0, em_26_6_, 72, 72);
+                fallback_synth_bold_ = choice.synth_bold;
+                fallback_synth_italic_ = choice.synth_italic;
+            }
+        }
+        if (fallback_ == nullptr) return face_;
+        FT_UInt other = FT_Get_Char_Index(fallback_, static_cast<FT_ULong>(c));
+        if (other == 0) return face_;
+        *index = other;
+        *synth_bold = fallback_synth_bold_;
+        *synth_italic = fallback_synth_italic_;
+        return fallback_;
+    }
+
+    Glyph render(wchar_t c) {
+        Glyph g;
+        FT_UInt index = 0;
+        bool synth_bold = false, synth_italic = false;
+        FT_Face face = face_for(c, &index, &synth_bold, &synth_italic);
+        // Small sizes of the wine faces carry 1-bit bitmaps; the outlines look like the phone.
+        if (FT_Load_Glyph(face, index, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_NORMAL) != 0) return g;
+        FT_GlyphSlot slot = face->glyph;
+        if (synth_italic) FT_GlyphSlot_Oblique(slot);
+        if (synth_bold) FT_GlyphSlot_Embolden(slot);
+        g.advance = static_cast<int32_t>((slot->advance.x + 32) >> 6);
+        if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return g;
+        const FT_Bitmap& bm = slot->bitmap;
+        g.left = slot->bitmap_left;
+        g.top = slot->bitmap_top;
+        g.width = static_cast<int32_t>(bm.width);
+        g.height = static_cast<int32_t>(bm.rows);
+        g.coverage.resize(static_cast<size_t>(g.width) * static_cast<size_t>(g.height));
+        for (int32_t y = 0; y < g.height; ++y) {
+            const unsigned char* src = bm.buffer + static_cast<ptrdiff_t>(y) * bm.pitch;
+            std::copy(src, src + g.width, g.coverage.begin() + static_cast<ptrdiff_t>(y) * g.width);
+        }
+        return g;
+    }
+
+    FT_Face face_ = nullptr;
+    FT_Face fallback_ = nullptr;
+    bool fallback_tried_ = false;
+    bool is_fallback_ = false;
+    std::string file_;
+    bool bold_ = false;
+    bool italic_ = false;
+    bool underline_ = false;
+    bool synth_bold_ = false;
+    bool synth_italic_ = false;
+    bool fallback_synth_bold_ = false;
+    bool fallback_synth_italic_ = false;
+    FT_F26Dot6 em_26_6_ = 16 * 64;
+    int32_t ascent_ = 0;
+    int32_t descent_ = 0;
+    int32_t underline_top_ = 0;
+    int32_t underline_thickness_ = 1;
+    std::unordered_map<wchar_t, Glyph> glyphs_;
+};
+
+// Lines of a text: the whole text when single-line, else split at '\n' with '\r' dropped.
+std::vector<std::wstring_view> split_lines(std::wstring_view text, uint32_t format) {
+    std::vector<std::wstring_view> lines;
+    if (format & kTextSingleLine) {
+        lines.push_back(text);
+        return lines;
+    }
+    size_t start = 0;
+    while (true) {
+        const size_t end = text.find(L'\n', start);
+        std::wstring_view line = text.substr(start, end == std::wstring_view::npos ? end : end - start);
+        if (!line.empty() && line.back() == L'\r') line.remove_suffix(1);
+        lines.push_back(line);
+        if (end == std::wstring_view::npos) break;
+        start = end + 1;
+    }
+    return lines;
+}
+
+FontImpl* impl_of(const Font* font) {
+    // Every Font is a FontImpl; default_font() stands in for none.
+    return const_cast<FontImpl*>(static_cast<const FontImpl*>(font ? font : &default_font()));
+}
+
+Pixel blend(Pixel d, Pixel s, uint32_t c) {
+    const uint32_t ic = 255 - c;
+    const uint32_t r = (red_of(s) * c + red_of(d) * ic + 127) / 255;
+    const uint32_t g = (green_of(s) * c + green_of(d) * ic + 127) / 255;
+    const uint32_t b = (blue_of(s) * c + blue_of(d) * ic + 127) / 255;
+    return (r << 16) | (g << 8) | b;
+}
+
+void draw_line(Bitmap& target, const Rect& clip, FontImpl& font, std::wstring_view line,
+               int32_t x, int32_t top, Pixel colour) {
+    const int32_t baseline = top + font.ascent();
+    const int32_t start_x = x;
+    for (wchar_t c : line) {
+        const Glyph& g = font.glyph(c);
+        const int32_t gx = x + g.left;
+        const int32_t gy = baseline - g.top;
+        const Rect area = Rect{gx, gy, gx + g.width, gy + g.height}.intersected(clip);
+        for (int32_t y = area.top; y < area.bottom; ++y) {
+            const uint8_t* cov = g.coverage.data() + static_cast<ptrdiff_t>(y - gy) * g.width;
+            Pixel* row = target.row(y);
+            for (int32_t px = area.left; px < area.right; ++px) {
+                const uint32_t cv = cov[px - gx];
+                if (cv == 0) continue;
+                row[px] = cv == 255 ? colour : blend(row[px], colour, cv);
+            }
+        }
+        x += g.advance;
+    }
+    if (font.underline() && x > start_x) {
+        const int32_t uy = baseline + (font.underline_top() - font.ascent());
+        const Rect bar =
+            Rect{start_x, uy, x, uy + font.underline_thickness()}.intersected(clip);
+        for (int32_t y = bar.top; y < bar.bottom; ++y) {
+            std::fill(target.row(y) + bar.left, target.row(y) + bar.right, colour);
+        }
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<Font> create_font(const FontSpec& spec) {
+    Engine& e = engine();
+    std::lock_guard lock(e.mutex);
+    auto font = std::make_unique<FontImpl>();
+    if (!font->open(e, spec)) return nullptr;
+    return font;
+}
+
+const Font& default_font() {
+    static const Font* font = [] {
+        FontSpec spec;
+        spec.height = -13;
+        std::unique_ptr<Font> made = create_font(spec);
+        // Without any face the default still answers: it measures 0 and draws nothing.
+        return made ? made.release() : new FontImpl;
+    }();
+    return *font;
+}
+
+Size measure_text(const Font* font, std::wstring_view text, uint32_t format) {
+    Engine& e = engine();
+    std::lock_guard lock(e.mutex);
+    FontImpl* impl = impl_of(font);
+    const std::vector<std::wstring_view> lines = split_lines(text, format);
+    int32_t width = 0;
+    for (std::wstring_view line : lines) width = std::max(width, impl->width_of(line));
+    return {width, impl->line_height() * static_cast<int32_t>(lines.size())};
+}
+
+void draw_text(DrawContext& dc, const Font* font, std::wstring_view text, const Rect& rect,
+               Pixel colour, uint32_t format) {
+    if (dc.target() == nullptr || text.empty()) return;
+    Engine& e = engine();
+    std::lock_guard lock(e.mutex);
+    FontImpl* impl = impl_of(font);
+    const Rect clip = (format & kTextNoClip) ? dc.clip() : dc.clip().intersected(rect);
+    if (clip.is_empty()) return;
+    colour &= 0x00FFFFFFu;
+    const std::vector<std::wstring_view> lines = split_lines(text, format);
+    const int32_t line_height = impl->line_height();
+    int32_t top = rect.top;
+    if (format & kTextSingleLine) {
+        if (format & kTextBottom) {
+            top = rect.bottom - line_height;
+        } else if (format & kTextVCenter) {
+            top = (rect.top + rect.bottom - line_height) / 2;
+        }
+    }
+    for (std::wstring_view line : lines) {
+        const int32_t width = impl->width_of(line);
+        int32_t x = rect.left;
+        if (format & kTextRight) {
+            x = rect.right - width;
+        } else if (format & kTextCenter) {
+            x = (rect.left + rect.right - width) / 2;
+        }
+        draw_line(*dc.target(), clip, *impl, line, x, top, colour);
+        top += line_height;
+    }
+}
+
+}  // namespace platform
