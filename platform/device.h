@@ -1,0 +1,49 @@
+#pragma once
+// The emulated phone: its kind, screen and dpi, fixed by a device profile. METRONOME_DEVICE
+// names the profile: smartphone-176x220, smartphone-240x320 (the default), smartphone-320x240,
+// smartphone-480x640, pocketpc-240x320, pocketpc-480x640, pocketpc-old-240x320, or
+// smartphone:WxH, pocketpc:WxH, pocketpc-old:WxH with an optional @DPI (default 96).
+//
+// Threads: the profile is chosen once at start (start_device, platform/backend.h) and read
+// from anywhere afterwards; tests may switch it while no window exists.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/geometry.h"
+
+namespace platform {
+
+enum class DeviceKind { Smartphone, PocketPC };
+
+struct DeviceProfile {
+    std::string name;
+    DeviceKind kind = DeviceKind::Smartphone;
+    Size screen{240, 320};
+    int32_t dpi = 96;
+    // The newer platform generation (soft-key menu bars); the old Pocket PC has toolbars.
+    bool new_platform = true;
+};
+
+// nullopt for a name that is not a profile (also for sizes outside 16..4096 or dpi outside
+// 48..480).
+std::optional<DeviceProfile> parse_device_profile(std::string_view name);
+
+// The current profile (smartphone-240x320 until one is chosen).
+const DeviceProfile& device_profile();
+void set_device_profile(const DeviceProfile& profile);
+
+// What the phone's platform-type query answers: "SmartPhone" or "PocketPC".
+std::wstring device_platform_type();
+// The operating system's major version: 5 on the newer platform, 4 on the old Pocket PC.
+int device_os_major_version();
+
+// Whether the Pocket PC input panel is up, and the desktop area it leaves visible (screen
+// coordinates). The emulated device has no input panel: it is always down.
+struct InputPanelInfo {
+    bool on = false;
+    Rect visible_desktop;
+};
+InputPanelInfo input_panel_info();
+
+}  // namespace platform

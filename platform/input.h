@@ -1,0 +1,25 @@
+#pragma once
+// Input from the backends (the desktop's keyboard and mouse, or a headless script) into the
+// device. Each call queues one raw event for the user-interface thread (the thread of the
+// foreground window, else of the topmost layer; with neither it is dropped). That thread, in
+// get_message, offers it to the screen layers and then turns it into window messages:
+//   keys   -> WM_KEYDOWN / WM_KEYUP (wparam: virtual key) to the focus window, else to the
+//             foreground window;
+//   text   -> WM_CHAR per character to the same window;
+//   stylus -> WM_LBUTTONDOWN, WM_LBUTTONDBLCLK, WM_MOUSEMOVE (only while down), WM_LBUTTONUP
+//             (lparam: client x, y) to the capture window, else to the topmost visible window
+//             under the point; a disabled window drops it, and so do the two bars.
+// Threads: any.
+#include <cstdint>
+#include <string>
+
+#include "platform/geometry.h"
+#include "platform/screen_layer.h"
+
+namespace platform {
+
+void inject_key(uint32_t virtual_key, bool down);
+void inject_text(const std::wstring& text);
+void inject_stylus(StylusAction action, Point screen_point);
+
+}  // namespace platform

@@ -1,0 +1,33 @@
+#pragma once
+// Waiting until the program has nothing left to do at the current (virtual) time: every thread
+// that has a message queue is blocked in get_message with nothing to take (no posted, sent or
+// input message, no paint, no layer paint, no timer due). The headless script runner settles
+// after each command and each clock step; tests and metronome-click call it after moving the
+// virtual clock.
+//
+// Threads: call from a thread without a queue of its own (a driver); a thread that waits for
+// itself would never settle.
+#include <cstdint>
+
+#include "platform/thread_id.h"
+
+namespace platform {
+
+// Blocks until settled. With a non-zero thread, first waits until that thread has a queue (the
+// program has reached its message loop).
+void settle(ThreadId wait_for_thread = 0);
+
+// True when settled right now (no waiting).
+bool is_settled();
+
+// The earliest due time of any window timer (platform clock ms); UINT64_MAX when none.
+uint64_t next_timer_due_ms();
+
+// Moves the virtual clock forward by ms, stopping at every timer due time and at least every
+// max_step_ms, settling after each step. Timers thus fire at their exact virtual times.
+void advance_and_settle(uint64_t ms, uint64_t max_step_ms = 10);
+
+// Makes every settle() return at once from now on (the program is ending).
+void settle_abandon();
+
+}  // namespace platform
