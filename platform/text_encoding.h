@@ -18,4 +18,9 @@ std::wstring utf16le_to_wide(const unsigned char* bytes, std::size_t count);
 // Appends text as UTF-16LE (surrogate pairs above U+FFFF) to out.
 void wide_to_utf16le(std::wstring_view text, std::string& out);
 
+// Character classes of the whole Unicode range, independent of the process locale (the C
+// locale would only know ASCII): lower case as the phone lower-cased, and white space.
+wchar_t lower_char(wchar_t c);
+bool is_space_char(wchar_t c);
+
 }  // namespace platform

@@ -1,0 +1,141 @@
+#include "platform/text_encoding.h"
+
+#include <clocale>
+#include <cwctype>
+#include <locale.h>
+#include <wctype.h>
+
+namespace platform {
+namespace {
+
+constexpr wchar_t kReplacement = 0xFFFD;
+
+bool is_surrogate(uint32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
+
+locale_t unicode_locale() {
+    static const locale_t loc = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+    return loc;
+}
+
+}  // namespace
+
+std::wstring utf8_to_wide(std::string_view bytes) {
+    std::wstring out;
+    out.reserve(bytes.size());
+    size_t i = 0;
+    const size_t n = bytes.size();
+    while (i < n) {
+        const auto b0 = static_cast<unsigned char>(bytes[i]);
+        if (b0 < 0x80) {
+            out.push_back(static_cast<wchar_t>(b0));
+            ++i;
+            continue;
+        }
+        int length = 0;
+        uint32_t code = 0;
+        uint32_t min = 0;
+        if (b0 >= 0xC2 && b0 <= 0xDF) {
+            length = 2, code = b0 & 0x1F, min = 0x80;
+        } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+            length = 3, code = b0 & 0x0F, min = 0x800;
+        } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+            length = 4, code = b0 & 0x07, min = 0x10000;
+        }
+        bool ok = length > 0 && i + static_cast<size_t>(length) <= n;
+        for (int k = 1; ok && k < length; ++k) {
+            const auto b = static_cast<unsigned char>(bytes[i + static_cast<size_t>(k)]);
+            if ((b & 0xC0) != 0x80) {
+                ok = false;
+            } else {
+                code = (code << 6) | (b & 0x3F);
+            }
+        }
+        if (ok && (code < min || code > 0x10FFFF || is_surrogate(code))) ok = false;
+        if (!ok) {
+            out.push_back(kReplacement);
+            ++i;
+            continue;
+        }
+        out.push_back(static_cast<wchar_t>(code));
+        i += static_cast<size_t>(length);
+    }
+    return out;
+}
+
+std::string wide_to_utf8(std::wstring_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (wchar_t ch : text) {
+        auto c = static_cast<uint32_t>(ch);
+        if (c > 0x10FFFF || is_surrogate(c)) c = kReplacement;
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+        } else if (c < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else if (c < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+    }
+    return out;
+}
+
+std::wstring utf16le_to_wide(const unsigned char* bytes, std::size_t count) {
+    std::wstring out;
+    out.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        const uint32_t unit = bytes[2 * i] | (static_cast<uint32_t>(bytes[2 * i + 1]) << 8);
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < count) {
+            const uint32_t next =
+                bytes[2 * i + 2] | (static_cast<uint32_t>(bytes[2 * i + 3]) << 8);
+            if (next >= 0xDC00 && next <= 0xDFFF) {
+                out.push_back(
+                    static_cast<wchar_t>(0x10000 + ((unit - 0xD800) << 10) + (next - 0xDC00)));
+                ++i;
+                continue;
+            }
+        }
+        out.push_back(static_cast<wchar_t>(unit));
+    }
+    return out;
+}
+
+void wide_to_utf16le(std::wstring_view text, std::string& out) {
+    auto put = [&out](uint32_t unit) {
+        out.push_back(static_cast<char>(unit & 0xFF));
+        out.push_back(static_cast<char>((unit >> 8) & 0xFF));
+    };
+    for (wchar_t ch : text) {
+        auto c = static_cast<uint32_t>(ch);
+        if (c > 0x10FFFF) c = kReplacement;
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            put(0xD800 + (c >> 10));
+            put(0xDC00 + (c & 0x3FF));
+        } else {
+            put(c);
+        }
+    }
+}
+
+wchar_t lower_char(wchar_t c) {
+    const locale_t loc = unicode_locale();
+    const auto w = static_cast<wint_t>(c);
+    return static_cast<wchar_t>(loc != static_cast<locale_t>(nullptr) ? towlower_l(w, loc)
+                                                                      : std::towlower(w));
+}
+
+bool is_space_char(wchar_t c) {
+    const locale_t loc = unicode_locale();
+    const auto w = static_cast<wint_t>(c);
+    return (loc != static_cast<locale_t>(nullptr) ? iswspace_l(w, loc) : std::iswspace(w)) != 0;
+}
+
+}  // namespace platform
