@@ -1,0 +1,240 @@
+#include "audio/player_pcm_impl.h"
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+
+#include "audio/player_pcm.h"
+#include "platform/messages.h"
+
+namespace audio {
+
+PlayerPCMImpl::PlayerPCMImpl(PlayerPCM& owner) : owner_(owner) { start(); }
+
+PlayerPCMImpl::~PlayerPCMImpl() {
+    request_stop();
+    post_request();
+    wait();
+}
+
+bool PlayerPCMImpl::post_request() {
+    queue_ready_.wait();
+    return platform::post_thread_message(get_thread_id(), platform::WM_USER);
+}
+
+bool PlayerPCMImpl::request_play() {
+    queue_ready_.wait();
+    play_requested_.store(true, std::memory_order_relaxed);
+    pause_requested_.store(false, std::memory_order_relaxed);
+    return post_request();
+}
+
+bool PlayerPCMImpl::request_pause() {
+    queue_ready_.wait();
+    pause_requested_.store(true, std::memory_order_relaxed);
+    return post_request();
+}
+
+void PlayerPCMImpl::run() {
+    set_priority(1);
+    platform::ensure_message_queue();
+    queue_ready_.set();
+    platform::Message msg;
+    while (!is_stop_requested()) {
+        if (!platform::get_message(msg)) break;
+        switch (msg.message) {
+            case platform::MM_WOM_OPEN:
+                on_open(reinterpret_cast<platform::WaveOut*>(msg.wparam));
+                break;
+            case platform::MM_WOM_CLOSE:
+                on_close();
+                break;
+            case platform::MM_WOM_DONE:
+                on_done(reinterpret_cast<platform::WaveOut*>(msg.wparam),
+                        reinterpret_cast<platform::WaveHeader*>(msg.lparam));
+                break;
+            case platform::WM_USER:
+                on_request();
+                break;
+            default:
+                break;
+        }
+    }
+    std::lock_guard guard(owner_.lock());
+    if (device_) {
+        device_->reset();
+        for (Buffer& buffer : buffers_) {
+            buffer.header.user = 0;
+            device_->unprepare_header(buffer.header);
+        }
+        device_->close();
+        device_ = nullptr;
+    }
+}
+
+void PlayerPCMImpl::on_request() {
+    std::lock_guard guard(owner_.lock());
+    if (play_requested_.load(std::memory_order_relaxed) && state_ == kIdle) {
+        if (current_.empty()) {
+            current_ = owner_.request_data(pull_frames);
+        }
+        if (!current_.empty()) {
+            channels_ = current_.channels;
+            bits_per_sample_ = current_.bits_per_sample;
+            samples_per_sec_ = current_.samples_per_sec;
+            state_ = kPlaying;
+            open_device();
+        }
+    }
+    sync_pause();
+}
+
+void PlayerPCMImpl::sync_pause() {
+    if (!device_) return;
+    const bool want_pause = pause_requested_.load(std::memory_order_relaxed);
+    if (want_pause && !paused_) {
+        device_->pause();
+        paused_ = true;
+    } else if (!want_pause && paused_) {
+        device_->restart();
+        paused_ = false;
+    }
+}
+
+platform::WaveFormat PlayerPCMImpl::format() const {
+    return {channels_, bits_per_sample_, samples_per_sec_};
+}
+
+void PlayerPCMImpl::open_device() {
+    if (device_) return;
+    const platform::WaveFormat wanted = format();
+    // The handle arrives with MM_WOM_OPEN. Without a device the next play tries again.
+    if (!platform::wave_out_open(wanted, get_thread_id())) {
+        state_ = kIdle;
+        return;
+    }
+    const int32_t size = wanted.block_align() * (wanted.samples_per_sec * buffer_ms / 1000);
+    if (size != buffer_size_) {
+        buffer_size_ = size;
+        for (Buffer& buffer : buffers_) {
+            buffer.bytes = std::make_unique<uint8_t[]>(static_cast<size_t>(std::max(size, 0)));
+        }
+    }
+    for (Buffer& buffer : buffers_) {
+        buffer.header = platform::WaveHeader{};
+        buffer.header.data = buffer.bytes.get();
+    }
+    // The block that decided the format will be played too, so it counts as sent.
+    frames_sent_ = current_.frame_count();
+}
+
+void PlayerPCMImpl::on_open(platform::WaveOut* device) {
+    std::lock_guard guard(owner_.lock());
+    if (device_ || !device) return;
+    device_ = device;
+    paused_ = false;
+    apply_volume();
+    // A pause asked for before the device was there still holds.
+    sync_pause();
+    feed_or_close();
+}
+
+void PlayerPCMImpl::on_done(platform::WaveOut* device, platform::WaveHeader* header) {
+    std::lock_guard guard(owner_.lock());
+    if (!device_ || device != device_) return;
+    for (Buffer& buffer : buffers_) {
+        if (&buffer.header == header) {
+            buffer.header.user = 0;
+            device_->unprepare_header(buffer.header);
+            feed_or_close();
+            return;
+        }
+    }
+}
+
+void PlayerPCMImpl::feed_or_close() {
+    if (state_ == kPlaying) {
+        if (!fill_buffers()) state_ = kDraining;
+    }
+    // The device is gone once close succeeds; nothing may touch it until MM_WOM_CLOSE.
+    if (state_ == kDraining && all_free() && device_->close()) device_ = nullptr;
+}
+
+bool PlayerPCMImpl::all_free() const {
+    return std::all_of(buffers_.begin(), buffers_.end(),
+                       [](const Buffer& b) { return b.header.user == 0; });
+}
+
+bool PlayerPCMImpl::fill_buffers() {
+    for (Buffer& buffer : buffers_) {
+        if (buffer.header.user != 0) continue;
+        int32_t filled = 0;
+        int32_t room = buffer_size_;
+        bool format_ok = true;
+        while (room > 0 && format_ok) {
+            const int32_t n = std::min(current_.data.length(), room);
+            if (n > 0) {
+                std::memcpy(buffer.bytes.get() + filled, current_.data.bytes(),
+                            static_cast<size_t>(n));
+            }
+            filled += n;
+            room -= n;
+            current_.data = liba::SharedBuffer::slice(current_.data, n, current_.data.length() - n);
+            if (current_.empty()) {
+                current_ = owner_.request_data(pull_frames);
+                frames_sent_ += current_.frame_count();
+                const bool same = current_.channels == channels_ &&
+                                  current_.bits_per_sample == bits_per_sample_ &&
+                                  current_.samples_per_sec == samples_per_sec_;
+                if (current_.empty() || !same) format_ok = false;
+            }
+        }
+        buffer.header.buffer_length = filled;
+        buffer.header.user = 1;
+        device_->prepare_header(buffer.header);
+        device_->write(buffer.header);
+        if (room > 0) return false;
+    }
+    return true;
+}
+
+void PlayerPCMImpl::on_close() {
+    std::lock_guard guard(owner_.lock());
+    if (state_ != kDraining) return;
+    for (Buffer& buffer : buffers_) buffer.header = platform::WaveHeader{};
+    state_ = kIdle;
+    frames_sent_ = 0;
+    channels_ = bits_per_sample_ = samples_per_sec_ = 0;
+    device_ = nullptr;
+    paused_ = false;
+    // A play still asked for reopens the device with the format of what is now current.
+    platform::post_thread_message(get_thread_id(), platform::WM_USER);
+}
+
+void PlayerPCMImpl::apply_volume() {
+    if (!device_) return;
+    const auto level = static_cast<uint32_t>(volume_ * 65535.0);
+    device_->set_volume(level | (level << 16));
+}
+
+void PlayerPCMImpl::set_volume(double volume) {
+    std::lock_guard guard(owner_.lock());
+    volume_ = std::clamp(volume, 0.0, 1.0);
+    if (!(volume_ == volume_)) volume_ = 0.0;
+    apply_volume();
+}
+
+double PlayerPCMImpl::get_volume() {
+    std::lock_guard guard(owner_.lock());
+    return volume_;
+}
+
+int PlayerPCMImpl::get_buffered_samples() {
+    std::lock_guard guard(owner_.lock());
+    if (!device_) return 0;
+    uint32_t position = 0;
+    if (!device_->get_position_samples(position)) return 0;
+    return static_cast<int>(std::max<int64_t>(0, static_cast<int64_t>(frames_sent_) - position));
+}
+
+}  // namespace audio

@@ -1,0 +1,79 @@
+#pragma once
+// The player thread behind PlayerPCM: opens the wave output with the format of the first block,
+// keeps six 50 ms buffers queued from 4096-frame pulls, follows a change of format by draining,
+// closing and reopening the device, and pauses or restarts it on request. All device work runs
+// on this thread, under the owner's (consumer) lock, driven by its message queue: the device's
+// MM_WOM_OPEN / MM_WOM_DONE / MM_WOM_CLOSE notifications and WM_USER for a changed request.
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "audio/pcm_data.h"
+#include "platform/audio/wave_out.h"
+#include "runtime/event.h"
+#include "runtime/thread.h"
+
+namespace audio {
+
+class PlayerPCM;
+
+class PlayerPCMImpl : public liba::Thread {
+public:
+    static constexpr int buffer_count = 6;
+    static constexpr int buffer_ms = 50;
+    static constexpr int32_t pull_frames = 4096;
+
+    // Starts the thread at once.
+    explicit PlayerPCMImpl(PlayerPCM& owner);
+    // Stops and joins the thread (which resets and closes an open device).
+    ~PlayerPCMImpl() override;
+
+    void run() override;
+
+    // Owner thread: set the request flags and post WM_USER once the queue exists.
+    bool request_play();
+    bool request_pause();
+    void set_volume(double volume);
+    double get_volume();
+    int get_buffered_samples();
+
+private:
+    enum State : int32_t { kIdle = 0, kPlaying = 1, kDraining = 2 };
+
+    struct Buffer {
+        platform::WaveHeader header;
+        std::unique_ptr<uint8_t[]> bytes;
+    };
+
+    bool post_request();
+    void on_request();
+    void on_open(platform::WaveOut* device);
+    void on_done(platform::WaveOut* device, platform::WaveHeader* header);
+    void on_close();
+    void open_device();
+    void feed_or_close();
+    bool fill_buffers();
+    void sync_pause();
+    void apply_volume();
+    bool all_free() const;
+    platform::WaveFormat format() const;
+
+    PlayerPCM& owner_;
+    platform::WaveOut* device_ = nullptr;
+    std::array<Buffer, buffer_count> buffers_;
+    double volume_ = 1.0;
+    int32_t channels_ = 0;
+    int32_t bits_per_sample_ = 0;
+    int32_t samples_per_sec_ = 0;
+    int32_t buffer_size_ = 0;
+    int32_t frames_sent_ = 0;
+    PCMData current_;
+    liba::Event queue_ready_;
+    int32_t state_ = kIdle;
+    bool paused_ = false;
+    std::atomic<bool> play_requested_{false};
+    std::atomic<bool> pause_requested_{false};
+};
+
+}  // namespace audio

@@ -1,0 +1,99 @@
+#include "platform/audio/sdl_wave_out.h"
+
+#include <SDL.h>
+
+#include <cstring>
+#include <mutex>
+
+#include "platform/audio/wave_queue.h"
+#include "platform/messages.h"
+
+namespace platform {
+namespace {
+
+bool init_sdl_audio() {
+    static std::once_flag once;
+    static bool ok = false;
+    std::call_once(once, [] { ok = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0; });
+    return ok;
+}
+
+class SdlWaveOut : public WaveOut {
+public:
+    SdlWaveOut(const WaveFormat& format, ThreadId thread)
+        : queue_(format, thread, this), block_align_(format.block_align()),
+          silence_(format.bits_per_sample == 8 ? 0x80 : 0) {}
+
+    static WaveOut* create(const WaveFormat& format, ThreadId thread) {
+        auto* device = new SdlWaveOut(format, thread);
+        if (device->open()) return device;
+        delete device;
+        return nullptr;
+    }
+
+private:
+    bool open() {
+        SDL_AudioSpec want{};
+        want.freq = queue_.format().samples_per_sec;
+        want.format = queue_.format().bits_per_sample == 8 ? AUDIO_U8 : AUDIO_S16LSB;
+        want.channels = static_cast<Uint8>(queue_.format().channels);
+        want.samples = 1024;
+        want.callback = &SdlWaveOut::callback;
+        want.userdata = this;
+        SDL_AudioSpec have{};
+        device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        if (device_ == 0) return false;
+        SDL_PauseAudioDevice(device_, 0);
+        return true;
+    }
+
+public:
+    bool prepare_header(WaveHeader& header) override { return queue_.prepare(header); }
+    bool unprepare_header(WaveHeader& header) override { return queue_.unprepare(header); }
+    bool write(WaveHeader& header) override { return queue_.write(header); }
+    bool pause() override { return queue_.pause(); }
+    bool restart() override { return queue_.restart(); }
+    bool reset() override { return queue_.reset(); }
+    bool close() override {
+        if (queue_.has_queued()) return false;
+        SDL_CloseAudioDevice(device_);  // waits for a running callback
+        post_thread_message(queue_.callback_thread(), MM_WOM_CLOSE,
+                            reinterpret_cast<uintptr_t>(this));
+        delete this;
+        return true;
+    }
+    bool set_volume(uint32_t volume) override {
+        queue_.set_volume(volume);
+        return true;
+    }
+    uint32_t get_volume() const override { return queue_.volume(); }
+    bool get_position_samples(uint32_t& samples) const override {
+        samples = queue_.position();
+        return true;
+    }
+
+private:
+    ~SdlWaveOut() override = default;
+
+    static void callback(void* self_ptr, Uint8* stream, int len) {
+        auto* self = static_cast<SdlWaveOut*>(self_ptr);
+        const int32_t frames = len / self->block_align_;
+        const int32_t taken = self->queue_.consume(stream, frames);
+        const int32_t used = taken * self->block_align_;
+        if (used < len) std::memset(stream + used, self->silence_, static_cast<size_t>(len - used));
+    }
+
+    WaveQueue queue_;
+    const int32_t block_align_;
+    const int silence_;
+    SDL_AudioDeviceID device_ = 0;
+};
+
+}  // namespace
+
+WaveOut* open_sdl_wave_out(const WaveFormat& format, ThreadId callback_thread) {
+    if (!init_sdl_audio()) return nullptr;
+    return SdlWaveOut::create(format, callback_thread);
+}
+
+}  // namespace platform
