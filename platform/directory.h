@@ -6,7 +6,7 @@
 namespace platform {
 
 struct DirectoryEntry {
-    std::wstring name;  // the bare name as stored
+    std::wstring name;          // the bare name as stored
     bool is_directory = false;  // symlinks count as what they point to
     bool is_read_only = false;
 };

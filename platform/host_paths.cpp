@@ -1,9 +1,9 @@
 #include "platform/host_paths.h"
 
-#include <cstdlib>
 #include <pwd.h>
-#include <string>
 #include <unistd.h>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "platform/text_encoding.h"
@@ -19,7 +19,8 @@ std::string env(const char* name) {
 std::string home() {
     std::string h = env("HOME");
     if (h.empty()) {
-        if (const passwd* pw = ::getpwuid(::getuid())) h = pw->pw_dir != nullptr ? pw->pw_dir : "";
+        if (const passwd* pw = ::getpwuid(::getuid()))
+            h = pw->pw_dir != nullptr ? pw->pw_dir : "";
     }
     return h;
 }
@@ -27,7 +28,8 @@ std::string home() {
 // An XDG base folder: the variable when it holds an absolute path, else home + fallback.
 std::string xdg(const char* variable, const char* fallback) {
     std::string v = env(variable);
-    if (!v.empty() && v[0] == '/') return v;
+    if (!v.empty() && v[0] == '/')
+        return v;
     const std::string h = home();
     return h.empty() ? std::string() : h + fallback;
 }
@@ -38,7 +40,8 @@ std::wstring executable_path() {
     std::vector<char> buffer(1024);
     for (;;) {
         const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
-        if (n < 0) return std::wstring();
+        if (n < 0)
+            return std::wstring();
         if (static_cast<size_t>(n) < buffer.size()) {
             return utf8_to_wide(std::string_view(buffer.data(), static_cast<size_t>(n)));
         }
@@ -52,7 +55,8 @@ std::wstring special_folder(int csidl) {
         case 2:   // programs
         case 11:  // start menu
             path = xdg("XDG_DATA_HOME", "/.local/share");
-            if (!path.empty()) path += "/applications";
+            if (!path.empty())
+                path += "/applications";
             break;
         case 5:  // documents
             path = env("XDG_DOCUMENTS_DIR");
@@ -63,13 +67,15 @@ std::wstring special_folder(int csidl) {
             break;
         case 7:  // start-up
             path = xdg("XDG_CONFIG_HOME", "/.config");
-            if (!path.empty()) path += "/autostart";
+            if (!path.empty())
+                path += "/autostart";
             break;
         case 36:  // Windows
             path = env("METRONOME_WINDOWS_DIR");
             if (path.empty()) {
                 path = xdg("XDG_DATA_HOME", "/.local/share");
-                if (!path.empty()) path += "/Zorquin/Windows";
+                if (!path.empty())
+                    path += "/Zorquin/Windows";
             }
             break;
         case 38:  // program files

@@ -30,7 +30,8 @@ void show_message_box(const std::wstring& caption, const std::wstring& text) {
         current = handler();
     }
     // Called outside the lock: the box runs a modal loop that may show boxes of its own.
-    if (current) current(caption, text);
+    if (current)
+        current(caption, text);
 }
 
 MessageBoxHandler set_message_box_handler(MessageBoxHandler h) {

@@ -1,11 +1,11 @@
 #include "platform/open_url.h"
 
-#include <cerrno>
-#include <cstdlib>
 #include <fcntl.h>
-#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 extern char** environ;
@@ -20,10 +20,12 @@ std::string find_in_path(const std::string& program) {
     size_t start = 0;
     while (start <= dirs.size()) {
         size_t end = dirs.find(':', start);
-        if (end == std::string::npos) end = dirs.size();
+        if (end == std::string::npos)
+            end = dirs.size();
         std::string candidate = end > start ? dirs.substr(start, end - start) : std::string(".");
         candidate.append(1, '/').append(program);
-        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+        if (::access(candidate.c_str(), X_OK) == 0)
+            return candidate;
         start = end + 1;
     }
     return std::string();
@@ -33,12 +35,14 @@ std::string find_in_path(const std::string& program) {
 
 bool open_url(const std::string& url) {
     const std::string program = find_in_path("xdg-open");
-    if (program.empty()) return false;
+    if (program.empty())
+        return false;
     std::vector<char*> argv = {const_cast<char*>("xdg-open"), const_cast<char*>(url.c_str()),
                                nullptr};
     // The exec-failure pipe closes on a successful exec, so an empty read means it started.
     int report[2];
-    if (::pipe2(report, O_CLOEXEC) != 0) return false;
+    if (::pipe2(report, O_CLOEXEC) != 0)
+        return false;
 
     // Two forks: the browser is adopted by init and never left as our zombie.
     const pid_t middle = ::fork();
@@ -58,7 +62,8 @@ bool open_url(const std::string& url) {
             ::_exit(127);
         }
         ::close(report[1]);
-        if (child < 0) ::_exit(1);
+        if (child < 0)
+            ::_exit(1);
         int error = 0;
         ssize_t n;
         do {

@@ -1,14 +1,14 @@
 #include "platform/registry_store.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <map>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
 
 #include "platform/directory.h"
@@ -19,10 +19,14 @@ namespace {
 
 const char* root_name(RegistryRoot root) {
     switch (root) {
-        case RegistryRoot::kClassesRoot: return "HKEY_CLASSES_ROOT";
-        case RegistryRoot::kCurrentUser: return "HKEY_CURRENT_USER";
-        case RegistryRoot::kLocalMachine: return "HKEY_LOCAL_MACHINE";
-        case RegistryRoot::kUsers: return "HKEY_USERS";
+        case RegistryRoot::kClassesRoot:
+            return "HKEY_CLASSES_ROOT";
+        case RegistryRoot::kCurrentUser:
+            return "HKEY_CURRENT_USER";
+        case RegistryRoot::kLocalMachine:
+            return "HKEY_LOCAL_MACHINE";
+        case RegistryRoot::kUsers:
+            return "HKEY_USERS";
     }
     return "HKEY_CURRENT_USER";
 }
@@ -34,12 +38,15 @@ std::string env(const char* name) {
 
 std::string registry_dir(RegistryRoot root) {
     std::string dir = env("METRONOME_REGISTRY_DIR");
-    if (!dir.empty()) return dir;
-    if (root == RegistryRoot::kLocalMachine) return "/etc/Zorquin";
+    if (!dir.empty())
+        return dir;
+    if (root == RegistryRoot::kLocalMachine)
+        return "/etc/Zorquin";
     std::string config = env("XDG_CONFIG_HOME");
     if (config.empty() || config[0] != '/') {
         const std::string home = env("HOME");
-        if (home.empty()) return std::string();
+        if (home.empty())
+            return std::string();
         config = home + "/.config";
     }
     return config + "/Zorquin";
@@ -47,7 +54,8 @@ std::string registry_dir(RegistryRoot root) {
 
 std::wstring lower(const std::wstring& s) {
     std::wstring out = s;
-    for (wchar_t& c : out) c = lower_char(c);
+    for (wchar_t& c : out)
+        c = lower_char(c);
     return out;
 }
 
@@ -62,7 +70,8 @@ struct Store {
     std::map<std::wstring, Key> keys;  // by lower-cased path
 
     Key* find(const std::wstring& path) {
-        if (path.empty()) return &root();
+        if (path.empty())
+            return &root();
         auto it = keys.find(lower(path));
         return it == keys.end() ? nullptr : &it->second;
     }
@@ -79,8 +88,10 @@ struct Store {
             const size_t sep = path.find(L'\\', pos);
             const std::wstring part = path.substr(0, sep);
             auto [it, inserted] = keys.try_emplace(lower(part));
-            if (inserted) it->second.path = part;
-            if (sep == std::wstring::npos) return it->second;
+            if (inserted)
+                it->second.path = part;
+            if (sep == std::wstring::npos)
+                return it->second;
             pos = sep + 1;
         }
     }
@@ -89,14 +100,22 @@ struct Store {
 RegistryValue* find_value(Key& key, const std::wstring& name) {
     const std::wstring lname = lower(name);
     for (auto& [n, v] : key.values) {
-        if (lower(n) == lname) return &v;
+        if (lower(n) == lname)
+            return &v;
     }
     return nullptr;
 }
 
+// Callers may end a key path with one separator, as the phone's registry allowed.
+std::wstring trim_separator(const std::wstring& path) {
+    return !path.empty() && path.back() == L'\\' ? path.substr(0, path.size() - 1) : path;
+}
+
 bool valid_key_path(const std::wstring& path) {
-    if (path.empty()) return true;
-    if (path.front() == L'\\' || path.back() == L'\\') return false;
+    if (path.empty())
+        return true;
+    if (path.front() == L'\\' || path.back() == L'\\')
+        return false;
     return path.find(L"\\\\") == std::wstring::npos;
 }
 
@@ -113,7 +132,8 @@ bool parse_quoted(const std::wstring& text, size_t& pos, std::wstring& out) {
     ++pos;
     while (pos < text.size()) {
         const wchar_t c = text[pos++];
-        if (c == L'"') return true;
+        if (c == L'"')
+            return true;
         if (c == L'\\' && pos < text.size()) {
             const wchar_t e = text[pos];
             if (e == L'\\' || e == L'"') {
@@ -136,7 +156,8 @@ bool parse_value_data(const std::wstring& data, RegistryValue& value) {
     if (!data.empty() && data[0] == L'"') {
         size_t pos = 0;
         std::wstring text;
-        if (!parse_quoted(data, pos, text) || pos != data.size()) return false;
+        if (!parse_quoted(data, pos, text) || pos != data.size())
+            return false;
         value.type = RegistryValue::Type::kString;
         value.text = text;
         return true;
@@ -144,7 +165,8 @@ bool parse_value_data(const std::wstring& data, RegistryValue& value) {
     const std::wstring ldata = lower(data);
     if (ldata.rfind(L"dword:", 0) == 0) {
         const std::wstring digits = data.substr(6);
-        if (digits.empty() || digits.size() > 8) return false;
+        if (digits.empty() || digits.size() > 8)
+            return false;
         uint32_t v = 0;
         for (wchar_t c : digits) {
             int d;
@@ -174,7 +196,8 @@ bool parse_value_data(const std::wstring& data, RegistryValue& value) {
 
 bool parse_store(const std::string& bytes, const char* root, Store& store, ParseError& error) {
     std::string_view view(bytes);
-    if (view.substr(0, 3) == "\xEF\xBB\xBF") view.remove_prefix(3);
+    if (view.substr(0, 3) == "\xEF\xBB\xBF")
+        view.remove_prefix(3);
     const std::wstring text = utf8_to_wide(view);
     const std::wstring wroot = utf8_to_wide(root);
     const std::wstring lroot = lower(wroot);
@@ -183,9 +206,11 @@ bool parse_store(const std::string& bytes, const char* root, Store& store, Parse
     size_t start = 0;
     while (start <= text.size()) {
         size_t end = text.find(L'\n', start);
-        if (end == std::wstring::npos) end = text.size();
+        if (end == std::wstring::npos)
+            end = text.size();
         std::wstring line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == L'\r') line.pop_back();
+        if (!line.empty() && line.back() == L'\r')
+            line.pop_back();
         lines.push_back(std::move(line));
         start = end + 1;
     }
@@ -196,10 +221,13 @@ bool parse_store(const std::string& bytes, const char* root, Store& store, Parse
         error.line = static_cast<int>(i + 1);
         std::wstring line = lines[i];
         size_t first = 0;
-        while (first < line.size() && (line[first] == L' ' || line[first] == L'\t')) ++first;
+        while (first < line.size() && (line[first] == L' ' || line[first] == L'\t'))
+            ++first;
         line.erase(0, first);
-        while (!line.empty() && (line.back() == L' ' || line.back() == L'\t')) line.pop_back();
-        if (line.empty() || line[0] == L';') continue;
+        while (!line.empty() && (line.back() == L' ' || line.back() == L'\t'))
+            line.pop_back();
+        if (line.empty() || line[0] == L';')
+            continue;
         if (!header) {
             if (line != L"REGEDIT4") {
                 error.reason = "no REGEDIT4 header";
@@ -256,7 +284,8 @@ bool parse_store(const std::string& bytes, const char* root, Store& store, Parse
             data.pop_back();
             std::wstring next = lines[++i];
             size_t f = 0;
-            while (f < next.size() && (next[f] == L' ' || next[f] == L'\t')) ++f;
+            while (f < next.size() && (next[f] == L' ' || next[f] == L'\t'))
+                ++f;
             data += next.substr(f);
         }
         RegistryValue value;
@@ -278,11 +307,20 @@ std::wstring quote(const std::wstring& s) {
     std::wstring out = L"\"";
     for (wchar_t c : s) {
         switch (c) {
-            case L'\\': out += L"\\\\"; break;
-            case L'"': out += L"\\\""; break;
-            case L'\n': out += L"\\n"; break;
-            case L'\r': out += L"\\r"; break;
-            default: out.push_back(c);
+            case L'\\':
+                out += L"\\\\";
+                break;
+            case L'"':
+                out += L"\\\"";
+                break;
+            case L'\n':
+                out += L"\\n";
+                break;
+            case L'\r':
+                out += L"\\r";
+                break;
+            default:
+                out.push_back(c);
         }
     }
     out.push_back(L'"');
@@ -293,7 +331,8 @@ std::string format_store(const Store& store, const char* root) {
     std::wstring out = L"REGEDIT4\n";
     const std::wstring wroot = utf8_to_wide(root);
     for (const auto& [lpath, key] : store.keys) {
-        if (lpath.empty() && key.values.empty()) continue;
+        if (lpath.empty() && key.values.empty())
+            continue;
         out += L"\n[" + wroot + (key.path.empty() ? L"" : L"\\" + key.path) + L"]\n";
         for (const auto& [name, value] : key.values) {
             out += name.empty() ? std::wstring(L"@") : quote(name);
@@ -305,8 +344,12 @@ std::string format_store(const Store& store, const char* root) {
                     out += L"dword:" + utf8_to_wide(hex);
                     break;
                 }
-                case RegistryValue::Type::kString: out += quote(value.text); break;
-                case RegistryValue::Type::kOther: out += value.text; break;
+                case RegistryValue::Type::kString:
+                    out += quote(value.text);
+                    break;
+                case RegistryValue::Type::kOther:
+                    out += value.text;
+                    break;
             }
             out += L'\n';
         }
@@ -320,17 +363,20 @@ bool read_whole(const std::string& path, std::string& bytes, bool& exists) {
     bytes.clear();
     exists = false;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno == ENOENT;
+    if (fd < 0)
+        return errno == ENOENT;
     exists = true;
     char buffer[8192];
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             ::close(fd);
             return false;
         }
-        if (n == 0) break;
+        if (n == 0)
+            break;
         bytes.append(buffer, static_cast<size_t>(n));
     }
     ::close(fd);
@@ -345,10 +391,13 @@ std::string move_aside(const std::string& path) {
             ::unlink(path.c_str());
             return target;
         }
-        if (errno == EEXIST) continue;
+        if (errno == EEXIST)
+            continue;
         // File systems without hard links: rename, after checking the name is free.
-        if (::access(target.c_str(), F_OK) == 0) continue;
-        if (::rename(path.c_str(), target.c_str()) == 0) return target;
+        if (::access(target.c_str(), F_OK) == 0)
+            continue;
+        if (::rename(path.c_str(), target.c_str()) == 0)
+            return target;
         return std::string();
     }
     return std::string();
@@ -357,12 +406,14 @@ std::string move_aside(const std::string& path) {
 bool write_atomically(const std::string& path, const std::string& bytes) {
     const std::string temp = path + ".tmp";
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
+    if (fd < 0)
+        return false;
     size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             ::close(fd);
             ::unlink(temp.c_str());
             return false;
@@ -388,7 +439,8 @@ class Transaction {
 public:
     Transaction(RegistryRoot root, Access access) : root_(root) {
         dir_ = registry_dir(root);
-        if (dir_.empty()) return;
+        if (dir_.empty())
+            return;
         file_ = dir_ + "/" + root_name(root) + ".reg";
         struct stat st {};
         if (::stat(dir_.c_str(), &st) != 0) {
@@ -397,7 +449,8 @@ public:
                 ok_ = true;
                 return;
             }
-            if (!make_directories(utf8_to_wide(dir_))) return;
+            if (!make_directories(utf8_to_wide(dir_)))
+                return;
         }
         lock_fd_ = ::open((file_ + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
         if (lock_fd_ < 0) {
@@ -408,20 +461,23 @@ public:
             do {
                 r = ::flock(lock_fd_, LOCK_EX);
             } while (r != 0 && errno == EINTR);
-            if (r != 0) return;
+            if (r != 0)
+                return;
         }
         ok_ = load();
     }
 
     ~Transaction() {
-        if (lock_fd_ >= 0) ::close(lock_fd_);  // closing drops the lock
+        if (lock_fd_ >= 0)
+            ::close(lock_fd_);  // closing drops the lock
     }
 
     bool ok() const { return ok_; }
     Store& store() { return store_; }
 
     bool save() {
-        if (!ok_ || readonly_ || lock_fd_ < 0) return false;
+        if (!ok_ || readonly_ || lock_fd_ < 0)
+            return false;
         return write_atomically(file_, format_store(store_, root_name(root_)));
     }
 
@@ -429,10 +485,13 @@ private:
     bool load() {
         std::string bytes;
         bool exists = false;
-        if (!read_whole(file_, bytes, exists)) return false;
-        if (!exists) return true;
+        if (!read_whole(file_, bytes, exists))
+            return false;
+        if (!exists)
+            return true;
         ParseError error;
-        if (parse_store(bytes, root_name(root_), store_, error)) return true;
+        if (parse_store(bytes, root_name(root_), store_, error))
+            return true;
         store_ = Store();
         if (readonly_) {
             std::fprintf(stderr,
@@ -472,28 +531,37 @@ std::string registry_file(RegistryRoot root) {
     return dir.empty() ? std::string() : dir + "/" + root_name(root) + ".reg";
 }
 
-bool registry_read(RegistryRoot root, const std::wstring& subkey, const std::wstring& name,
+bool registry_read(RegistryRoot root, const std::wstring& subkey_path, const std::wstring& name,
                    bool create, std::optional<RegistryValue>& value) {
     value.reset();
-    if (!valid_key_path(subkey)) return false;
+    const std::wstring subkey = trim_separator(subkey_path);
+    if (!valid_key_path(subkey))
+        return false;
     Transaction t(root, create ? Access::kWrite : Access::kRead);
-    if (!t.ok()) return false;
+    if (!t.ok())
+        return false;
     Key* key = t.store().find(subkey);
     if (key == nullptr) {
-        if (!create) return false;
+        if (!create)
+            return false;
         t.store().create(subkey);
-        if (!t.save()) return false;
+        if (!t.save())
+            return false;
         return true;
     }
-    if (RegistryValue* v = find_value(*key, name)) value = *v;
+    if (RegistryValue* v = find_value(*key, name))
+        value = *v;
     return true;
 }
 
-bool registry_write(RegistryRoot root, const std::wstring& subkey, const std::wstring& name,
+bool registry_write(RegistryRoot root, const std::wstring& subkey_path, const std::wstring& name,
                     const RegistryValue& value) {
-    if (!valid_key_path(subkey)) return false;
+    const std::wstring subkey = trim_separator(subkey_path);
+    if (!valid_key_path(subkey))
+        return false;
     Transaction t(root, Access::kWrite);
-    if (!t.ok()) return false;
+    if (!t.ok())
+        return false;
     Key& key = subkey.empty() ? t.store().root() : t.store().create(subkey);
     if (RegistryValue* existing = find_value(key, name)) {
         *existing = value;
@@ -504,18 +572,25 @@ bool registry_write(RegistryRoot root, const std::wstring& subkey, const std::ws
 }
 
 std::optional<std::vector<std::wstring>> registry_subkeys(RegistryRoot root,
-                                                          const std::wstring& subkey) {
-    if (!valid_key_path(subkey)) return std::nullopt;
+                                                          const std::wstring& subkey_path) {
+    const std::wstring subkey = trim_separator(subkey_path);
+    if (!valid_key_path(subkey))
+        return std::nullopt;
     Transaction t(root, Access::kRead);
-    if (!t.ok()) return std::nullopt;
+    if (!t.ok())
+        return std::nullopt;
     Store& store = t.store();
-    if (store.find(subkey) == nullptr) return std::nullopt;
+    if (store.find(subkey) == nullptr)
+        return std::nullopt;
     const std::wstring prefix = subkey.empty() ? std::wstring() : lower(subkey) + L"\\";
     std::vector<std::wstring> names;
     for (const auto& [lpath, key] : store.keys) {
-        if (lpath.empty() || lpath.compare(0, prefix.size(), prefix) != 0) continue;
-        if (lpath.size() == prefix.size()) continue;
-        if (lpath.find(L'\\', prefix.size()) != std::wstring::npos) continue;
+        if (lpath.empty() || lpath.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        if (lpath.size() == prefix.size())
+            continue;
+        if (lpath.find(L'\\', prefix.size()) != std::wstring::npos)
+            continue;
         names.push_back(key.path.substr(prefix.size()));
     }
     return names;

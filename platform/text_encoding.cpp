@@ -1,16 +1,18 @@
 #include "platform/text_encoding.h"
 
-#include <clocale>
-#include <cwctype>
 #include <locale.h>
 #include <wctype.h>
+#include <clocale>
+#include <cwctype>
 
 namespace platform {
 namespace {
 
 constexpr wchar_t kReplacement = 0xFFFD;
 
-bool is_surrogate(uint32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
+bool is_surrogate(uint32_t c) {
+    return c >= 0xD800 && c <= 0xDFFF;
+}
 
 locale_t unicode_locale() {
     static const locale_t loc = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
@@ -50,7 +52,8 @@ std::wstring utf8_to_wide(std::string_view bytes) {
                 code = (code << 6) | (b & 0x3F);
             }
         }
-        if (ok && (code < min || code > 0x10FFFF || is_surrogate(code))) ok = false;
+        if (ok && (code < min || code > 0x10FFFF || is_surrogate(code)))
+            ok = false;
         if (!ok) {
             out.push_back(kReplacement);
             ++i;
@@ -67,7 +70,8 @@ std::string wide_to_utf8(std::wstring_view text) {
     out.reserve(text.size());
     for (wchar_t ch : text) {
         auto c = static_cast<uint32_t>(ch);
-        if (c > 0x10FFFF || is_surrogate(c)) c = kReplacement;
+        if (c > 0x10FFFF || is_surrogate(c))
+            c = kReplacement;
         if (c < 0x80) {
             out.push_back(static_cast<char>(c));
         } else if (c < 0x800) {
@@ -93,8 +97,7 @@ std::wstring utf16le_to_wide(const unsigned char* bytes, std::size_t count) {
     for (size_t i = 0; i < count; ++i) {
         const uint32_t unit = bytes[2 * i] | (static_cast<uint32_t>(bytes[2 * i + 1]) << 8);
         if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < count) {
-            const uint32_t next =
-                bytes[2 * i + 2] | (static_cast<uint32_t>(bytes[2 * i + 3]) << 8);
+            const uint32_t next = bytes[2 * i + 2] | (static_cast<uint32_t>(bytes[2 * i + 3]) << 8);
             if (next >= 0xDC00 && next <= 0xDFFF) {
                 out.push_back(
                     static_cast<wchar_t>(0x10000 + ((unit - 0xD800) << 10) + (next - 0xDC00)));
@@ -114,7 +117,8 @@ void wide_to_utf16le(std::wstring_view text, std::string& out) {
     };
     for (wchar_t ch : text) {
         auto c = static_cast<uint32_t>(ch);
-        if (c > 0x10FFFF) c = kReplacement;
+        if (c > 0x10FFFF)
+            c = kReplacement;
         if (c >= 0x10000) {
             c -= 0x10000;
             put(0xD800 + (c >> 10));

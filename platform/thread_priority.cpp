@@ -1,10 +1,10 @@
 #include "platform/thread_priority.h"
 
-#include <map>
-#include <mutex>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <map>
+#include <mutex>
 
 namespace platform {
 namespace {
@@ -25,7 +25,9 @@ std::map<ThreadId, Entry>& table() {
 }
 
 // Nice values relative to normal: the phone's 1..5 spread over -10..+10.
-int nice_for(int priority) { return (priority - 3) * 5; }
+int nice_for(int priority) {
+    return (priority - 3) * 5;
+}
 
 }  // namespace
 
@@ -41,10 +43,12 @@ void thread_priority_unregister_current() {
 }
 
 bool set_thread_priority(ThreadId thread, int priority) {
-    if (priority < 1 || priority > 5) return false;
+    if (priority < 1 || priority > 5)
+        return false;
     std::lock_guard lock(table_mutex());
     auto it = table().find(thread);
-    if (it == table().end()) return false;
+    if (it == table().end())
+        return false;
     it->second.priority = priority;
     // Linux gives each thread its own nice value. Raising it above normal needs privileges
     // that a desktop user lacks; the emulated phone still honours the request.

@@ -34,8 +34,7 @@ bool reg_write_dword(const std::wstring& key, const std::wstring& name, uint32_t
 // under name; false for a missing value or another type (value unchanged). The empty name
 // is the key's default value.
 bool reg_read_string(const std::wstring& key, const std::wstring& name, std::wstring& value);
-bool reg_write_string(const std::wstring& key, const std::wstring& name,
-                      const std::wstring& value);
+bool reg_write_string(const std::wstring& key, const std::wstring& name, const std::wstring& value);
 
 // Names of the key's direct subkeys in enumeration order; empty when the key is missing
 // (which it does not create).

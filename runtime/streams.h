@@ -18,9 +18,9 @@ public:
 
 class ResourceReader : public StreamReader {
 public:
-    virtual uint32_t get_size() = 0;              // 0 on error
-    virtual bool seek(uint32_t position) = 0;     // absolute; false on error
-    virtual uint32_t tell() = 0;                  // 0 on error
+    virtual uint32_t get_size() = 0;           // 0 on error
+    virtual bool seek(uint32_t position) = 0;  // absolute; false on error
+    virtual uint32_t tell() = 0;               // 0 on error
 };
 
 class StreamWriter : public ErrorBase {
@@ -43,7 +43,9 @@ class ResourceReaderWriterBase : public ResourceReader, public ResourceWriter {
 public:
     bool has_errors() const { return ResourceReader::has_errors(); }
     const std::vector<std::wstring>& get_errors() const { return ResourceReader::get_errors(); }
-    void add_error(const std::wstring& text) override { ResourceReader::ErrorBase::add_error(text); }
+    void add_error(const std::wstring& text) override {
+        static_cast<ResourceReader*>(this)->ErrorBase::add_error(text);
+    }
 };
 
 }  // namespace liba

@@ -8,9 +8,13 @@ namespace liba {
 
 std::wstring to_lower(const std::wstring& s);
 
-std::wstring to_text(int number);     // "%d"
-std::wstring to_text(long number);    // "%ld"
-std::wstring to_text(double number);  // "%f": 1.0 -> "1.000000"
+std::wstring to_text(int number);                 // "%d"
+std::wstring to_text(unsigned number);            // "%u"
+std::wstring to_text(long number);                // "%ld"
+std::wstring to_text(unsigned long number);       // "%lu"
+std::wstring to_text(long long number);           // "%lld"
+std::wstring to_text(unsigned long long number);  // "%llu"
+std::wstring to_text(double number);              // "%f": 1.0 -> "1.000000"
 
 // Leading blanks, an optional sign, decimal digits; the rest of the text is ignored. On
 // failure (no digit) value is unchanged.

@@ -37,9 +37,7 @@ public:
     bool is_stop_requested() const { return stop_requested_.load(std::memory_order_relaxed); }
 
     // The id of the thread last started (the target for posted messages); 0 before start.
-    platform::ThreadId get_thread_id() const {
-        return thread_id_.load(std::memory_order_acquire);
-    }
+    platform::ThreadId get_thread_id() const { return thread_id_.load(std::memory_order_acquire); }
     // True from start() until run() has returned.
     bool is_running() const;
 

@@ -1,0 +1,75 @@
+#include "runtime/log.h"
+
+#include <memory>
+#include <mutex>
+
+#include "platform/text_encoding.h"
+#include "runtime/registry.h"
+
+namespace os {
+
+TextOStreamFile<wchar_t>::TextOStreamFile(const std::wstring& path) : file_(path, File::kWrite) {
+    static const unsigned char kMark[2] = {0xFF, 0xFE};
+    file_.write(kMark, 2);
+}
+
+TextOStreamFile<wchar_t>::~TextOStreamFile() {
+    file_.flush();
+}
+
+void TextOStreamFile<wchar_t>::write(const wchar_t* begin, const wchar_t* end) {
+    if (end <= begin)
+        return;
+    std::string bytes;
+    platform::wide_to_utf16le(std::wstring_view(begin, static_cast<size_t>(end - begin)), bytes);
+    file_.write(bytes.data(), static_cast<int32_t>(bytes.size()));
+}
+
+void TextOStreamFile<wchar_t>::flush() {
+    file_.flush();
+}
+
+void Log<wchar_t>::write(const wchar_t* begin, const wchar_t* end) {
+    liba::CriticalSectionLock hold(lock_);
+    TextOStreamFile<wchar_t>::write(begin, end);
+}
+
+void Log<wchar_t>::flush() {
+    liba::CriticalSectionLock hold(lock_);
+    TextOStreamFile<wchar_t>::flush();
+}
+
+namespace {
+
+struct LogState {
+    std::mutex mutex;  // guards the swap only; the stream locks its own writes
+    std::unique_ptr<liba::TextOStream<wchar_t>> stream;
+    bool switched_on = false;
+};
+
+LogState& state() {
+    static LogState s;
+    return s;
+}
+
+}  // namespace
+
+liba::TextOStream<wchar_t>& get_log() {
+    uint32_t value = 0;
+    reg_read_dword(L"HKEY_CURRENT_USER\\Software\\Zorquin", L"Log", value);
+    const bool on = value != 0;
+    LogState& s = state();
+    std::lock_guard lock(s.mutex);
+    if (!s.stream || on != s.switched_on) {
+        s.stream.reset();  // closes the old file before a new one empties it
+        if (on) {
+            s.stream = std::make_unique<Log<wchar_t>>(L"%app_full_name%.txt");
+        } else {
+            s.stream = std::make_unique<liba::TextOStreamEmpty<wchar_t>>();
+        }
+        s.switched_on = on;
+    }
+    return *s.stream;
+}
+
+}  // namespace os
