@@ -88,6 +88,10 @@ public:
     void sort_controls();
     // The topmost effectively visible control hit by p; null when none.
     Control* control_at(Point p) const;
+    // Asks the form window to repaint the rectangle (nothing without a form window).
+    void invalidate_rect(Point position, Point size);
+    // Whether ctl is registered here now (handlers may delete controls during dispatch).
+    bool contains(const Control* ctl) const;
 
     // Form-level properties of this container's form name.
     int32_t get_form_int(const std::wstring& name, int32_t def) const;

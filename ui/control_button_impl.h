@@ -27,14 +27,14 @@ public:
     ControlButtonImpl& operator=(const ControlButtonImpl&) = delete;
 
     virtual ~ControlButtonImpl() = default;
-    virtual void text_changed(const std::wstring& text) {}
-    virtual void visible_changed(bool visible) {}
-    virtual void enabled_changed(bool enabled) {}
-    virtual void checked_changed(bool checked) {}
-    virtual void clicked(const ClickInfo& info) {}
-    virtual void pressed(Point p, uint8_t flag) {}
-    virtual void moved(Point p) {}
-    virtual void released(Point p, uint8_t flag) {}
+    virtual void text_changed(const std::wstring& /*text*/) {}
+    virtual void visible_changed(bool /*visible*/) {}
+    virtual void enabled_changed(bool /*enabled*/) {}
+    virtual void checked_changed(bool /*checked*/) {}
+    virtual void clicked(const ClickInfo& /*info*/) {}
+    virtual void pressed(Point /*p*/, uint8_t /*flag*/) {}
+    virtual void moved(Point /*p*/) {}
+    virtual void released(Point /*p*/, uint8_t /*flag*/) {}
     virtual void reserved_impl_operation() {}
 
     ControlButtonBase* get_button() const { return button_; }

@@ -44,6 +44,8 @@ public:
     uint32_t set_timer(double seconds);
     // Id 0 does nothing.
     void kill_timer(uint32_t id);
+    // The program-wide timer id counter (also used for controls without a form window).
+    static uint32_t next_timer_id();
     // 1 Shift, 2 Control, 3 Alt: whether the key is held now.
     static bool is_key_down(int key);
     // A message box with OK, owned by the form's window (no owner when form is null).

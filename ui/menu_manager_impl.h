@@ -18,18 +18,18 @@ class MenuManagerImpl {
 public:
     virtual ~MenuManagerImpl() = default;
     // WM_COMMAND of the form window.
-    virtual void handle_command(Form& form, uintptr_t wparam, intptr_t lparam) {}
+    virtual void handle_command(Form& /*form*/, uintptr_t /*wparam*/, intptr_t /*lparam*/) {}
     // WM_INITMENUPOPUP: menu is the handle of the popup that opens.
-    virtual void handle_popup(Form& form, uintptr_t menu, intptr_t lparam) {}
+    virtual void handle_popup(Form& /*form*/, uintptr_t /*menu*/, intptr_t /*lparam*/) {}
     // WM_HOTKEY (the Back key on a Smartphone).
-    virtual void handle_hotkey(Form& form, uintptr_t wparam, intptr_t lparam) {}
+    virtual void handle_hotkey(Form& /*form*/, uintptr_t /*wparam*/, intptr_t /*lparam*/) {}
     // The form's menu was invalidated: rebuild at the next update.
-    virtual void invalidate_menu(Form& form) {}
+    virtual void invalidate_menu(Form& /*form*/) {}
     // After every message the window handles and before a modal loop starts, while the form
     // has a main-menu control.
-    virtual void update_menu(Form& form) {}
+    virtual void update_menu(Form& /*form*/) {}
     // Activation on a Pocket PC; visible: the form window is visible.
-    virtual void handle_activation(Form& form, bool visible) {}
+    virtual void handle_activation(Form& /*form*/, bool /*visible*/) {}
 };
 
 // Makes the manager of a new form window. Called by FormImpl::create after the window fields
