@@ -1,0 +1,2 @@
+metronome_test(beat_stream_test SOURCES beat_stream_test.cpp DEPS beat)
+metronome_test(load_sample_test SOURCES load_sample_test.cpp DEPS beat)

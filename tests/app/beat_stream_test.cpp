@@ -1,0 +1,242 @@
+#include "app/beat_stream.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kSound = BeatStream::sound_length;
+
+// Accent frame i holds i + 1, click frame i holds -(i + 1): every frame of the stream tells
+// which sample and which frame of it was copied.
+audio::PCMData make_sample(int sign) {
+    std::vector<int16_t> frames(kSound);
+    for (int32_t i = 0; i < kSound; ++i) frames[i] = static_cast<int16_t>(sign * (i + 1));
+    return audio::PCMData(liba::SharedBuffer(frames.data(), kSound * 2), 1, 16, 44100);
+}
+
+std::vector<int16_t> frames_of(const audio::PCMData& block) {
+    std::vector<int16_t> out(static_cast<size_t>(block.data.length() / 2));
+    if (!out.empty()) std::memcpy(out.data(), block.data.bytes(), out.size() * 2);
+    return out;
+}
+
+// What the stream must hold at frame f counted from the start of a bar, for a steady tempo and
+// measure: worked out from the beat grid, not from the generator's steps.
+int16_t expected_frame(int64_t f, int32_t tempo, int32_t pattern) {
+    const int64_t period = 2646000 / tempo;
+    const BeatStream::Measure& m = BeatStream::measures()[static_cast<size_t>(pattern)];
+    const int64_t in_beat = f % period;
+    const int64_t beat = (f / period) % m.beats_per_bar;
+    if (in_beat >= kSound) return 0;
+    const bool accent = (m.accent_mask >> beat) & 1;
+    return static_cast<int16_t>((accent ? 1 : -1) * (in_beat + 1));
+}
+
+class BeatStreamTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        stream.accent_sample = make_sample(1);
+        stream.click_sample = make_sample(-1);
+    }
+    void set(int32_t tempo, int32_t pattern, int32_t phase = 0, int32_t beat = 0) {
+        stream.tempo = tempo;
+        stream.pattern = pattern;
+        stream.phase = phase;
+        stream.beat = beat;
+    }
+    std::vector<int16_t> pull(int32_t frames) {
+        audio::PCMData block;
+        stream.get_data(block, frames);
+        EXPECT_EQ(block.channels, 1);
+        EXPECT_EQ(block.bits_per_sample, 16);
+        EXPECT_EQ(block.samples_per_sec, 44100);
+        EXPECT_EQ(block.frame_count(), frames);
+        return frames_of(block);
+    }
+
+    BeatStream stream;
+};
+
+TEST(BeatStreamPeriod, IsFramesPerMinuteOverTempoTruncatedAndClamped) {
+    const struct {
+        int32_t tempo, period;
+    } cases[] = {{60, 44100}, {120, 22050}, {240, 11025}, {97, 27278},
+                 {30, 88200}, {0, 88200},   {-5, 88200},  {1000, 11025}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(BeatStream::period_for(c.tempo), c.period) << "tempo " << c.tempo;
+    }
+}
+
+TEST(BeatStreamMeasures, TableNamesAndPatternRows) {
+    const wchar_t* names[] = {L"-1-", L"2/4", L"3/4", L"4/4", L"5/8", L"3+2", L"6/8", L"7/8"};
+    for (int32_t i = 0; i < 8; ++i) EXPECT_EQ(BeatStream::find_measure(names[i]), i);
+    EXPECT_EQ(BeatStream::find_measure(L"9/8"), -1);
+    EXPECT_EQ(BeatStream::find_measure(L""), -1);
+    EXPECT_EQ(BeatStream::measures()[5].accent_mask, 5);
+    const struct {
+        int32_t pattern, row;
+    } rows[] = {{0, 0}, {7, 7}, {8, 0}, {11, 3}, {-1, 7}, {-8, 0}, {-9, 7}};
+    for (const auto& r : rows) EXPECT_EQ(BeatStream::pattern_row(r.pattern), r.row) << r.pattern;
+}
+
+TEST_F(BeatStreamTest, FourFourAtSixtyPlacesAccentThenThreeClicks) {
+    set(60, 3);
+    const std::vector<int16_t> out = pull(176400);
+    for (int32_t f = 0; f < 176400; ++f) {
+        int16_t want = 0;
+        if (f < kSound) want = static_cast<int16_t>(f + 1);
+        for (int32_t start : {44100, 88200, 132300}) {
+            if (f >= start && f < start + kSound) want = static_cast<int16_t>(-(f - start + 1));
+        }
+        ASSERT_EQ(out[static_cast<size_t>(f)], want) << "frame " << f;
+    }
+    const std::vector<int16_t> next = pull(10);
+    EXPECT_EQ(next[0], 1) << "the next bar starts with the accent";
+    EXPECT_EQ(next[9], 10);
+}
+
+TEST_F(BeatStreamTest, EveryTempoAndMeasureMatchesTheBeatGrid) {
+    for (int32_t pattern = 0; pattern < 8; ++pattern) {
+        const int32_t beats = BeatStream::measures()[static_cast<size_t>(pattern)].beats_per_bar;
+        for (int32_t tempo : {30, 60, 97, 120, 173, 240}) {
+            set(tempo, pattern);
+            const int32_t length = BeatStream::period_for(tempo) * (beats + 1) + 100;
+            const std::vector<int16_t> out = pull(length);
+            for (int32_t f = 0; f < length; ++f) {
+                ASSERT_EQ(out[static_cast<size_t>(f)], expected_frame(f, tempo, pattern))
+                    << "tempo " << tempo << " pattern " << pattern << " frame " << f;
+            }
+        }
+    }
+}
+
+// Starting in the silence of a bar's last beat (beat already counts past its sound), just
+// before the bar's end, covers the wrap to the accent, a whole beat and the next beat's sound,
+// with requests of one frame each.
+TEST_F(BeatStreamTest, OneFrameRequestsGiveTheSameStreamForEveryTempoAndMeasure) {
+    for (int32_t pattern = 0; pattern < 8; ++pattern) {
+        const int32_t beats = BeatStream::measures()[static_cast<size_t>(pattern)].beats_per_bar;
+        for (int32_t tempo = 30; tempo <= 240; ++tempo) {
+            const int32_t period = BeatStream::period_for(tempo);
+            const int32_t start_phase = period - 3000;
+            const int32_t length = 3000 + period + kSound + 50;
+            set(tempo, pattern, start_phase, beats);
+            const std::vector<int16_t> whole = pull(length);
+
+            set(tempo, pattern, start_phase, beats);
+            audio::PCMData block;
+            const int64_t bar_offset = static_cast<int64_t>(beats - 1) * period + start_phase;
+            for (int32_t f = 0; f < length; ++f) {
+                stream.get_data(block, 1);
+                const int16_t one = *reinterpret_cast<const int16_t*>(block.data.bytes());
+                ASSERT_EQ(one, whole[static_cast<size_t>(f)])
+                    << "tempo " << tempo << " pattern " << pattern << " frame " << f;
+                ASSERT_EQ(one, expected_frame(bar_offset + f, tempo, pattern))
+                    << "tempo " << tempo << " pattern " << pattern << " frame " << f;
+            }
+        }
+    }
+}
+
+TEST_F(BeatStreamTest, ThreePlusTwoAccentsFirstAndThirdBeats) {
+    set(120, 5);
+    const std::vector<int16_t> out = pull(22050 * 10);
+    const bool accented[] = {true, false, true, false, false};
+    for (int32_t b = 0; b < 10; ++b) {
+        const int16_t first = out[static_cast<size_t>(b * 22050)];
+        EXPECT_EQ(first, accented[b % 5] ? 1 : -1) << "beat " << b;
+    }
+}
+
+TEST_F(BeatStreamTest, TempoChangeKeepsThePositionWithinTheNewPeriod) {
+    set(60, 3, 30000, 1);  // silence after the first beat's sound
+    stream.tempo = 240;
+    const std::vector<int16_t> out = pull(3075 + 5);
+    EXPECT_EQ(stream.phase.load(), 7950 + 3075 + 5 - 11025);
+    for (int32_t f = 0; f < 3075; ++f) ASSERT_EQ(out[static_cast<size_t>(f)], 0) << f;
+    EXPECT_EQ(out[3075], -1) << "the next beat (a click) follows 3075 frames later";
+}
+
+TEST_F(BeatStreamTest, MeasureChangePastTheBarEndRestartsWithTheAccent) {
+    set(120, 3);
+    pull(22050 + 5000);  // silence after the second beat: beat 2 comes next
+    EXPECT_EQ(stream.beat.load(), 2);
+    stream.pattern = 1;  // "2/4"
+    const std::vector<int16_t> out = pull(22050);
+    EXPECT_EQ(out[22050 - 5000], 1) << "beat 0 of the new bar: the accent";
+}
+
+TEST_F(BeatStreamTest, MeasureChangeDuringASoundAppliesToTheRestOfIt) {
+    set(120, 3, 0, 1);  // beat 1 of "4/4" is a click
+    pull(100);
+    stream.pattern = 0;  // "-1-": every beat accented, beat 1 is past its bar
+    const std::vector<int16_t> out = pull(100);
+    EXPECT_EQ(out[0], 101) << "the rest of the sound comes from the accent";
+}
+
+TEST_F(BeatStreamTest, PhaseOutsideThePeriodIsBroughtBackBeforeAnyFrame) {
+    const int32_t period = 22050;
+    const struct {
+        int32_t phase;
+        int16_t first;
+    } cases[] = {{-100, 0}, {-period, 1}, {period + 5, 6}, {3 * period + 4409, 4410}};
+    for (const auto& c : cases) {
+        set(120, 0, c.phase, 0);
+        EXPECT_EQ(pull(1)[0], c.first) << "phase " << c.phase;
+    }
+    set(120, 0, -100, 0);
+    const std::vector<int16_t> out = pull(101);
+    EXPECT_EQ(out[100], 1) << "a phase 100 frames before the beat reaches it after 100 frames";
+}
+
+TEST_F(BeatStreamTest, OutOfRangePatternAndBeatAreSafe) {
+    set(120, 13, 0, 40);  // row 5, beat past the bar
+    const std::vector<int16_t> out = pull(22050 * 3);
+    EXPECT_EQ(out[0], 1);
+    EXPECT_EQ(out[22050], -1);
+    EXPECT_EQ(out[44100], 1);
+    set(120, -3, 0, -2);  // row 5 again; a negative beat starts the bar
+    EXPECT_EQ(pull(1)[0], 1);
+}
+
+TEST_F(BeatStreamTest, SilentOrMissingSamplesSilenceOnlyTheirBeats) {
+    stream.accent_sample = audio::PCMData(liba::SharedBuffer(std::vector<uint8_t>(8820).data(), 8820),
+                                          1, 16, 44100);
+    set(120, 1);
+    std::vector<int16_t> out = pull(44100);
+    for (int32_t f = 0; f < kSound; ++f) ASSERT_EQ(out[static_cast<size_t>(f)], 0) << f;
+    EXPECT_EQ(out[22050], -1);
+    EXPECT_EQ(out[22050 + kSound - 1], -kSound);
+
+    stream.click_sample = audio::PCMData();  // never loaded: no bytes at all
+    stream.accent_sample = make_sample(1);
+    set(120, 1);
+    out = pull(44100);
+    EXPECT_EQ(out[0], 1);
+    for (int32_t f = 22050; f < 22050 + kSound; ++f) ASSERT_EQ(out[static_cast<size_t>(f)], 0) << f;
+}
+
+TEST_F(BeatStreamTest, ZeroFramesGiveAnEmptyBlockWithTheStreamFormat) {
+    audio::PCMData block;
+    stream.get_data(block, 0);
+    EXPECT_EQ(block.data.length(), 0);
+    EXPECT_EQ(block.channels, 1);
+    EXPECT_EQ(block.samples_per_sec, 44100);
+    EXPECT_EQ(stream.phase.load(), 0);
+}
+
+TEST_F(BeatStreamTest, BlockStillHeldByAConsumerIsNotOverwritten) {
+    set(120, 3);
+    audio::PCMData block;
+    stream.get_data(block, 100);
+    const audio::PCMData held = block;  // e.g. the player's current block
+    stream.get_data(block, 100);
+    EXPECT_EQ(frames_of(held)[0], 1);
+    EXPECT_EQ(frames_of(block)[0], 101);
+}
+
+}  // namespace
