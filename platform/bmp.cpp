@@ -47,6 +47,34 @@ bool header_is_plausible(const uint8_t* data, size_t size) {
     return width > 0 && height > 0 && width <= kMaxExtent && height <= kMaxExtent;
 }
 
+// Widens an n-bit channel so that its largest value becomes 255 (SDL's own conversion of 16-bit
+// pixels ends 6-bit green at 254).
+uint32_t expand_channel(uint32_t pixel, uint32_t mask, uint8_t shift, uint8_t loss) {
+    const uint32_t max = 0xFFu >> loss;
+    if (mask == 0 || max == 0) return 0;
+    const uint32_t v = (pixel & mask) >> shift;
+    return (v * 255 + max / 2) / max;
+}
+
+std::optional<Bitmap> from_16_bit(SDL_Surface* s) {
+    if (SDL_LockSurface(s) != 0) return std::nullopt;
+    const SDL_PixelFormat* f = s->format;
+    Bitmap b(s->w, s->h);
+    const auto* base = static_cast<const uint8_t*>(s->pixels);
+    for (int32_t y = 0; y < s->h; ++y) {
+        const uint8_t* src = base + static_cast<ptrdiff_t>(y) * s->pitch;
+        Pixel* dst = b.row(y);
+        for (int32_t x = 0; x < s->w; ++x) {
+            const uint32_t p = uint32_t{src[2 * x]} | (uint32_t{src[2 * x + 1]} << 8);
+            dst[x] = (expand_channel(p, f->Rmask, f->Rshift, f->Rloss) << 16) |
+                     (expand_channel(p, f->Gmask, f->Gshift, f->Gloss) << 8) |
+                     expand_channel(p, f->Bmask, f->Bshift, f->Bloss);
+        }
+    }
+    SDL_UnlockSurface(s);
+    return b;
+}
+
 }  // namespace
 
 std::optional<Bitmap> decode_bmp(const uint8_t* data, size_t size) {
@@ -56,6 +84,11 @@ std::optional<Bitmap> decode_bmp(const uint8_t* data, size_t size) {
     if (rw == nullptr) return std::nullopt;
     SDL_Surface* loaded = SDL_LoadBMP_RW(rw, 1);
     if (loaded == nullptr) return std::nullopt;
+    if (loaded->format->BytesPerPixel == 2 && loaded->format->palette == nullptr) {
+        std::optional<Bitmap> result = from_16_bit(loaded);
+        SDL_FreeSurface(loaded);
+        return result;
+    }
     SDL_Surface* rgb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_XRGB8888, 0);
     SDL_FreeSurface(loaded);
     if (rgb == nullptr) return std::nullopt;

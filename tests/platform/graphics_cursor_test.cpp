@@ -1,0 +1,31 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/cursor.h"
+
+namespace {
+
+using platform::CursorShape;
+
+struct RecordingHook : platform::CursorHook {
+    std::vector<CursorShape> shown;
+    void show_cursor(CursorShape shape) override { shown.push_back(shape); }
+};
+
+TEST(Cursor, is_remembered_without_a_hook_and_shown_through_one) {
+    platform::set_cursor_hook(nullptr);
+    platform::set_cursor(CursorShape::Wait);
+    EXPECT_EQ(platform::current_cursor(), CursorShape::Wait);
+
+    RecordingHook hook;
+    platform::set_cursor_hook(&hook);
+    platform::set_cursor(CursorShape::Hand);
+    platform::set_cursor_hook(nullptr);
+    platform::set_cursor(CursorShape::Arrow);
+    EXPECT_EQ(hook.shown, (std::vector<CursorShape>{CursorShape::Wait, CursorShape::Hand}))
+        << "a new hook shows the current shape at once; a removed one sees nothing";
+    EXPECT_EQ(platform::current_cursor(), CursorShape::Arrow);
+}
+
+}  // namespace

@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+
+#include "platform/text.h"
+
+namespace {
+
+using platform::Bitmap;
+using platform::DrawContext;
+using platform::FontSpec;
+using platform::Rect;
+
+constexpr uint32_t kWhite = 0xFFFFFF;
+
+std::unique_ptr<platform::Font> make(int32_t height, const std::wstring& face = L"Tahoma",
+                                     int32_t weight = 400, bool underline = false) {
+    FontSpec spec;
+    spec.height = height;
+    spec.face = face;
+    spec.weight = weight;
+    spec.underline = underline;
+    auto font = platform::create_font(spec);
+    EXPECT_NE(font, nullptr);
+    return font;
+}
+
+std::string file_name(const platform::Font& font) {
+    const std::string f = font.file();
+    return f.substr(f.find_last_of('/') + 1);
+}
+
+// The smallest rectangle holding every pixel that is not white.
+Rect ink(const Bitmap& b) {
+    Rect r{b.width(), b.height(), 0, 0};
+    for (int32_t y = 0; y < b.height(); ++y) {
+        for (int32_t x = 0; x < b.width(); ++x) {
+            if (b.at(x, y) == kWhite) continue;
+            r.left = std::min(r.left, x);
+            r.top = std::min(r.top, y);
+            r.right = std::max(r.right, x + 1);
+            r.bottom = std::max(r.bottom, y + 1);
+        }
+    }
+    return r;
+}
+
+TEST(TextFonts, faces_resolve_to_wine_tahoma_or_dejavu) {
+    struct Case {
+        std::wstring face;
+        int32_t weight;
+        const char* file;
+    };
+    const Case cases[] = {
+        {L"Tahoma", 400, "tahoma.ttf"},
+        {L"tahoma", 400, "tahoma.ttf"},
+        {L"Tahoma", 700, "tahomabd.ttf"},
+        {L"", 400, "tahoma.ttf"},
+        {L"No Such Face 42", 400, "DejaVuSans.ttf"},
+        {L"No Such Face 42", 700, "DejaVuSans-Bold.ttf"},
+    };
+    for (const Case& c : cases) {
+        auto font = make(-13, c.face, c.weight);
+        ASSERT_NE(font, nullptr);
+        EXPECT_EQ(file_name(*font), c.file);
+    }
+}
+
+TEST(TextFonts, negative_height_is_the_em_and_positive_the_cell) {
+    auto em16 = make(-16);
+    auto em32 = make(-32);
+    // Tahoma's ascent and descent together exceed its em.
+    EXPECT_GT(em16->line_height(), 16);
+    EXPECT_LE(em16->line_height(), 21);
+    EXPECT_NEAR(em32->line_height(), 2 * em16->line_height(), 1);
+    for (int32_t cell : {12, 19, 30}) {
+        EXPECT_NEAR(make(cell)->line_height(), cell, 1) << cell;
+    }
+    const auto narrow = platform::measure_text(em16.get(), L"Metronome");
+    const auto wide = platform::measure_text(em32.get(), L"Metronome");
+    EXPECT_NEAR(wide.cx, 2 * narrow.cx, narrow.cx / 10) << "hinting moves widths a little";
+}
+
+TEST(TextMeasure, widths_add_up_and_lines_stack) {
+    auto font = make(-13);
+    const int32_t lh = font->line_height();
+    const auto a = platform::measure_text(font.get(), L"A&b");
+    const auto b = platform::measure_text(font.get(), L"A");
+    const auto c = platform::measure_text(font.get(), L"&b");
+    EXPECT_GT(b.cx, 0);
+    EXPECT_EQ(a.cx, b.cx + c.cx);
+    EXPECT_EQ(a.cy, lh);
+    EXPECT_EQ(platform::measure_text(font.get(), L""), (platform::Size{0, lh}));
+    const auto two = platform::measure_text(font.get(), L"A\r\nAA", 0);
+    EXPECT_EQ(two.cy, 2 * lh);
+    EXPECT_EQ(two.cx, platform::measure_text(font.get(), L"AA").cx);
+    EXPECT_GT(platform::measure_text(font.get(), L"\u2026").cx, 0) << "the ellipsis has a glyph";
+    EXPECT_EQ(platform::measure_text(nullptr, L"A").cy, platform::default_font().line_height());
+}
+
+TEST(TextDraw, alignment_moves_the_ink_by_the_free_space) {
+    auto font = make(-16);
+    const std::wstring text = L"Hg";
+    const auto size = platform::measure_text(font.get(), text);
+    const Rect rect{10, 5, 90, 45};
+    auto draw = [&](uint32_t format) {
+        Bitmap b(100, 50, kWhite);
+        DrawContext dc(&b);
+        platform::draw_text(dc, font.get(), text, rect, 0, format | platform::kTextSingleLine);
+        return ink(b);
+    };
+    const Rect base = draw(platform::kTextLeft | platform::kTextTop);
+    ASSERT_FALSE(base.is_empty());
+    EXPECT_GE(base.left, rect.left);
+    EXPECT_LE(base.left, rect.left + 2);
+    EXPECT_GE(base.top, rect.top);
+    const int32_t free_x = rect.width() - size.cx;
+    const int32_t free_y = rect.height() - size.cy;
+    struct Case {
+        uint32_t format;
+        int32_t dx, dy;
+    };
+    const Case cases[] = {
+        {platform::kTextCenter, (rect.left + rect.right - size.cx) / 2 - rect.left, 0},
+        {platform::kTextRight, free_x, 0},
+        {platform::kTextVCenter, 0, (rect.top + rect.bottom - size.cy) / 2 - rect.top},
+        {platform::kTextBottom, 0, free_y},
+        {platform::kTextRight | platform::kTextBottom, free_x, free_y},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(draw(c.format), base.offset(c.dx, c.dy)) << "format " << c.format;
+    }
+}
+
+TEST(TextDraw, ink_stays_inside_the_rectangle_and_the_clip) {
+    auto font = make(-20);
+    Bitmap b(60, 30, kWhite);
+    DrawContext dc(&b);
+    const Rect rect{5, 5, 25, 30};
+    platform::draw_text(dc, font.get(), L"WWWWWW", rect, 0, platform::kTextSingleLine);
+    const Rect drawn = ink(b);
+    EXPECT_FALSE(drawn.is_empty());
+    EXPECT_EQ(drawn.intersected(rect), drawn);
+
+    Bitmap c(60, 30, kWhite);
+    DrawContext cdc(&c);
+    cdc.set_clip(Rect{0, 0, 12, 30});
+    platform::draw_text(cdc, font.get(), L"WWWWWW", Rect{0, 0, 60, 30}, 0,
+                        platform::kTextSingleLine | platform::kTextNoClip);
+    EXPECT_LE(ink(c).right, 12);
+}
+
+TEST(TextDraw, solid_strokes_take_the_colour_and_edges_blend) {
+    auto font = make(-40);
+    Bitmap b(60, 60, kWhite);
+    DrawContext dc(&b);
+    platform::draw_text(dc, font.get(), L"l", Rect{0, 0, 60, 60}, 0x3366CC,
+                        platform::kTextSingleLine);
+    bool solid = false, blended = false;
+    for (int32_t y = 0; y < 60; ++y) {
+        for (int32_t x = 0; x < 60; ++x) {
+            const uint32_t p = b.at(x, y);
+            solid |= p == 0x3366CC;
+            blended |= p != kWhite && p != 0x3366CC;
+            EXPECT_EQ(p >> 24, 0u);
+        }
+    }
+    EXPECT_TRUE(solid);
+    EXPECT_TRUE(blended) << "glyph edges are anti-aliased";
+}
+
+TEST(TextDraw, underline_spans_the_text_below_the_baseline) {
+    auto plain = make(-16);
+    auto underlined = make(-16, L"Tahoma", 400, true);
+    const std::wstring text = L"a a";
+    auto draw = [&](const platform::Font* f) {
+        Bitmap b(80, 30, kWhite);
+        DrawContext dc(&b);
+        platform::draw_text(dc, f, text, Rect{2, 2, 80, 30}, 0, platform::kTextSingleLine);
+        return b;
+    };
+    const Bitmap p = draw(plain.get());
+    const Bitmap u = draw(underlined.get());
+    const int32_t width = platform::measure_text(plain.get(), text).cx;
+    int32_t line_rows = 0;
+    for (int32_t y = ink(p).bottom; y < 30; ++y) {
+        bool full = true;
+        for (int32_t x = 2; x < 2 + width; ++x) full &= u.at(x, y) == 0;
+        line_rows += full;
+    }
+    EXPECT_GE(line_rows, 1) << "a solid line under the whole text, the gap included";
+}
+
+TEST(TextThreads, fonts_can_be_used_from_two_threads) {
+    auto work = [] {
+        for (int i = 0; i < 20; ++i) {
+            auto font = make(-10 - i);
+            Bitmap b(40, 40, kWhite);
+            DrawContext dc(&b);
+            platform::draw_text(dc, font.get(), L"Tempo 120", Rect{0, 0, 40, 40}, 0,
+                                platform::kTextSingleLine);
+            EXPECT_GT(platform::measure_text(font.get(), L"Tempo").cx, 0);
+        }
+    };
+    std::thread t1(work), t2(work);
+    t1.join();
+    t2.join();
+}
+
+}  // namespace
