@@ -33,6 +33,11 @@ std::optional<DeviceProfile> parse_device_profile(std::string_view name);
 const DeviceProfile& device_profile();
 void set_device_profile(const DeviceProfile& profile);
 
+// Height of the bar at the top of the screen (and of the one at the bottom) that the phone's
+// shell keeps for itself: by screen width, 20/27/40/54 for 176/240/352/480 on a Smartphone (0
+// for other widths); 52 for 480 or 640 and 26 otherwise on a Pocket PC.
+int32_t device_bar_height(const DeviceProfile& profile);
+
 // What the phone's platform-type query answers: "SmartPhone" or "PocketPC".
 std::wstring device_platform_type();
 // The operating system's major version: 5 on the newer platform, 4 on the old Pocket PC.

@@ -1,0 +1,155 @@
+#include "platform/screen.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/device.h"
+#include "platform/draw_context.h"
+#include "platform/text.h"
+#include "platform/window_state.h"
+
+namespace platform {
+namespace {
+
+struct ScreenState {
+    std::mutex dirty_mutex;  // leaf lock: may be taken under any other
+    Rect dirty;
+    Bitmap pixels;  // under screen_mutex()
+    std::mutex listener_mutex;
+    std::function<void()> listener;
+};
+
+ScreenState& screen_state() {
+    static auto* s = new ScreenState;
+    return *s;
+}
+
+Rect screen_bounds() {
+    Size size = screen_size();
+    return {0, 0, size.cx, size.cy};
+}
+
+struct Piece {
+    Rect rect;
+    std::shared_ptr<Bitmap> surface;
+};
+
+}  // namespace
+
+namespace detail {
+
+void screen_dirty(const Rect& screen_rect) {
+    ScreenState& s = screen_state();
+    Rect r = screen_rect.intersected(screen_bounds());
+    if (r.is_empty()) return;
+    bool was_clean;
+    {
+        std::lock_guard lock(s.dirty_mutex);
+        was_clean = s.dirty.is_empty();
+        s.dirty = s.dirty.united(r);
+    }
+    if (was_clean) {
+        std::function<void()> listener;
+        {
+            std::lock_guard lock(s.listener_mutex);
+            listener = s.listener;
+        }
+        if (listener) listener();
+    }
+}
+
+void title_changed() { screen_dirty(title_bar_rect()); }
+
+}  // namespace detail
+
+Size screen_size() { return device_profile().screen; }
+
+int32_t screen_bar_height() { return device_bar_height(device_profile()); }
+
+Rect title_bar_rect() { return {0, 0, screen_size().cx, screen_bar_height()}; }
+
+Rect bottom_band_rect() {
+    Size size = screen_size();
+    return {0, size.cy - screen_bar_height(), size.cx, size.cy};
+}
+
+void invalidate_screen(const Rect& rect) { detail::screen_dirty(rect); }
+
+Rect compose_screen(const std::function<void(const Bitmap& screen, const Rect& changed)>& present) {
+    ScreenState& ss = screen_state();
+    std::lock_guard screen(detail::screen_mutex());
+    Rect bounds = screen_bounds();
+    if (ss.pixels.size() != Size{bounds.width(), bounds.height()}) {
+        ss.pixels.resize(bounds.width(), bounds.height(), kDesktopColour);
+        detail::screen_dirty(bounds);
+    }
+    Rect dirty;
+    {
+        std::lock_guard lock(ss.dirty_mutex);
+        dirty = std::exchange(ss.dirty, Rect{});
+    }
+    if (dirty.is_empty()) return {};
+
+    std::vector<Piece> windows;
+    std::vector<Piece> layers;
+    std::wstring title;
+    {
+        detail::State& s = detail::state();
+        std::lock_guard lock(s.mutex);
+        for (auto it = s.z_order.rbegin(); it != s.z_order.rend(); ++it) {
+            detail::WindowRec* w = detail::find_window_locked(s, *it);
+            if (w->visible) windows.push_back({w->rect, w->surface});
+        }
+        std::vector<detail::LayerRec*> sorted;
+        for (auto& [id, l] : s.layers) {
+            if (l->visible) sorted.push_back(l.get());
+        }
+        std::sort(sorted.begin(), sorted.end(), [](auto* a, auto* b) {
+            return a->level != b->level ? a->level < b->level : a->order < b->order;
+        });
+        for (auto* l : sorted) layers.push_back({l->bounds, l->surface});
+        if (detail::WindowRec* w = detail::find_window_locked(s, s.foreground)) title = w->title;
+    }
+
+    DrawContext dc(&ss.pixels);
+    dc.set_clip(dirty);
+    dc.fill_rect(dirty, kDesktopColour);
+    for (const Piece& p : windows) dc.blit(p.rect, *p.surface, {0, 0});
+    Rect title_bar = title_bar_rect();
+    if (!title_bar.intersected(dirty).is_empty()) {
+        dc.fill_rect(title_bar, kTitleBarColour);
+        Rect text_rect{title_bar.left + 4, title_bar.top, title_bar.right - 4, title_bar.bottom};
+        draw_text(dc, nullptr, title, text_rect, kTitleTextColour,
+                  kTextSingleLine | kTextVCenter | kTextLeft);
+    }
+    dc.fill_rect(bottom_band_rect(), kBottomBandColour);
+    for (const Piece& p : layers) dc.blit(p.rect, *p.surface, {0, 0});
+    if (present) present(ss.pixels, dirty);
+    return dirty;
+}
+
+Bitmap screen_snapshot() {
+    std::lock_guard screen(detail::screen_mutex());
+    compose_screen(nullptr);
+    return screen_state().pixels;
+}
+
+void set_screen_changed_listener(std::function<void()> listener) {
+    ScreenState& s = screen_state();
+    std::lock_guard lock(s.listener_mutex);
+    s.listener = std::move(listener);
+}
+
+void reset_screen() {
+    ScreenState& ss = screen_state();
+    std::lock_guard screen(detail::screen_mutex());
+    Rect bounds = screen_bounds();
+    ss.pixels.resize(bounds.width(), bounds.height(), kDesktopColour);
+    {
+        std::lock_guard lock(ss.dirty_mutex);
+        ss.dirty = {};
+    }
+    detail::screen_dirty(bounds);
+}
+
+}  // namespace platform

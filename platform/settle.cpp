@@ -1,0 +1,91 @@
+#include "platform/settle.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "platform/clock.h"
+#include "platform/window_state.h"
+
+namespace platform {
+namespace {
+
+bool queue_settled_locked(detail::State& s, const detail::Queue& q, uint64_t now) {
+    if (!q.waiting || !q.posted.empty() || !q.sent.empty() || !q.input.empty() || q.quit) {
+        return false;
+    }
+    if (detail::has_layer_paint_locked(s, q.thread)) return false;
+    for (auto& [id, w] : s.windows) {
+        if (w->thread != q.thread) continue;
+        if (w->visible && !w->invalid.is_empty()) return false;
+        for (const detail::WindowTimer& t : w->timers) {
+            if (t.due <= now) return false;
+        }
+    }
+    return true;
+}
+
+bool all_settled_locked(detail::State& s) {
+    uint64_t now = clock_now_ms();
+    ThreadId me = current_thread_id();
+    for (auto& [thread, q] : s.queues) {
+        if (thread != me && !queue_settled_locked(s, *q, now)) return false;
+    }
+    return true;
+}
+
+uint64_t next_due_locked(detail::State& s) {
+    uint64_t best = std::numeric_limits<uint64_t>::max();
+    for (auto& [id, w] : s.windows) {
+        for (const detail::WindowTimer& t : w->timers) best = std::min(best, t.due);
+    }
+    return best;
+}
+
+}  // namespace
+
+void settle(ThreadId wait_for_thread) {
+    detail::State& s = detail::state();
+    std::unique_lock lock(s.mutex);
+    s.settled.wait(lock, [&] {
+        if (s.abandon_settle) return true;
+        if (wait_for_thread && !detail::find_queue_locked(s, wait_for_thread)) return false;
+        return all_settled_locked(s);
+    });
+}
+
+bool is_settled() {
+    detail::State& s = detail::state();
+    std::lock_guard lock(s.mutex);
+    return all_settled_locked(s);
+}
+
+uint64_t next_timer_due_ms() {
+    detail::State& s = detail::state();
+    std::lock_guard lock(s.mutex);
+    return next_due_locked(s);
+}
+
+void advance_and_settle(uint64_t ms, uint64_t max_step_ms) {
+    if (max_step_ms == 0) max_step_ms = 1;
+    uint64_t end = clock_now_ms() + ms;
+    settle();
+    for (uint64_t now = clock_now_ms(); now < end; now = clock_now_ms()) {
+        uint64_t next = std::min(end, now + max_step_ms);
+        uint64_t due = next_timer_due_ms();
+        if (due > now) next = std::min(next, due);
+        clock_advance(next - now);
+        settle();
+        detail::State& s = detail::state();
+        std::lock_guard lock(s.mutex);
+        if (s.abandon_settle) return;
+    }
+}
+
+void settle_abandon() {
+    detail::State& s = detail::state();
+    std::lock_guard lock(s.mutex);
+    s.abandon_settle = true;
+    s.settled.notify_all();
+}
+
+}  // namespace platform
