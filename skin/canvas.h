@@ -8,6 +8,7 @@
 #include "platform/bitmap.h"
 #include "platform/draw_context.h"
 #include "platform/geometry.h"
+#include "runtime/nocopy.h"
 #include "skin/color.h"
 #include "skin/picture.h"
 
@@ -18,13 +19,11 @@ using Point = platform::Point;
 // A stack of clip rectangles over a drawing context. Coordinates are device pixels of the
 // context's bitmap (no translation). The context is borrowed and must outlive the canvas; the
 // canvas changes only its clip, and leaves the last applied clip in place when it ends.
-class CanvasImpl {
+class CanvasImpl : public liba::Nocopy {
 public:
     // Pushes origin..origin + size as the first clip and applies it.
     CanvasImpl(platform::DrawContext& dc, Point origin, Point size);
     virtual ~CanvasImpl() = default;
-    CanvasImpl(const CanvasImpl&) = delete;
-    CanvasImpl& operator=(const CanvasImpl&) = delete;
 
     // Pushes position..position + size intersected with the current clip (an empty
     // intersection becomes an empty rectangle at its top-left corner).
