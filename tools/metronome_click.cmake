@@ -1,0 +1,3 @@
+add_executable(metronome-click metronome_click.cpp)
+target_link_libraries(metronome-click PRIVATE metronome_options beat audio)
+add_dependencies(metronome-click samples)

@@ -1,0 +1,175 @@
+// The metronome's click stream on the sound output, without the user interface:
+//
+//   metronome-click [--tempo BPM] [--measure NAME] [--volume V] [--seconds S]
+//                   [--accent WAV] [--click WAV]
+//
+// Defaults: 120, "4/4", 1.0, until interrupted (Ctrl-C stops cleanly, closing the device), and
+// the samples ding.wav and chpok.wav beside the program. With METRONOME_BACKEND=headless the
+// clock is virtual, so a render into METRONOME_AUDIO=wav:PATH takes only as long as computing it.
+#include <atomic>
+#include <charconv>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/beat_stream.h"
+#include "app/beat_stream_provider.h"
+#include "app/load_sample.h"
+#include "audio/level_meter.h"
+#include "audio/player_pcm.h"
+#include "platform/clock.h"
+#include "platform/settle.h"
+#include "runtime/strings.h"
+
+namespace {
+
+std::atomic<bool> g_interrupted{false};
+
+extern "C" void on_signal(int) { g_interrupted.store(true); }
+
+struct Options {
+    int tempo = 120;
+    int pattern = 3;
+    double volume = 1.0;
+    std::optional<double> seconds;
+    std::string accent;
+    std::string click;
+};
+
+constexpr const char* kUsage =
+    "usage: metronome-click [--tempo BPM] [--measure NAME] [--volume V] [--seconds S]\n"
+    "                       [--accent WAV] [--click WAV]\n"
+    "  --tempo    beats per minute, 30..240 (120)\n"
+    "  --measure  -1- 2/4 3/4 4/4 5/8 3+2 6/8 7/8 (4/4)\n"
+    "  --volume   0.0..1.0 (1.0)\n"
+    "  --seconds  how long to play (until Ctrl-C)\n"
+    "  --accent, --click  the beat samples (ding.wav, chpok.wav beside the program)\n";
+
+[[noreturn]] void bad_usage(const std::string& message) {
+    std::fprintf(stderr, "metronome-click: %s\n%s", message.c_str(), kUsage);
+    std::exit(2);
+}
+
+bool parse_whole_int(std::string_view text, int& out) {
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end && !text.empty();
+}
+
+bool parse_number(const std::string& text, double& out) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    out = std::strtod(text.c_str(), &end);
+    return end == text.c_str() + text.size() && std::isfinite(out);
+}
+
+Options parse(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(kUsage, stdout);
+            std::exit(0);
+        }
+        if (i + 1 >= argc) bad_usage(arg.rfind("--", 0) == 0 ? arg + " needs a value" : "unknown argument " + arg);
+        const std::string value = argv[++i];
+        if (arg == "--tempo") {
+            if (!parse_whole_int(value, o.tempo) || o.tempo < BeatStream::tempo_min ||
+                o.tempo > BeatStream::tempo_max) {
+                bad_usage("--tempo must be a whole number from 30 to 240, not \"" + value + "\"");
+            }
+        } else if (arg == "--measure") {
+            o.pattern = BeatStream::find_measure(liba::narrow_to_wide(value));
+            if (o.pattern < 0) bad_usage("unknown measure \"" + value + "\"");
+        } else if (arg == "--volume") {
+            if (!parse_number(value, o.volume) || o.volume < 0.0 || o.volume > 1.0) {
+                bad_usage("--volume must be a number from 0.0 to 1.0, not \"" + value + "\"");
+            }
+        } else if (arg == "--seconds") {
+            double s = 0.0;
+            if (!parse_number(value, s) || s <= 0.0 || s > 86400.0 * 365) {
+                bad_usage("--seconds must be a positive number, not \"" + value + "\"");
+            }
+            o.seconds = s;
+        } else if (arg == "--accent") {
+            o.accent = value;
+        } else if (arg == "--click") {
+            o.click = value;
+        } else {
+            bad_usage("unknown option " + arg);
+        }
+    }
+    return o;
+}
+
+// A sample named on the command line must load; the default ones beside the program may be
+// missing (their beats are then silent, as in the metronome).
+void load(audio::PCMData& block, const std::string& given, const wchar_t* beside_program,
+          const char* what) {
+    if (!given.empty()) {
+        if (!load_sample(block, liba::narrow_to_wide(given))) {
+            std::fprintf(stderr, "metronome-click: can't load the %s sample %s\n", what,
+                         given.c_str());
+            std::exit(1);
+        }
+    } else if (!load_sample(block, beside_program)) {
+        std::fprintf(stderr, "metronome-click: no %s sample beside the program; it stays silent\n",
+                     what);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const Options options = parse(argc, argv);
+    const char* backend = std::getenv("METRONOME_BACKEND");
+    const bool headless = backend && std::string_view(backend) == "headless";
+    if (headless) platform::clock_use_virtual(0);
+
+    BeatStream stream;
+    load(stream.accent_sample, options.accent, L"%app_path%/ding.wav", "accent");
+    load(stream.click_sample, options.click, L"%app_path%/chpok.wav", "click");
+    stream.tempo = options.tempo;
+    stream.pattern = options.pattern;
+
+    std::signal(SIGINT, on_signal);
+    std::signal(SIGTERM, on_signal);
+
+    BeatStreamProvider provider(stream);
+    audio::LevelMeter meter;
+    {
+        audio::PlayerPCM player;
+        provider.set_consumer(&meter);
+        meter.set_consumer(&player);
+        player.set_volume(options.volume);
+        player.play();
+
+        const uint64_t start = platform::clock_now_ms();
+        const uint64_t length_ms =
+            options.seconds ? static_cast<uint64_t>(std::llround(*options.seconds * 1000.0))
+                            : UINT64_MAX;
+        if (headless) {
+            platform::settle();
+            uint64_t done = 0;
+            while (done < length_ms && !g_interrupted.load()) {
+                const uint64_t step = std::min<uint64_t>(length_ms - done, 1000);
+                platform::advance_and_settle(step, 50);
+                done += step;
+            }
+        } else {
+            platform::ClockSleeper sleeper;
+            // Short naps so that Ctrl-C is noticed promptly; the sound runs on its own thread.
+            while (!g_interrupted.load() && platform::clock_now_ms() - start < length_ms) {
+                const uint64_t left = length_ms - (platform::clock_now_ms() - start);
+                sleeper.sleep_until(platform::clock_now_ms() + std::min<uint64_t>(left, 100));
+            }
+        }
+        meter.set_consumer(nullptr);
+        provider.set_consumer(nullptr);
+    }
+    return 0;
+}
