@@ -1,0 +1,116 @@
+#include "app/skin_finder.h"
+
+#include <algorithm>
+
+#include "runtime/device_queries.h"
+#include "runtime/paths.h"
+#include "runtime/registry.h"
+#include "skin/properties.h"
+
+namespace {
+
+// Records one folder's entries so they can be handed on sorted.
+class EntryRecorder : public os::Finder {
+public:
+    bool on_file(const std::wstring& path) override {
+        files.push_back(path);
+        return true;
+    }
+    bool on_directory(const std::wstring& path) override {
+        directories.push_back(path);
+        return true;
+    }
+    std::vector<std::wstring> files;
+    std::vector<std::wstring> directories;
+};
+
+}  // namespace
+
+void find_files_in_name_order(os::Finder& finder, const std::wstring& directory,
+                              const std::wstring& file_mask, const std::wstring& dir_mask) {
+    EntryRecorder recorder;
+    os::find_files(recorder, directory, file_mask, dir_mask, false);
+    // The folder part is the same for every entry, so whole paths sort by name.
+    std::sort(recorder.files.begin(), recorder.files.end());
+    std::sort(recorder.directories.begin(), recorder.directories.end());
+    for (const auto& f : recorder.files) {
+        if (!finder.on_file(f)) return;
+    }
+    for (const auto& d : recorder.directories) {
+        if (!finder.on_directory(d)) return;
+    }
+}
+
+SkinFinder::SkinFinder(const std::wstring& folder_, const std::wstring& skin_name_,
+                       platform::Size screen_size_, const std::wstring& registry_key)
+    : folder(folder_), skin_name(skin_name_), screen_size(screen_size_) {
+    if (os::is_directory(folder)) {
+        find_files_in_name_order(*this, folder, L"*.skin", L"*");
+    } else {
+        on_file(folder);
+    }
+    find_files_in_name_order(*this, L"%windows%", L"*.skin", L"find.nothing");
+    for (const auto& subkey : os::reg_enum_subkeys(registry_key)) {
+        std::wstring path;
+        if (os::reg_read_string(registry_key + L"\\" + subkey, L"", path)) {
+            find_files_in_name_order(*this, path, L"*.skin", L"*");
+        }
+    }
+}
+
+bool SkinFinder::on_file(const std::wstring& path) {
+    if (skinner::skin_suits_device(path, skin_name, screen_size)) {
+        skins.push_back(FoundSkin{os::path_title(path), path, skin_name});
+    }
+    return true;
+}
+
+bool SkinFinder::on_directory(const std::wstring& path) {
+    find_files_in_name_order(*this, path, L"*.skin", L"*");
+    return true;
+}
+
+SkinFinder::~SkinFinder() = default;
+
+std::vector<std::wstring> find_language_files() {
+    os::FinderCollector collector;
+    find_files_in_name_order(collector, kLanguageFolder, L"*.lng", L"*");
+    return collector.paths;
+}
+
+platform::Size current_screen_size() {
+    const platform::Point p = os::get_screen_size();
+    return platform::Size{p.x, p.y};
+}
+
+void choose_skin(skinner::Properties& properties, const std::wstring& name) {
+    const std::wstring current = os::path_title(properties.get_skin_path());
+    if (!current.empty() && current == name) return;
+    const platform::Size screen = current_screen_size();
+    SkinFinder finder(kSkinsFolder, kMetronomeSkinName, screen, kRegisteredSkinsKey);
+    if (finder.skins.empty()) return;
+    const FoundSkin* chosen = &finder.skins.front();
+    for (const auto& s : finder.skins) {
+        if (s.title == name) {
+            chosen = &s;
+            break;
+        }
+    }
+    const std::wstring path = chosen->path;
+    properties.load_skin_and_language(path, properties.get_language_path(), screen);
+}
+
+void choose_language(skinner::Properties& properties, const std::wstring& name) {
+    const std::wstring current = os::path_title(properties.get_language_path());
+    if (!current.empty() && current == name) return;
+    const std::vector<std::wstring> files = find_language_files();
+    if (files.empty()) return;
+    const std::wstring* chosen = &files.front();
+    for (const auto& f : files) {
+        if (os::path_title(f) == name) {
+            chosen = &f;
+            break;
+        }
+    }
+    properties.load_language(*chosen);
+}

@@ -1,0 +1,66 @@
+#pragma once
+// Finding the skins and language files installed on the device, and choosing one of each by
+// base name. Nothing is cached: every search walks the folders again, so files copied while the
+// program runs show up at the next search. User-interface thread only.
+//
+// Folders are listed in name order (ordinal, files before subfolders), so "the first skin or
+// language found" is the same on every machine.
+#include <string>
+#include <vector>
+
+#include "platform/geometry.h"
+#include "runtime/finder.h"
+
+namespace skinner {
+class Properties;
+}
+
+inline constexpr wchar_t kSkinsFolder[] = L"%app_path%/skins";
+inline constexpr wchar_t kMetronomeSkinName[] = L"Metronome_1.0";
+inline constexpr wchar_t kRegisteredSkinsKey[] =
+    L"HKEY_LOCAL_MACHINE\\SOFTWARE\\Zorquin\\Metronome\\skins";
+inline constexpr wchar_t kLanguageFolder[] = L"%app_path%";
+
+struct FoundSkin {
+    std::wstring title;      // base name of the file
+    std::wstring path;       // full path as found
+    std::wstring skin_name;  // the skin name searched for
+};
+
+// Searches at construction: the folder (a folder with all its subfolders, or a single skin
+// file), the Windows folder without its subfolders, then every folder registered under
+// registry_key (default value of each subkey) with all its subfolders. Only skins whose header
+// carries skin_name and that fit this device and screen are kept, in the order found;
+// duplicates stay.
+class SkinFinder : public os::Finder {
+public:
+    SkinFinder(const std::wstring& folder, const std::wstring& skin_name,
+               platform::Size screen_size, const std::wstring& registry_key);
+    bool on_file(const std::wstring& path) override;
+    bool on_directory(const std::wstring& path) override;
+    ~SkinFinder() override;
+
+    std::wstring folder;
+    std::wstring skin_name;
+    platform::Size screen_size;
+    std::vector<FoundSkin> skins;
+};
+
+// find_files with the entries of each folder in name order: files first, then subfolders,
+// each passed to finder as os::find_files would (no recursion of its own).
+void find_files_in_name_order(os::Finder& finder, const std::wstring& directory,
+                              const std::wstring& file_mask, const std::wstring& dir_mask);
+
+// The "*.lng" files directly in the program folder, in name order.
+std::vector<std::wstring> find_language_files();
+
+// The screen's size in pixels, taken anew at every call.
+platform::Size current_screen_size();
+
+// Loads the skin whose base name is name (exact comparison), else the first one found, with the
+// language in use. Nothing happens when name is already the skin in use or no skin is found.
+void choose_skin(skinner::Properties& properties, const std::wstring& name);
+
+// Loads the language file whose base name is name, else the first one found. Nothing happens
+// when name is already the language in use, none is found or the file does not load.
+void choose_language(skinner::Properties& properties, const std::wstring& name);
