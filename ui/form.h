@@ -73,6 +73,9 @@ public:
 
 protected:
     void load_form_properties();
+    std::wstring translate_text(const std::wstring& key, const std::wstring& def) const;
+    // The box text for a picture that refers to a loaded bitmap.
+    static std::wstring picture_failure_text(const Picture& picture);
 
 private:
     std::unique_ptr<FormMenuState> menu_state_;

@@ -62,6 +62,9 @@ public:
     void move(Point position, Point size);
     Point get_screen_position() const;
     Point get_window_size() const;
+    void show();
+    // The close message, handled at once (the window hides and the modal loop ends).
+    void send_close();
     void set_title(const std::wstring& title);
     std::wstring get_title() const;
     bool is_window_visible() const;
@@ -78,9 +81,11 @@ public:
 
 private:
     FormImpl() = default;
-    void paint(const platform::Bitmap* surface_hint);
+    void paint();
     void press(int button, Point p, uint8_t flag);
     void release(int button, Point p);
+    void deliver_release(int button, Point p, uint8_t flag);
+    void log_focus(uint32_t message, platform::WindowId other);
     void capture_changed();
     void after_message(uint32_t message);
 

@@ -12,5 +12,8 @@ list(APPEND FOLDER_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/control_progress.cpp
     ${CMAKE_CURRENT_LIST_DIR}/control_panel.cpp
     ${CMAKE_CURRENT_LIST_DIR}/control_factory.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/control_subclass.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/form.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/form_impl.cpp
 )
 list(APPEND FOLDER_DEPS skin runtime platform)
