@@ -1,0 +1,1 @@
+metronome_test(skin_reader_test SOURCES skin_reader_test.cpp DEPS skinc_lib)
