@@ -19,7 +19,9 @@ inline void put32(Bytes& b, uint32_t v) {
     put16(b, v & 0xFFFF);
     put16(b, v >> 16);
 }
-inline void put_id(Bytes& b, const char* id) { b.insert(b.end(), id, id + 4); }
+inline void put_id(Bytes& b, const char* id) {
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(id[i]));
+}
 
 inline Bytes fmt_body(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t bits,
                       size_t extra = 0) {
@@ -39,7 +41,7 @@ inline Bytes fmt_body(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t b
 inline void put_chunk(Bytes& b, const char* id, const Bytes& body, bool pad = true) {
     put_id(b, id);
     put32(b, static_cast<uint32_t>(body.size()));
-    b.insert(b.end(), body.begin(), body.end());
+    for (uint8_t byte : body) b.push_back(byte);
     if (pad && (body.size() & 1)) b.push_back(0);
 }
 
@@ -49,7 +51,7 @@ inline Bytes riff(const Bytes& chunks) {
     put_id(b, "RIFF");
     put32(b, static_cast<uint32_t>(4 + chunks.size()));
     put_id(b, "WAVE");
-    b.insert(b.end(), chunks.begin(), chunks.end());
+    for (uint8_t byte : chunks) b.push_back(byte);
     return b;
 }
 

@@ -1,0 +1,2 @@
+metronome_test(shared_buffer_test SOURCES shared_buffer_test.cpp DEPS audio)
+metronome_test(pcm_chain_test SOURCES pcm_chain_test.cpp DEPS audio)
