@@ -1,2 +1,3 @@
 metronome_test(shared_buffer_test SOURCES shared_buffer_test.cpp DEPS audio)
 metronome_test(pcm_chain_test SOURCES pcm_chain_test.cpp DEPS audio)
+metronome_test(file_reader_wav_test SOURCES file_reader_wav_test.cpp DEPS audio)
