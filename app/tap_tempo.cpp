@@ -2,12 +2,19 @@
 
 #include <algorithm>
 
-int32_t tap_phase_correction(int32_t period, int32_t buffered_samples, int32_t phase) {
+int32_t tap_phase_diff(int32_t period, int32_t buffered_samples, int32_t phase) {
     if (period <= 0) return 0;
     // Widened: a corrected phase may lie outside the period until the generator wraps it.
     const int64_t p = period;
     int64_t diff = (static_cast<int64_t>(buffered_samples) - phase + p) % p;
     if (diff < 0) diff += p;
+    return static_cast<int32_t>(diff);
+}
+
+int32_t tap_phase_correction(int32_t period, int32_t buffered_samples, int32_t phase) {
+    if (period <= 0) return 0;
+    const int64_t p = period;
+    const int64_t diff = tap_phase_diff(period, buffered_samples, phase);
     const int64_t step = p / 20;
     if (diff < p / 2) return static_cast<int32_t>(std::min(step, diff / 2));
     return static_cast<int32_t>(-std::min(step, (p - diff) / 2));

@@ -14,6 +14,10 @@ inline constexpr double kTapSeriesGap = 3.0;
 // late one back, by half the distance and at most period / 20. Integer arithmetic throughout.
 int32_t tap_phase_correction(int32_t period, int32_t buffered_samples, int32_t phase);
 
+// (buffered - phase + period) mod period, never negative: frames from the moment heard now to
+// the start of the next beat that will be heard.
+int32_t tap_phase_diff(int32_t period, int32_t buffered_samples, int32_t phase);
+
 // After an interval was appended: with 4 or more intervals the tempo their average gives
 // (60 / average seconds, truncated, not yet clamped), and the series is trimmed to its last 5
 // so the next tap averages at most 6. Fewer than 4: nothing, the series is kept.

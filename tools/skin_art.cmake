@@ -63,3 +63,12 @@ if(COMMAND metronome_skin)
   metronome_skin(SOURCE ${_skins}/dialogs/dialogs.skinsrc OUTPUT skins/dialogs/dialogs.skin
                  PICTURES ${SKIN_ART_dialogs} DEPENDS skin_art_dialogs)
 endif()
+
+# The program's files stand beside it; building it builds them.
+if(TARGET metronome)
+  foreach(_data skins languages branding samples)
+    if(TARGET ${_data})
+      add_dependencies(metronome ${_data})
+    endif()
+  endforeach()
+endif()

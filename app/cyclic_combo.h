@@ -1,0 +1,51 @@
+#pragma once
+// CyclicCombo: a choice list shown one entry at a time between a left and a right button, in a
+// panel whose skin template ("FormTemplate") holds "btnLeft", "btnRight", "frmText" and
+// "frmFocus". Used for the tempo names, the tempos and the measures.
+//
+// The owner appends to entries and calls refresh. index is -1 only while there are no entries.
+// Raises on_selection_changed (sender: the combo) whenever index changes; a click of either
+// button is passed on to the combo's container with the combo as sender. Main thread only.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/control_butt.h"
+#include "ui/control_frame.h"
+#include "ui/control_panel.h"
+
+class CyclicCombo : public skinner::ControlPanel {
+public:
+    CyclicCombo(skinner::Container* container, const std::wstring& id,
+                skinner::ControlSource source);
+    ~CyclicCombo() override;
+
+    // With wrapping the index is taken modulo the count (never negative); without, clamped,
+    // and the end buttons are disabled.
+    void set_index(int32_t a);
+    void set_wraps(bool w);
+    void refresh();
+
+    void on_click(skinner::Control* sender, const skinner::ClickInfo& info) override;
+    bool on_key_down(skinner::KeyCode key) override;
+    bool on_key_up(skinner::KeyCode key) override;
+    void on_focus_gained() override;
+    void on_focus_lost(skinner::Control* new_focused) override;
+    void reload() override;
+
+    ControlButt& left_button() { return *btn_left_; }
+    ControlButt& right_button() { return *btn_right_; }
+    const std::wstring& shown_text() const { return frm_text_->get_text(); }
+    bool focus_shown() const { return frm_focus_->get_visible_flag(); }
+
+    int32_t index = -1;
+    bool wraps = true;
+    std::vector<std::wstring> entries;
+
+private:
+    std::unique_ptr<ControlButt> btn_left_;
+    std::unique_ptr<ControlButt> btn_right_;
+    std::unique_ptr<skinner::ControlFrame> frm_text_;
+    std::unique_ptr<skinner::ControlFrame> frm_focus_;
+};

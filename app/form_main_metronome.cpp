@@ -1,0 +1,292 @@
+#include "app/form_main_metronome.h"
+
+#include <algorithm>
+#include <array>
+
+#include "app/form_about.h"
+#include "app/load_sample.h"
+#include "app/skin_finder.h"
+#include "app/tap_tempo.h"
+#include "menu/menu_manager.h"
+#include "menu/menu_item_info.h"
+#include "runtime/log.h"
+#include "runtime/paths.h"
+#include "runtime/strings.h"
+#include "skin/properties.h"
+#include "ui/form_impl.h"
+
+namespace {
+
+struct TempoName {
+    const wchar_t* name;
+    int32_t threshold;  // lowest tempo that shows the name
+};
+
+// Tempos below the second threshold show "Largo".
+constexpr std::array<TempoName, 11> kTempoNames = {{
+    {L"Largo", 40},
+    {L"Larghetto", 56},
+    {L"Adagio", 67},
+    {L"Andante", 77},
+    {L"Andantino", 91},
+    {L"Moderato", 109},
+    {L"Allegretto", 121},
+    {L"Allegro", 141},
+    {L"Vivace", 161},
+    {L"Presto", 181},
+    {L"Prestissimo", 201},
+}};
+
+constexpr double kKeepAwakeSeconds = 10.0;
+
+}  // namespace
+
+FormMainMetronome::FormMainMetronome(skinner::Form* parent, skinner::Properties* properties)
+    : skinner::Form(parent, properties, L"FormMain"),
+      frm_skin(this, L"frmSkin", skinner::FromForm),
+      play_button(this, L"Play", L"Play:)", 1, skinner::kPlacementOk),
+      stop_button(this, L"Stop", L"Stop:)", 0, skinner::kPlacementOk),
+      panel_tempo_name(this, L"panelTempoName", skinner::FromForm),
+      panel_tempo(this, L"panelTempo", skinner::FromForm),
+      panel_measure(this, L"panelMeasure", skinner::FromForm),
+      panel_volume(this, L"panelVolume", skinner::FromForm),
+      chk_play_stop(this, L"chkPlayStop", skinner::FromForm),
+      easy_tap(this, L"EasyTap", skinner::FromForm),
+      menu(this, L"Menu", properties->translate(L"Menu", L"Menu"), 1, skinner::kPlacementMenu),
+      menu_main(this, L"MenuMain", skinner::FromForm) {
+    load_sample(beat.accent_sample, L"%app_path%/ding.wav");
+    load_sample(beat.click_sample, L"%app_path%/chpok.wav");
+    level_meter = std::make_unique<audio::LevelMeter>();
+    player = std::make_unique<audio::PlayerPCM>();
+
+    beat.tempo.store(40, std::memory_order_relaxed);
+    beat.pattern.store(0, std::memory_order_relaxed);
+    beat.phase.store(0, std::memory_order_relaxed);
+    beat.beat.store(0, std::memory_order_relaxed);
+
+    panel_tempo_name.set_wraps(false);
+    for (const TempoName& t : kTempoNames) {
+        panel_tempo_name.entries.emplace_back(t.name);
+        tempo_thresholds.push_back(t.threshold);
+    }
+    panel_tempo_name.left_button().auto_repeat = true;
+    panel_tempo_name.right_button().auto_repeat = true;
+    panel_tempo_name.refresh();
+
+    panel_tempo.set_wraps(false);
+    for (int32_t t = tempo_min; t <= tempo_max; ++t) panel_tempo.entries.push_back(liba::to_text(t));
+    panel_tempo.left_button().auto_repeat = true;
+    panel_tempo.right_button().auto_repeat = true;
+    panel_tempo.refresh();
+
+    for (const auto& m : BeatStream::measures()) panel_measure.entries.emplace_back(m.name);
+    panel_measure.refresh();
+
+    set_consumer(level_meter.get());
+    level_meter->set_consumer(player.get());
+    player->play();
+
+    play_button.set_visible(false);
+    chk_play_stop.set_checked(true);
+    chk_play_stop.set_want_focus(false);
+    easy_tap.set_want_focus(false);
+
+    show_skin_name();
+    if (skinner::FormImpl* impl = get_impl()) keep_awake_timer_ = impl->set_timer(kKeepAwakeSeconds);
+}
+
+FormMainMetronome::~FormMainMetronome() {
+    if (skinner::FormImpl* impl = get_impl()) impl->kill_timer(keep_awake_timer_);
+    // The player thread must no longer reach the generator before anything goes.
+    set_consumer(nullptr);
+    level_meter->set_consumer(nullptr);
+    player.reset();
+    level_meter.reset();
+}
+
+void FormMainMetronome::set_tempo(int32_t bpm) {
+    const int32_t t = std::clamp(bpm, tempo_min, tempo_max);
+    updating = true;
+    beat.tempo.store(t, std::memory_order_relaxed);
+    panel_tempo.set_index(t - tempo_min);
+    size_t name = 0;
+    while (name + 1 < tempo_thresholds.size() && t >= tempo_thresholds[name + 1]) ++name;
+    panel_tempo_name.set_index(static_cast<int32_t>(name));
+    updating = false;
+}
+
+void FormMainMetronome::set_pattern(int32_t index) {
+    beat.pattern.store(BeatStream::pattern_row(index), std::memory_order_relaxed);
+    panel_measure.set_index(index);
+}
+
+void FormMainMetronome::set_volume(double volume) {
+    player->set_volume(volume);
+    panel_volume.bar().set_value(volume);
+}
+
+void FormMainMetronome::register_tap() {
+    const double elapsed = tap_stopwatch.lap();
+    if (elapsed > kTapSeriesGap) {
+        tap_intervals.clear();
+        return;
+    }
+    tap_intervals.push_back(elapsed);
+
+    const int32_t period = BeatStream::period_for(get_tempo());
+    const int32_t buffered = player->get_buffered_samples();
+    const int32_t phase = beat.phase.load(std::memory_order_relaxed);
+    auto& log = os::get_log();
+    log << L"period=" << period << L"buffered_samples=" << buffered << L" phase=" << phase
+        << L" new_phase=" << static_cast<double>(buffered - phase) / period << liba::endl;
+    beat.phase.fetch_add(tap_phase_correction(period, buffered, phase),
+                         std::memory_order_relaxed);
+    os::get_log() << L"phase_diff=" << tap_phase_diff(period, buffered, phase) << liba::endl;
+
+    if (const auto tempo = tap_tempo_from_intervals(tap_intervals)) set_tempo(*tempo);
+}
+
+void FormMainMetronome::start() {
+    player->play();
+    stop_button.set_visible(true);
+    play_button.set_visible(false);
+}
+
+void FormMainMetronome::stop() {
+    player->pause();
+    stop_button.set_visible(false);
+    play_button.set_visible(true);
+}
+
+void FormMainMetronome::show_skin_name() {
+    frm_skin.set_text(os::path_title(get_skin()->get_skin_path()));
+}
+
+void FormMainMetronome::on_click(skinner::Control* sender, const skinner::ClickInfo&) {
+    if (sender != &chk_play_stop) return;
+    if (chk_play_stop.is_checked()) {
+        start();
+    } else {
+        stop();
+    }
+}
+
+void FormMainMetronome::on_command(const std::wstring& command) {
+    skinner::Properties& properties = *get_skin();
+    if (command == L"Exit") {
+        close();
+    } else if (command == L"Play") {
+        start();
+        chk_play_stop.set_checked(true);
+    } else if (command == L"Stop") {
+        stop();
+        chk_play_stop.set_checked(false);
+    } else if (command == L"#ScreenResolution#") {
+        const std::wstring skin = properties.get_skin_path();
+        properties.load_skin_and_language(skin, properties.get_language_path(),
+                                          current_screen_size());
+        show_skin_name();
+    } else if (command.compare(0, 5, L"Skin_") == 0) {
+        choose_skin(properties, command.substr(5));
+    } else if (command.compare(0, 9, L"Language_") == 0) {
+        choose_language(properties, command.substr(9));
+    } else if (command == L"About") {
+        show_about();
+    }
+}
+
+void FormMainMetronome::on_changed(skinner::Control* sender) {
+    if (sender == &panel_volume.bar()) set_volume(panel_volume.bar().get_value());
+}
+
+void FormMainMetronome::on_selection_changed(skinner::Control* sender) {
+    if (sender == &panel_tempo_name && !updating && panel_tempo_name.index >= 0) {
+        set_tempo(tempo_thresholds[static_cast<size_t>(panel_tempo_name.index)]);
+    }
+    if (sender == &panel_tempo) set_tempo(tempo_min + panel_tempo.index);
+    if (sender == &panel_measure) {
+        beat.pattern.store(BeatStream::pattern_row(panel_measure.index),
+                           std::memory_order_relaxed);
+        panel_measure.set_index(panel_measure.index);
+    }
+}
+
+void FormMainMetronome::on_menu_init(skinner::MenuItemInfo& info) {
+    if (info.id != L"Menu") return;
+    skinner::Properties& properties = *get_skin();
+
+    const std::wstring skin_in_use = os::path_title(properties.get_skin_path());
+    SkinFinder finder(kSkinsFolder, kMetronomeSkinName, current_screen_size(),
+                      kRegisteredSkinsKey);
+    if (finder.skins.size() > 1) {
+        skinner::MenuItemInfo skins(L"MenuSkin", properties.translate(L"Skin", L"Skin"));
+        for (const FoundSkin& s : finder.skins) {
+            skinner::MenuItemInfo entry(L"Skin_" + s.title, s.title);
+            entry.checked = s.title == skin_in_use;
+            skins.children.add(entry);
+        }
+        info.children.add(skins);
+    }
+
+    const std::wstring language_in_use = os::path_title(properties.get_language_path());
+    const std::vector<std::wstring> languages = find_language_files();
+    if (languages.size() > 1) {
+        skinner::MenuItemInfo list(L"MenuLanguage",
+                                   properties.translate(L"Language", L"Language"));
+        for (const std::wstring& path : languages) {
+            const std::wstring title = os::path_title(path);
+            skinner::MenuItemInfo entry(L"Language_" + title, title);
+            entry.checked = title == language_in_use;
+            list.children.add(entry);
+        }
+        info.children.add(list);
+    }
+
+    skinner::MenuItemInfo about(L"About", properties.translate(L"About", L"About"));
+    about.separator_after = true;
+    info.children.add(about);
+    info.children.add(skinner::MenuItemInfo(L"Exit", properties.translate(L"Exit", L"Exit")));
+}
+
+void FormMainMetronome::reload() {
+    skinner::Form::reload();
+    show_skin_name();
+}
+
+bool FormMainMetronome::on_key_down(skinner::KeyCode key) {
+    if (key == skinner::KEY_ENTER || (key >= skinner::KEY_0 && key <= skinner::KEY_9)) {
+        register_tap();
+    }
+    return skinner::Form::on_key_down(key);
+}
+
+bool FormMainMetronome::on_key_up(skinner::KeyCode key) { return skinner::Form::on_key_up(key); }
+
+void FormMainMetronome::dispatch_timer(uint32_t timer_id) {
+    skinner::Form::dispatch_timer(timer_id);
+    // The phone's idle timer would be reset here; this platform has none, so only count it.
+    if (is_playing()) ++idle_resets;
+}
+
+audio::PCMData FormMainMetronome::get_data(int32_t frames) {
+    return beat.get_data(out_block_, frames);
+}
+
+void FormMainMetronome::on_timer_expired(liba::Timer*) {}
+
+void FormMainMetronome::show_about() {
+    dialogs::show_about_form(this);
+}
+
+FormMainMetronome::EasyTapControl::EasyTapControl(FormMainMetronome* owner_form,
+                                                  const std::wstring& id,
+                                                  skinner::ControlSource source)
+    : skinner::Control(owner_form, id, source), owner(owner_form) {}
+
+FormMainMetronome::EasyTapControl::~EasyTapControl() = default;
+
+void FormMainMetronome::EasyTapControl::on_stylus_down(skinner::Point, uint8_t) {
+    owner->register_tap();
+}
+
+void FormMainMetronome::EasyTapControl::on_stylus_up(skinner::Point, uint8_t) {}

@@ -1,0 +1,56 @@
+#include "app/metronome_main.h"
+
+#include <cstdint>
+#include <memory>
+
+#include "app/form_main_metronome.h"
+#include "app/skin_finder.h"
+#include "runtime/application.h"
+#include "runtime/paths.h"
+#include "runtime/registry.h"
+#include "runtime/strings.h"
+#include "skin/properties.h"
+
+int metronome_main(const std::wstring& command_line) {
+    os::Application application;
+    os::reg_write_dword(kZorquinKey, L"Log", uint32_t{1});
+    if (application.show_running_instance_open_bracket(command_line, kApplicationIdentity)) {
+        return 0;
+    }
+    {
+        auto properties = std::make_unique<skinner::Properties>();
+        std::wstring skin;
+        std::wstring language;
+        os::reg_read_string(kSettingsKey, L"Skin", skin);
+        os::reg_read_string(kSettingsKey, L"Language", language);
+        choose_skin(*properties, skin);
+        choose_language(*properties, language);
+
+        auto form = std::make_unique<FormMainMetronome>(nullptr, properties.get());
+        application.show_running_instance_close_bracket();
+
+        int32_t tempo = 60;
+        int32_t pattern = 0;
+        std::wstring volume_text;
+        double volume = 1.0;
+        os::reg_read_dword(kSettingsKey, L"TempoBPM", tempo);
+        os::reg_read_dword(kSettingsKey, L"Pattern", pattern);
+        os::reg_read_string(kSettingsKey, L"Volume", volume_text);
+        liba::parse_double(volume_text, volume);
+
+        form->set_tempo(tempo);
+        form->set_pattern(pattern);
+        form->set_volume(volume);
+        form->do_modal();
+
+        os::reg_write_dword(kSettingsKey, L"TempoBPM", static_cast<uint32_t>(form->get_tempo()));
+        os::reg_write_dword(kSettingsKey, L"Pattern", static_cast<uint32_t>(form->get_pattern()));
+        os::reg_write_string(kSettingsKey, L"Volume", liba::to_text(form->get_volume()));
+        os::reg_write_string(kSettingsKey, L"Skin", os::path_title(properties->get_skin_path()));
+        os::reg_write_string(kSettingsKey, L"Language",
+                             os::path_title(properties->get_language_path()));
+        form.reset();
+        properties.reset();
+    }
+    return 0;
+}
