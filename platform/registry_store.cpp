@@ -274,11 +274,15 @@ bool parse_store(const std::string& bytes, const char* root, Store& store, Parse
             error.reason = "unexpected text";
             return false;
         }
+        // Blanks around the "=" are not regedit's own, but easy to type when editing by hand.
+        while (pos < line.size() && (line[pos] == L' ' || line[pos] == L'\t')) ++pos;
         if (pos >= line.size() || line[pos] != L'=') {
             error.reason = "missing '=' after the value name";
             return false;
         }
-        std::wstring data = line.substr(pos + 1);
+        ++pos;
+        while (pos < line.size() && (line[pos] == L' ' || line[pos] == L'\t')) ++pos;
+        std::wstring data = line.substr(pos);
         // Long binary data continues on the next lines after a trailing backslash.
         while (!data.empty() && data.back() == L'\\' && data[0] != L'"' && i + 1 < lines.size()) {
             data.pop_back();
