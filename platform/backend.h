@@ -35,6 +35,11 @@ void start_device();
 // Stops the backend (also done at exit). Safe to call twice or without start.
 void stop_device();
 
+// The picture the desktop shows for the program (the sdl window's icon); the headless backend
+// ignores it. Any thread; the last one set wins.
+class Bitmap;
+void set_desktop_icon(const Bitmap& icon);
+
 // "sdl" or "headless" once started; empty before.
 std::string backend_name();
 // The thread that called start_device; 0 before.

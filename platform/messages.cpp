@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "platform/clock.h"
+#include "platform/text_encoding.h"
 #include "platform/virtual_keys.h"
 #include "platform/window_state.h"
 
@@ -261,43 +262,19 @@ void record_key_state_locked(State& s, uint32_t virtual_key, bool down) {
 using namespace detail;
 
 std::u16string to_utf16(const std::wstring& text) {
-    std::u16string out;
-    out.reserve(text.size());
-    for (wchar_t wc : text) {
-        auto c = static_cast<uint32_t>(wc);
-        if (c >= 0x10000 && c <= 0x10FFFF) {
-            c -= 0x10000;
-            out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
-        } else if (c > 0x10FFFF) {
-            out.push_back(u'\uFFFD');
-        } else {
-            out.push_back(static_cast<char16_t>(c));
-        }
+    std::string bytes;
+    wide_to_utf16le(text, bytes);
+    std::u16string out(bytes.size() / 2, u'\0');
+    for (size_t i = 0; i < out.size(); ++i) {
+        out[i] = static_cast<char16_t>(static_cast<uint8_t>(bytes[2 * i]) |
+                                       (static_cast<uint8_t>(bytes[2 * i + 1]) << 8));
     }
     return out;
 }
 
 std::wstring copy_data_text(const CopyData& data) {
-    std::wstring out;
-    if (!data.bytes) return out;
-    const auto* b = static_cast<const uint8_t*>(data.bytes);
-    size_t units = data.byte_count / 2;
-    out.reserve(units);
-    for (size_t i = 0; i < units; ++i) {
-        uint32_t u = b[2 * i] | (uint32_t{b[2 * i + 1]} << 8);
-        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units) {
-            uint32_t v = b[2 * i + 2] | (uint32_t{b[2 * i + 3]} << 8);
-            if (v >= 0xDC00 && v <= 0xDFFF) {
-                out.push_back(static_cast<wchar_t>(0x10000 + ((u - 0xD800) << 10) + (v - 0xDC00)));
-                ++i;
-                continue;
-            }
-        }
-        if (u >= 0xD800 && u <= 0xDFFF) u = 0xFFFD;
-        out.push_back(static_cast<wchar_t>(u));
-    }
-    return out;
+    if (!data.bytes) return {};
+    return utf16le_to_wide(static_cast<const unsigned char*>(data.bytes), data.byte_count / 2);
 }
 
 void ensure_message_queue() {

@@ -95,8 +95,8 @@ struct CopyData {
     const void* bytes = nullptr;
 };
 
-// Texts travel as UTF-16LE code units without a terminating null, two bytes each, as the phone
-// carried them. An odd last byte is ignored; unpaired surrogates become U+FFFD.
+// Texts travel as UTF-16 code units without a terminating null, two bytes each (little
+// endian), as the phone carried them. An odd last byte is ignored.
 std::u16string to_utf16(const std::wstring& text);
 std::wstring copy_data_text(const CopyData& data);
 

@@ -40,5 +40,7 @@ inline constexpr uint32_t VK_TACTION = VK_RETURN;
 // The key names of headless scripts (Left, SoftLeft, Talk, A, 7, ...; case-sensitive) to
 // virtual keys; 0 for an unknown name.
 uint32_t virtual_key_from_name(std::string_view name);
+// The script name of a virtual key ("Left", "A", "7"); empty when it has none.
+std::string_view virtual_key_name(uint32_t key);
 
 }  // namespace platform

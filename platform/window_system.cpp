@@ -29,6 +29,14 @@ intptr_t call_handler(WindowId window, uint32_t message, uintptr_t wparam, intpt
 }
 
 ThreadId input_thread_locked(State& s) {
+    // A message box may run on any thread: while one is up, its thread takes the input.
+    const LayerRec* overlay = nullptr;
+    for (auto& [id, l] : s.layers) {
+        if (l->visible && l->level == LayerLevel::Overlay && (!overlay || l->order > overlay->order)) {
+            overlay = l.get();
+        }
+    }
+    if (overlay) return overlay->thread;
     if (WindowRec* w = find_window_locked(s, s.foreground)) return w->thread;
     const LayerRec* top = nullptr;
     for (auto& [id, l] : s.layers) {

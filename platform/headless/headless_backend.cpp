@@ -1,0 +1,140 @@
+// The headless backend: virtual time, input from a script, screenshots to files. Every command
+// is followed by a settle, so a script gives the same results on every run.
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "platform/backend.h"
+#include "platform/bmp.h"
+#include "platform/clock.h"
+#include "platform/headless/script.h"
+#include "platform/input.h"
+#include "platform/messages.h"
+#include "platform/screen.h"
+#include "platform/settle.h"
+#include "platform/window.h"
+
+namespace platform {
+namespace {
+
+using headless::ScriptCommand;
+using Kind = ScriptCommand::Kind;
+
+// Wait steps stay well below one audio buffer, so sound and timers interleave as in real time.
+constexpr uint64_t kMaxStepMs = 10;
+
+class HeadlessBackend : public Backend {
+public:
+    HeadlessBackend() {
+        // Before anything reads the clock: the whole run is on virtual time from 0.
+        clock_use_virtual(0);
+        const char* path = std::getenv("METRONOME_SCRIPT");
+        if (!path || !*path) return;
+        std::ifstream in(path, std::ios::binary);
+        if (!in) {
+            std::fprintf(stderr, "metronome: cannot read METRONOME_SCRIPT \"%s\"\n", path);
+            std::exit(2);
+        }
+        std::stringstream text;
+        text << in.rdbuf();
+        auto parsed = headless::parse_script(text.str());
+        if (auto* error = std::get_if<headless::ScriptError>(&parsed)) {
+            std::fprintf(stderr, "metronome: %s:%d: %s\n", path, error->line,
+                         error->message.c_str());
+            std::exit(2);
+        }
+        commands_ = std::move(std::get<std::vector<ScriptCommand>>(parsed));
+    }
+
+    std::string name() const override { return "headless"; }
+
+    void start() override {
+        main_ = current_thread_id();
+        runner_ = std::thread([this] { run(); });
+    }
+
+    void stop() override {
+        stopping_ = true;
+        settle_abandon();
+        if (runner_.joinable()) runner_.join();
+    }
+
+private:
+    void run() {
+        settle(main_);
+        for (const ScriptCommand& cmd : commands_) {
+            if (stopping_) return;
+            if (!execute(cmd)) return;
+            settle(main_);
+        }
+        if (!stopping_) post_thread_message(main_, WM_QUIT, 0, 0);
+    }
+
+    // False after quit: the program is ending and the rest of the script is not run.
+    bool execute(const ScriptCommand& cmd) {
+        switch (cmd.kind) {
+            case Kind::Wait:
+                advance_and_settle(cmd.ms, kMaxStepMs);
+                break;
+            case Kind::Key:
+                inject_key(cmd.key, true);
+                inject_key(cmd.key, false);
+                break;
+            case Kind::KeyDown:
+                inject_key(cmd.key, true);
+                break;
+            case Kind::KeyUp:
+                inject_key(cmd.key, false);
+                break;
+            case Kind::Tap:
+                inject_stylus(StylusAction::Down, cmd.point);
+                inject_stylus(StylusAction::Up, cmd.point);
+                break;
+            case Kind::DoubleTap:
+                inject_stylus(StylusAction::Down, cmd.point);
+                inject_stylus(StylusAction::Up, cmd.point);
+                inject_stylus(StylusAction::DoubleDown, cmd.point);
+                inject_stylus(StylusAction::Up, cmd.point);
+                break;
+            case Kind::Down:
+                inject_stylus(StylusAction::Down, cmd.point);
+                break;
+            case Kind::Move:
+                inject_stylus(StylusAction::Move, cmd.point);
+                break;
+            case Kind::Up:
+                inject_stylus(StylusAction::Up, cmd.point);
+                break;
+            case Kind::Text:
+                inject_text(cmd.text);
+                break;
+            case Kind::Screenshot:
+                if (!save_bmp24(cmd.path, screen_snapshot())) {
+                    std::fprintf(stderr, "metronome: line %d: cannot write screenshot \"%s\"\n",
+                                 cmd.line, cmd.path.c_str());
+                }
+                break;
+            case Kind::Close:
+                if (WindowId w = get_foreground_window()) post_message(w, WM_CLOSE);
+                break;
+            case Kind::Quit:
+                post_thread_message(main_, WM_QUIT, 0, 0);
+                return false;
+        }
+        return true;
+    }
+
+    std::vector<ScriptCommand> commands_;
+    ThreadId main_ = 0;
+    std::thread runner_;
+    std::atomic<bool> stopping_{false};
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> make_headless_backend() { return std::make_unique<HeadlessBackend>(); }
+
+}  // namespace platform

@@ -1,0 +1,335 @@
+#include "platform/instance.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "platform/messages.h"
+#include "platform/text_encoding.h"
+#include "platform/window.h"
+#include "platform/window_state.h"
+
+namespace platform {
+namespace {
+
+constexpr uint32_t kMagic = 0x4E52544D;  // "MTRN"
+constexpr uint32_t kMaxClassName = 256;
+constexpr uint32_t kMaxText = 1u << 20;
+constexpr int kIoTimeoutSeconds = 15;
+
+// The folder must be a real directory of ours that nobody else may enter.
+bool is_private_dir(const std::string& path) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0) return false;
+    return S_ISDIR(st.st_mode) && st.st_uid == getuid() && (st.st_mode & 077) == 0;
+}
+
+std::optional<std::string> private_dir() {
+    const char* xdg = std::getenv("XDG_RUNTIME_DIR");
+    if (xdg && *xdg && is_private_dir(xdg)) {
+        std::string dir = std::string(xdg) + "/metronome";
+        mkdir(dir.c_str(), 0700);
+        if (is_private_dir(dir)) return dir;
+    }
+    std::string dir = "/tmp/metronome-" + std::to_string(getuid());
+    mkdir(dir.c_str(), 0700);
+    if (is_private_dir(dir)) return dir;
+    return std::nullopt;
+}
+
+// Names become file names: letters, digits, '_', '-' and '.' stay, the rest is escaped.
+std::string file_name(const std::wstring& name) {
+    std::string out;
+    for (wchar_t c : name) {
+        if ((c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') ||
+            c == L'_' || c == L'-' || (c == L'.' && !out.empty())) {
+            out.push_back(static_cast<char>(c));
+        } else {
+            char buf[16];
+            std::snprintf(buf, sizeof buf, "%%%X", static_cast<unsigned>(c));
+            out += buf;
+        }
+    }
+    return out;
+}
+
+std::optional<std::string> socket_path(const std::wstring& name) {
+    auto dir = private_dir();
+    if (!dir) return std::nullopt;
+    std::string path = *dir + "/" + file_name(name) + ".sock";
+    if (path.size() >= sizeof(sockaddr_un{}.sun_path)) return std::nullopt;
+    return path;
+}
+
+bool peer_is_same_user(int fd) {
+    ucred cred{};
+    socklen_t len = sizeof cred;
+    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0) return false;
+    return cred.uid == getuid();
+}
+
+void set_timeouts(int fd) {
+    timeval tv{kIoTimeoutSeconds, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+}
+
+bool write_all(int fd, const void* data, size_t size) {
+    const auto* p = static_cast<const uint8_t*>(data);
+    while (size > 0) {
+        ssize_t n = send(fd, p, size, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool read_all(int fd, void* data, size_t size) {
+    auto* p = static_cast<uint8_t*>(data);
+    while (size > 0) {
+        ssize_t n = recv(fd, p, size, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+void put_u32(std::string& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+bool get_u32(int fd, uint32_t& v) {
+    uint8_t b[4];
+    if (!read_all(fd, b, 4)) return false;
+    v = b[0] | (uint32_t{b[1]} << 8) | (uint32_t{b[2]} << 16) | (uint32_t{b[3]} << 24);
+    return true;
+}
+
+// A request: magic, class name length and text length in UTF-16 units, then both texts.
+bool read_text(int fd, uint32_t units, std::wstring& out) {
+    std::vector<unsigned char> bytes(size_t{units} * 2);
+    if (!read_all(fd, bytes.data(), bytes.size())) return false;
+    out = utf16le_to_wide(bytes.data(), units);
+    return true;
+}
+
+struct Server {
+    std::wstring name;
+    std::string path;
+    int listen_fd = -1;
+    int wake[2] = {-1, -1};
+    std::thread thread;
+    bool stopping = false;                      // under the state mutex
+    std::shared_ptr<detail::SentItem> pending;  // under the state mutex
+};
+
+std::mutex& server_mutex() {
+    static std::mutex m;
+    return m;
+}
+std::unique_ptr<Server>& server() {
+    static auto* s = new std::unique_ptr<Server>;
+    return *s;
+}
+
+// send_message that gives up when the server stops, so a program ending while a second start
+// waits for an answer does not hang.
+intptr_t send_or_abandon(Server& srv, WindowId window, uint32_t message, intptr_t lparam) {
+    detail::State& s = detail::state();
+    std::unique_lock lock(s.mutex);
+    detail::WindowRec* w = detail::find_window_locked(s, window);
+    if (!w || srv.stopping) return 0;
+    detail::Queue* target = detail::find_queue_locked(s, w->thread);
+    if (!target) return 0;
+    auto item = std::make_shared<detail::SentItem>();
+    item->window = window;
+    item->message = message;
+    item->lparam = lparam;
+    item->wake = &item->own_wake;
+    target->sent.push_back(item);
+    target->wake.notify_all();
+    srv.pending = item;
+    item->own_wake.wait(lock, [&] { return item->done || srv.stopping; });
+    srv.pending.reset();
+    if (!item->done) {
+        if (detail::Queue* q = detail::find_queue_locked(s, w->thread)) std::erase(q->sent, item);
+        return 0;
+    }
+    return 1;
+}
+
+void serve(Server& srv, int fd) {
+    set_timeouts(fd);
+    if (!peer_is_same_user(fd)) return;
+    uint32_t magic = 0;
+    uint32_t class_units = 0;
+    uint32_t text_units = 0;
+    if (!get_u32(fd, magic) || magic != kMagic || !get_u32(fd, class_units) ||
+        !get_u32(fd, text_units) || class_units > kMaxClassName || text_units > kMaxText) {
+        return;
+    }
+    std::wstring class_name;
+    std::wstring text;
+    if (!read_text(fd, class_units, class_name) || !read_text(fd, text_units, text)) return;
+    uint8_t found = 0;
+    if (WindowId window = find_window(class_name)) {
+        std::u16string units = to_utf16(text);
+        CopyData data{0, static_cast<uint32_t>(units.size() * 2), units.data()};
+        send_or_abandon(srv, window, WM_COPYDATA, reinterpret_cast<intptr_t>(&data));
+        found = 1;
+    }
+    write_all(fd, &found, 1);
+}
+
+void server_loop(Server* srv) {
+    for (;;) {
+        pollfd fds[2] = {{srv->listen_fd, POLLIN, 0}, {srv->wake[0], POLLIN, 0}};
+        if (poll(fds, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        if (fds[1].revents) return;
+        if (fds[0].revents & POLLIN) {
+            int fd = accept4(srv->listen_fd, nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd < 0) continue;
+            serve(*srv, fd);
+            close(fd);
+        }
+    }
+}
+
+void stop_server_at_exit() { stop_instance_server(); }
+
+}  // namespace
+
+std::unique_ptr<InstanceLock> InstanceLock::open(const std::wstring& name) {
+    auto dir = private_dir();
+    if (!dir) return nullptr;
+    std::string path = *dir + "/" + file_name(name) + ".lock";
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return nullptr;
+    return std::unique_ptr<InstanceLock>(new InstanceLock(fd));
+}
+
+InstanceLock::~InstanceLock() {
+    release();
+    close(fd_);
+}
+
+void InstanceLock::acquire() {
+    if (held_) return;
+    while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    held_ = true;
+}
+
+void InstanceLock::release() {
+    if (!held_) return;
+    flock(fd_, LOCK_UN);
+    held_ = false;
+}
+
+bool hand_over_to_running_instance(const std::wstring& name, const std::wstring& class_name,
+                                   const std::wstring& text) {
+    auto path = socket_path(name);
+    if (!path || class_name.size() > kMaxClassName || text.size() > kMaxText / 2) return false;
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, path->c_str(), path->size() + 1);
+    bool ok = false;
+    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+        peer_is_same_user(fd)) {
+        set_timeouts(fd);
+        std::string request;
+        std::string class_bytes;
+        std::string text_bytes;
+        wide_to_utf16le(class_name, class_bytes);
+        wide_to_utf16le(text, text_bytes);
+        put_u32(request, kMagic);
+        put_u32(request, static_cast<uint32_t>(class_bytes.size() / 2));
+        put_u32(request, static_cast<uint32_t>(text_bytes.size() / 2));
+        request += class_bytes;
+        request += text_bytes;
+        uint8_t found = 0;
+        ok = write_all(fd, request.data(), request.size()) && read_all(fd, &found, 1) &&
+             found == 1;
+    }
+    close(fd);
+    return ok;
+}
+
+bool start_instance_server(const std::wstring& name) {
+    std::lock_guard guard(server_mutex());
+    // One server per process; a second name is refused.
+    if (server()) return server()->name == name;
+    auto path = socket_path(name);
+    if (!path) return false;
+    auto srv = std::make_unique<Server>();
+    srv->name = name;
+    srv->path = *path;
+    srv->listen_fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (srv->listen_fd < 0) return false;
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, path->c_str(), path->size() + 1);
+    // A socket left by an instance that ended without cleaning up; the caller holds the lock,
+    // so no live instance is starting beside us.
+    unlink(path->c_str());
+    if (bind(srv->listen_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        listen(srv->listen_fd, 8) != 0 || pipe2(srv->wake, O_CLOEXEC) != 0) {
+        close(srv->listen_fd);
+        return false;
+    }
+    chmod(path->c_str(), 0600);
+    Server* raw = srv.get();
+    srv->thread = std::thread(server_loop, raw);
+    server() = std::move(srv);
+    static bool registered = false;
+    if (!registered) {
+        registered = true;
+        std::atexit(stop_server_at_exit);
+    }
+    return true;
+}
+
+void stop_instance_server() {
+    std::unique_ptr<Server> srv;
+    {
+        std::lock_guard guard(server_mutex());
+        srv = std::move(server());
+    }
+    if (!srv) return;
+    {
+        detail::State& s = detail::state();
+        std::lock_guard lock(s.mutex);
+        srv->stopping = true;
+        if (srv->pending) srv->pending->own_wake.notify_all();
+    }
+    char byte = 1;
+    (void)!write(srv->wake[1], &byte, 1);
+    srv->thread.join();
+    close(srv->listen_fd);
+    close(srv->wake[0]);
+    close(srv->wake[1]);
+    unlink(srv->path.c_str());
+}
+
+}  // namespace platform

@@ -1,0 +1,324 @@
+// The sdl backend: the device screen in one desktop window, zoomed by a whole factor. SDL's
+// video runs on a thread of its own; the device's threads only queue input and mark the screen
+// dirty, and this thread composes and presents.
+#include <SDL.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+#include "platform/backend.h"
+#include "platform/bitmap.h"
+#include "platform/cursor.h"
+#include "platform/input.h"
+#include "platform/messages.h"
+#include "platform/screen.h"
+#include "platform/text_encoding.h"
+#include "platform/virtual_keys.h"
+#include "platform/window.h"
+
+namespace platform {
+namespace {
+
+std::mutex& icon_mutex() {
+    static std::mutex m;
+    return m;
+}
+Bitmap& pending_icon() {
+    static auto* b = new Bitmap;
+    return *b;
+}
+std::atomic<bool> g_icon_changed{false};
+std::atomic<uint32_t> g_wake_event{0};
+
+void wake_sdl() {
+    uint32_t type = g_wake_event.load();
+    if (type == 0) return;
+    SDL_Event e{};
+    e.type = type;
+    SDL_PushEvent(&e);
+}
+
+uint32_t virtual_key(SDL_Keycode k) {
+    if (k >= SDLK_a && k <= SDLK_z) return static_cast<uint32_t>('A' + (k - SDLK_a));
+    if (k >= SDLK_0 && k <= SDLK_9) return static_cast<uint32_t>('0' + (k - SDLK_0));
+    switch (k) {
+        case SDLK_LEFT: return VK_LEFT;
+        case SDLK_RIGHT: return VK_RIGHT;
+        case SDLK_UP: return VK_UP;
+        case SDLK_DOWN: return VK_DOWN;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: return VK_RETURN;
+        case SDLK_ESCAPE: return VK_ESCAPE;
+        case SDLK_BACKSPACE: return VK_BACK;
+        case SDLK_DELETE: return VK_DELETE;
+        case SDLK_INSERT: return VK_INSERT;
+        case SDLK_HOME: return VK_HOME;
+        case SDLK_END: return VK_END;
+        case SDLK_PAGEUP: return VK_PRIOR;
+        case SDLK_PAGEDOWN: return VK_NEXT;
+        case SDLK_SPACE: return VK_SPACE;
+        case SDLK_TAB: return VK_TAB;
+        case SDLK_F1: return VK_TSOFT1;
+        case SDLK_F2: return VK_TSOFT2;
+        case SDLK_F3: return VK_TTALK;
+        case SDLK_F4: return VK_TEND;
+        case SDLK_LSHIFT:
+        case SDLK_RSHIFT: return VK_SHIFT;
+        case SDLK_LCTRL:
+        case SDLK_RCTRL: return VK_CONTROL;
+        case SDLK_LALT:
+        case SDLK_RALT: return VK_MENU;
+        default: return 0;
+    }
+}
+
+SDL_SystemCursor system_cursor(CursorShape shape) {
+    switch (shape) {
+        case CursorShape::IBeam: return SDL_SYSTEM_CURSOR_IBEAM;
+        case CursorShape::Wait: return SDL_SYSTEM_CURSOR_WAIT;
+        case CursorShape::SizeNWSE: return SDL_SYSTEM_CURSOR_SIZENWSE;
+        case CursorShape::SizeNESW: return SDL_SYSTEM_CURSOR_SIZENESW;
+        case CursorShape::SizeWE: return SDL_SYSTEM_CURSOR_SIZEWE;
+        case CursorShape::SizeNS: return SDL_SYSTEM_CURSOR_SIZENS;
+        case CursorShape::SizeAll: return SDL_SYSTEM_CURSOR_SIZEALL;
+        case CursorShape::No: return SDL_SYSTEM_CURSOR_NO;
+        case CursorShape::Hand: return SDL_SYSTEM_CURSOR_HAND;
+        case CursorShape::AppStarting: return SDL_SYSTEM_CURSOR_WAITARROW;
+        default: return SDL_SYSTEM_CURSOR_ARROW;
+    }
+}
+
+// Cursors are set by the device's threads and shown by the SDL thread.
+class SdlCursorHook : public CursorHook {
+public:
+    void show_cursor(CursorShape shape) override {
+        shape_.store(static_cast<int32_t>(shape));
+        changed_.store(true);
+        wake_sdl();
+    }
+    bool take(CursorShape& shape) {
+        if (!changed_.exchange(false)) return false;
+        shape = static_cast<CursorShape>(shape_.load());
+        return true;
+    }
+
+private:
+    std::atomic<int32_t> shape_{static_cast<int32_t>(CursorShape::Arrow)};
+    std::atomic<bool> changed_{false};
+};
+
+class SdlBackend : public Backend {
+public:
+    std::string name() const override { return "sdl"; }
+
+    void start() override {
+        main_ = current_thread_id();
+        thread_ = std::thread([this] { run(); });
+        std::unique_lock lock(mutex_);
+        started_.wait(lock, [&] { return state_ != State::Starting; });
+        if (state_ == State::Failed) {
+            thread_.join();
+            std::fprintf(stderr, "metronome: cannot open the desktop window: %s\n",
+                         error_.c_str());
+            std::exit(2);
+        }
+    }
+
+    void stop() override {
+        stopping_ = true;
+        wake_sdl();
+        if (thread_.joinable()) thread_.join();
+    }
+
+private:
+    enum class State { Starting, Running, Failed };
+
+    int choose_zoom(Size screen) {
+        if (const char* z = std::getenv("METRONOME_ZOOM"); z && *z) {
+            int zoom = std::atoi(z);
+            if (zoom >= 1 && zoom <= 8) return zoom;
+        }
+        SDL_Rect usable{};
+        if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
+        for (int zoom = 3; zoom > 1; --zoom) {
+            if (screen.cx * zoom <= usable.w && screen.cy * zoom <= usable.h) return zoom;
+        }
+        return 1;
+    }
+
+    bool open() {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+        Size screen = screen_size();
+        zoom_ = choose_zoom(screen);
+        window_ = SDL_CreateWindow("Metronome", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   screen.cx * zoom_, screen.cy * zoom_, 0);
+        if (!window_) return false;
+        renderer_ = SDL_CreateRenderer(window_, -1, 0);
+        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        if (!renderer_) return false;
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888,
+                                     SDL_TEXTUREACCESS_STREAMING, screen.cx, screen.cy);
+        if (!texture_) return false;
+        g_wake_event.store(SDL_RegisterEvents(1));
+        SDL_StopTextInput();
+        return true;
+    }
+
+    void close() {
+        set_cursor_hook(nullptr);
+        set_screen_changed_listener(nullptr);
+        g_wake_event.store(0);
+        for (SDL_Cursor*& c : cursors_) {
+            if (c) SDL_FreeCursor(c);
+            c = nullptr;
+        }
+        if (texture_) SDL_DestroyTexture(texture_);
+        if (renderer_) SDL_DestroyRenderer(renderer_);
+        if (window_) SDL_DestroyWindow(window_);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    void run() {
+        bool ok = open();
+        {
+            std::lock_guard lock(mutex_);
+            if (!ok) error_ = SDL_GetError();
+            state_ = ok ? State::Running : State::Failed;
+        }
+        started_.notify_all();
+        if (!ok) {
+            close();
+            return;
+        }
+        set_screen_changed_listener(wake_sdl);
+        set_cursor_hook(&cursor_hook_);
+        invalidate_screen({0, 0, screen_size().cx, screen_size().cy});
+        while (!stopping_) {
+            SDL_Event e;
+            if (SDL_WaitEventTimeout(&e, 100)) {
+                handle(e);
+                while (SDL_PollEvent(&e)) handle(e);
+            }
+            update_extras();
+            present();
+        }
+        close();
+    }
+
+    void handle(const SDL_Event& e) {
+        switch (e.type) {
+            case SDL_QUIT:
+                // Closing the desktop window is the phone's power-off: the program quits.
+                post_thread_message(main_, WM_QUIT, 0, 0);
+                break;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP:
+                if (e.key.repeat) break;
+                if (uint32_t vk = virtual_key(e.key.keysym.sym)) inject_key(vk, e.type == SDL_KEYDOWN);
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.button != SDL_BUTTON_LEFT) break;
+                stylus_down_ = true;
+                inject_stylus(e.button.clicks >= 2 ? StylusAction::DoubleDown : StylusAction::Down,
+                              device_point(e.button.x, e.button.y));
+                break;
+            case SDL_MOUSEMOTION:
+                if (stylus_down_) {
+                    inject_stylus(StylusAction::Move, device_point(e.motion.x, e.motion.y));
+                }
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.button != SDL_BUTTON_LEFT || !stylus_down_) break;
+                stylus_down_ = false;
+                inject_stylus(StylusAction::Up, device_point(e.button.x, e.button.y));
+                break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+                    needs_present_ = true;
+                }
+                break;
+            default:
+                break;
+        }
+    }
+
+    Point device_point(int x, int y) const { return {x / zoom_, y / zoom_}; }
+
+    void update_extras() {
+        std::wstring title = get_window_text(get_foreground_window());
+        if (title != title_ || !title_set_) {
+            title_ = title;
+            title_set_ = true;
+            std::string utf8 = wide_to_utf8(title.empty() ? L"Metronome" : title);
+            SDL_SetWindowTitle(window_, utf8.c_str());
+        }
+        CursorShape shape;
+        if (cursor_hook_.take(shape)) {
+            SDL_SystemCursor id = system_cursor(shape);
+            if (!cursors_[id]) cursors_[id] = SDL_CreateSystemCursor(id);
+            if (cursors_[id]) SDL_SetCursor(cursors_[id]);
+        }
+        if (g_icon_changed.exchange(false)) {
+            std::lock_guard lock(icon_mutex());
+            Bitmap& icon = pending_icon();
+            if (!icon.is_empty()) {
+                SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(
+                    icon.pixels(), icon.width(), icon.height(), 32, icon.width() * 4,
+                    SDL_PIXELFORMAT_RGB888);
+                if (s) {
+                    SDL_SetWindowIcon(window_, s);
+                    SDL_FreeSurface(s);
+                }
+            }
+        }
+    }
+
+    void present() {
+        Rect changed = compose_screen([&](const Bitmap& screen, const Rect& r) {
+            SDL_Rect rect{r.left, r.top, r.width(), r.height()};
+            SDL_UpdateTexture(texture_, &rect, screen.row(r.top) + r.left, screen.width() * 4);
+        });
+        if (changed.is_empty() && !needs_present_) return;
+        needs_present_ = false;
+        SDL_RenderClear(renderer_);
+        SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+        SDL_RenderPresent(renderer_);
+    }
+
+    ThreadId main_ = 0;
+    std::thread thread_;
+    std::mutex mutex_;
+    std::condition_variable started_;
+    State state_ = State::Starting;
+    std::string error_;
+    std::atomic<bool> stopping_{false};
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    SDL_Cursor* cursors_[SDL_NUM_SYSTEM_CURSORS] = {};
+    SdlCursorHook cursor_hook_;
+    int zoom_ = 1;
+    bool stylus_down_ = false;
+    bool needs_present_ = true;
+    std::wstring title_;
+    bool title_set_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> make_sdl_backend() { return std::make_unique<SdlBackend>(); }
+
+void set_desktop_icon(const Bitmap& icon) {
+    {
+        std::lock_guard lock(icon_mutex());
+        pending_icon() = icon;
+    }
+    g_icon_changed.store(true);
+    wake_sdl();
+}
+
+}  // namespace platform
