@@ -309,9 +309,12 @@ void Properties::load_skin_and_language(const std::wstring& skin_path,
 }
 
 void Properties::load_skin(const std::wstring& skin_path, platform::Size screen) {
-    auto fresh = std::make_unique<PropertiesImpl>(skin_path, screen);
+    install(std::make_unique<PropertiesImpl>(skin_path, screen));
+}
+
+void Properties::install(std::unique_ptr<PropertiesImpl> impl) {
     impl_.reset();
-    impl_ = std::move(fresh);
+    impl_ = std::move(impl);
     notify();
 }
 

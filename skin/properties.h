@@ -110,6 +110,8 @@ public:
                                 platform::Size screen);
     // Replaces the skin, then notifies.
     void load_skin(const std::wstring& skin_path, platform::Size screen);
+    // Replaces the skin with one already built (for a chosen device), then notifies.
+    void install(std::unique_ptr<PropertiesImpl> impl);
     // Replaces the translator and notifies when the file loads; false keeps the old one.
     bool load_language(const std::wstring& language_path);
 
