@@ -98,8 +98,7 @@ public:
     virtual void on_menu_init(MenuItemInfo& info);
     virtual void reserved_event_16(intptr_t, intptr_t);
 
-protected:
-    ~Listener() = default;
+    virtual ~Listener() = default;
 };
 
 }  // namespace skinner

@@ -1,0 +1,45 @@
+#include "tests/ui/ui_test_form.h"
+
+#include <cstdio>
+
+namespace ui_test {
+
+UiTestForm::UiTestForm(skinner::Properties* skin, skinner::Form* owner)
+    : Form(owner, skin, L"UiTest") {
+    three_ = std::make_unique<skinner::ControlButton>(this, L"btnThree", skinner::FromForm);
+    three_->set_enabled(false);
+    check_ = std::make_unique<skinner::ControlCheckBox>(this, L"chk", skinner::FromForm);
+    progress_ = std::make_unique<skinner::ControlProgress>(this, L"prog", skinner::FromForm);
+}
+
+// Code-made controls go before the container deletes its own.
+UiTestForm::~UiTestForm() {
+    progress_.reset();
+    check_.reset();
+    three_.reset();
+}
+
+void UiTestForm::on_click(skinner::Control* sender, const skinner::ClickInfo& info) {
+    events.push_back(L"click " + sender->get_id() + L" " + std::to_wstring(info.double_click) +
+                     L" " + std::to_wstring(info.x) + L" " + std::to_wstring(info.y));
+}
+
+void UiTestForm::on_value_requested(skinner::Control* sender, double value) {
+    wchar_t text[32];
+    std::swprintf(text, 32, L"%.2f", value);
+    events.push_back(L"value " + sender->get_id() + L" " + text);
+    if (sender == progress_.get()) progress_->set_value(value);
+}
+
+void UiTestForm::on_changed(skinner::Control* sender) {
+    events.push_back(L"changed " + sender->get_id());
+}
+
+void UiTestForm::on_command(const std::wstring& command) { events.push_back(L"command " + command); }
+
+std::wstring test_skin_path() {
+    const std::string path = std::string(METRONOME_BIN_DIR) + "/test-data/ui/ui_test.skin";
+    return std::wstring(path.begin(), path.end());
+}
+
+}  // namespace ui_test

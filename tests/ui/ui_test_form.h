@@ -1,0 +1,41 @@
+#pragma once
+// The form of the toolkit's test skin ("UiTest"): the skin's own controls plus the ones that
+// program code creates (a disabled button, a check box, a progress bar). It writes every event
+// it hears as one line and answers the progress bar's requests as a volume panel would.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ui/control_button.h"
+#include "ui/control_check_box.h"
+#include "ui/control_progress.h"
+#include "ui/form.h"
+
+namespace ui_test {
+
+class UiTestForm : public skinner::Form {
+public:
+    explicit UiTestForm(skinner::Properties* skin, skinner::Form* owner = nullptr);
+    ~UiTestForm() override;
+
+    void on_click(skinner::Control* sender, const skinner::ClickInfo& info) override;
+    void on_value_requested(skinner::Control* sender, double value) override;
+    void on_changed(skinner::Control* sender) override;
+    void on_command(const std::wstring& command) override;
+
+    skinner::ControlButton* three() { return three_.get(); }
+    skinner::ControlCheckBox* check() { return check_.get(); }
+    skinner::ControlProgress* progress() { return progress_.get(); }
+
+    std::vector<std::wstring> events;
+
+private:
+    std::unique_ptr<skinner::ControlButton> three_;
+    std::unique_ptr<skinner::ControlCheckBox> check_;
+    std::unique_ptr<skinner::ControlProgress> progress_;
+};
+
+// The test skin as built beside the programs.
+std::wstring test_skin_path();
+
+}  // namespace ui_test
