@@ -7,16 +7,27 @@ namespace platform {
 
 namespace {
 
+// Runs of eight with a fixed count let the compiler vectorise the loop at -O2.
+template <typename Combine>
+void combine_run(Pixel* __restrict dst, const Pixel* __restrict src, int32_t n, Combine f) {
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        for (int32_t j = 0; j < 8; ++j) dst[i + j] = f(dst[i + j], src[i + j]);
+    }
+    for (; i < n; ++i) dst[i] = f(dst[i], src[i]);
+}
+
+// Or and And never see overlapping rows: blits within one bitmap go through a copy.
 void combine_row(Pixel* dst, const Pixel* src, int32_t n, RasterOp op) {
     switch (op) {
         case RasterOp::Copy:
             std::memmove(dst, src, static_cast<size_t>(n) * sizeof(Pixel));
             break;
         case RasterOp::Or:
-            for (int32_t i = 0; i < n; ++i) dst[i] |= src[i];
+            combine_run(dst, src, n, [](Pixel d, Pixel s) { return d | s; });
             break;
         case RasterOp::And:
-            for (int32_t i = 0; i < n; ++i) dst[i] &= src[i];
+            combine_run(dst, src, n, [](Pixel d, Pixel s) { return d & s; });
             break;
     }
 }
@@ -68,7 +79,7 @@ void DrawContext::blit(const Rect& dst, const Bitmap& src, Point src_origin, Ras
     const int32_t dy = dst.top - src_origin.y;
     const Rect area = src_area.offset(dx, dy).intersected(dst).intersected(clip_);
     if (area.is_empty()) return;
-    if (&src == target_ && op == RasterOp::Copy) {
+    if (&src == target_) {
         // Overlapping self-copy: rows must be taken before they are overwritten.
         Bitmap copy(area.width(), area.height());
         for (int32_t y = 0; y < area.height(); ++y) {
@@ -95,36 +106,38 @@ void DrawContext::stretch_blit(const Rect& dst, const Bitmap& src, const Rect& s
     }
     const Rect area = dst.intersected(clip_);
     if (area.is_empty()) return;
+    if (&src == target_) {
+        const Bitmap copy = src;
+        stretch_blit(dst, copy, src_rect, op);
+        return;
+    }
     // Source column per target column, computed once; columns outside src are skipped.
     std::vector<int32_t> columns(static_cast<size_t>(area.width()));
+    bool all_inside = true;
     for (int32_t x = area.left; x < area.right; ++x) {
-        columns[static_cast<size_t>(x - area.left)] =
-            src_rect.left + static_cast<int32_t>((x - dst.left) * sw / dw);
+        const int32_t sx = src_rect.left + static_cast<int32_t>((x - dst.left) * sw / dw);
+        columns[static_cast<size_t>(x - area.left)] = sx;
+        all_inside &= sx >= 0 && sx < src.width();
     }
     std::vector<Pixel> line(static_cast<size_t>(area.width()));
+    int32_t line_sy = -1;  // the source row line holds; enlarging repeats rows
     for (int32_t y = area.top; y < area.bottom; ++y) {
         const int32_t sy = src_rect.top + static_cast<int32_t>((y - dst.top) * sh / dh);
         if (sy < 0 || sy >= src.height()) continue;
         const Pixel* srow = src.row(sy);
         Pixel* drow = target_->row(y) + area.left;
-        bool inside = true;
-        for (size_t i = 0; i < columns.size(); ++i) {
-            const int32_t sx = columns[i];
-            if (sx < 0 || sx >= src.width()) {
-                inside = false;
-                break;
+        if (!all_inside) {
+            for (size_t i = 0; i < columns.size(); ++i) {
+                const int32_t sx = columns[i];
+                if (sx >= 0 && sx < src.width()) combine_row(drow + i, srow + sx, 1, op);
             }
-            line[i] = srow[sx];
-        }
-        if (inside) {
-            combine_row(drow, line.data(), area.width(), op);
             continue;
         }
-        for (size_t i = 0; i < columns.size(); ++i) {
-            const int32_t sx = columns[i];
-            if (sx < 0 || sx >= src.width()) continue;
-            combine_row(drow + i, srow + sx, 1, op);
+        if (sy != line_sy) {
+            for (size_t i = 0; i < columns.size(); ++i) line[i] = srow[columns[i]];
+            line_sy = sy;
         }
+        combine_row(drow, line.data(), area.width(), op);
     }
 }
 

@@ -58,14 +58,31 @@ std::optional<int32_t> map_axis(int32_t p, int32_t t0, int32_t t1, int32_t a, in
     return c == b ? b : b + (o - left) % (c - b);
 }
 
-// Per byte: floor((a * s + (256 - a) * d) / 256), two bytes at a time.
+// Per byte: floor((a * s + (256 - a) * d) / 256), two bytes at a time; a is s's top byte. The
+// top byte of the result is not kept, so only bytes 0 to 2 are computed.
 inline uint32_t blend_pixel(uint32_t s, uint32_t d) {
     const uint32_t a = s >> 24;
     const uint32_t na = 256 - a;
     const uint32_t even = ((a * (s & 0x00FF00FF) + na * (d & 0x00FF00FF)) >> 8) & 0x00FF00FF;
-    const uint32_t odd =
-        (a * ((s >> 8) & 0x00FF00FF) + na * ((d >> 8) & 0x00FF00FF)) & 0xFF00FF00;
+    const uint32_t odd = (a * (s & 0x0000FF00) + na * (d & 0x0000FF00)) >> 8 & 0x0000FF00;
     return even | odd;
+}
+
+// Runs of eight with a fixed count let the compiler vectorise the loop at -O2.
+void blend_row(const Pixel* __restrict s, Pixel* __restrict d, int32_t n) {
+    int32_t x = 0;
+    for (; x + 8 <= n; x += 8) {
+        for (int32_t i = 0; i < 8; ++i) d[x + i] = blend_pixel(s[x + i], d[x + i]);
+    }
+    for (; x < n; ++x) d[x] = blend_pixel(s[x], d[x]);
+}
+
+// The opacity image of a blended drawing, kept between calls: it is as large as the picture's
+// visible part, and a full screen of it is worth not allocating per paint.
+Bitmap& scratch_image(int32_t w, int32_t h) {
+    static thread_local Bitmap image;
+    image.resize(w, h, 0);
+    return image;
 }
 
 void draw_blended(const SkinBitmap& bitmap, const PictureGeometry& geometry, CanvasImpl& canvas,
@@ -79,31 +96,23 @@ void draw_blended(const SkinBitmap& bitmap, const PictureGeometry& geometry, Can
     const int32_t h = visible.height();
     const Point origin{position.x - visible.left, position.y - visible.top};
 
-    Bitmap back(w, h);
-    const Bitmap& screen = *dc.target();
-    for (int32_t y = 0; y < h; ++y) {
-        const Pixel* src = screen.row(visible.top + y) + visible.left;
-        Pixel* dst = back.row(y);
-        for (int32_t x = 0; x < w; ++x) dst[x] = src[x] | 0xFF000000u;
-    }
-
-    Bitmap front(w, h);
+    // Opacity into the top byte, then the colours ORed in below it.
+    Bitmap& front = scratch_image(w, h);
     DrawContext front_dc(&front);
     draw_nine_parts(BlitContext{&front_dc, &bitmap.mask, nullptr, RasterOp::Copy}, geometry,
                     origin, size);
     for (int32_t y = 0; y < h; ++y) {
         Pixel* p = front.row(y);
-        for (int32_t x = 0; x < w; ++x) p[x] <<= 24;
+        for (int32_t x = 0; x < w; ++x) p[x] <<= 24;  // vectorised as it stands
     }
     draw_nine_parts(BlitContext{&front_dc, &bitmap.color, nullptr, RasterOp::Or}, geometry,
                     origin, size);
 
+    // The background's own top byte never reaches the result, so the canvas is blended in place.
+    Bitmap& screen = *dc.target();
     for (int32_t y = 0; y < h; ++y) {
-        const Pixel* s = front.row(y);
-        Pixel* d = back.row(y);
-        for (int32_t x = 0; x < w; ++x) d[x] = blend_pixel(s[x], d[x]) & 0x00FFFFFFu;
+        blend_row(front.row(y), screen.row(visible.top + y) + visible.left, w);
     }
-    dc.blit(visible, back, Point{0, 0}, RasterOp::Copy);
 }
 
 }  // namespace

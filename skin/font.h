@@ -28,7 +28,14 @@ struct FontDesc {
     std::wstring face = L"Tahoma";  // empty: the system face
 
     // Scale, size, bold, italic, underline (off first), then face in code-unit order.
-    friend std::strong_ordering operator<=>(const FontDesc&, const FontDesc&) = default;
+    friend std::strong_ordering operator<=>(const FontDesc& a, const FontDesc& b) {
+        if (auto c = a.scale <=> b.scale; c != 0) return c;
+        if (auto c = a.size <=> b.size; c != 0) return c;
+        if (auto c = a.bold <=> b.bold; c != 0) return c;
+        if (auto c = a.italic <=> b.italic; c != 0) return c;
+        if (auto c = a.underline <=> b.underline; c != 0) return c;
+        return a.face.compare(b.face) <=> 0;
+    }
     friend bool operator==(const FontDesc&, const FontDesc&) = default;
 };
 

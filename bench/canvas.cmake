@@ -1,0 +1,1 @@
+metronome_benchmark(canvas_bench SOURCES canvas_bench.cpp DEPS skin)
