@@ -1,1 +1,10 @@
+metronome_skin(SOURCE data/menu_test.skinsrc OUTPUT test-data/menu/menu_test.skin)
+
 metronome_test(menu_model_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/menu_model_test.cpp DEPS menu)
+
+# A test form run by the headless backend from the script tests.
+add_executable(menu_demo ${CMAKE_CURRENT_LIST_DIR}/menu_demo.cpp)
+target_link_libraries(menu_demo PRIVATE metronome_options menu)
+target_compile_definitions(menu_demo PRIVATE METRONOME_BIN_DIR="${METRONOME_RUNTIME_DIR}")
+set_target_properties(menu_demo PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
+add_dependencies(menu_demo skin_test_data_menu_menu_test_skin)
