@@ -5,6 +5,7 @@
 
 #include "app/form_main_metronome.h"
 #include "app/skin_finder.h"
+#include "menu/menu_layer.h"
 #include "runtime/application.h"
 #include "runtime/paths.h"
 #include "runtime/registry.h"
@@ -13,6 +14,8 @@
 
 int metronome_main(const std::wstring& command_line) {
     os::Application application;
+    // Before any form: soft keys, menus and the native looks of buttons.
+    skinner::install_menu_layer();
     os::reg_write_dword(kZorquinKey, L"Log", uint32_t{1});
     if (application.show_running_instance_open_bracket(command_line, kApplicationIdentity)) {
         return 0;

@@ -359,8 +359,11 @@ void button_sheet(const std::string& out, const Palette& p, int bw, int bh,
 // Focus plate: a rounded accent outline with a light tint, drawn nine-part behind the text.
 void focus_plate(const std::string& out, const Palette& p, int scale) {
     Image im(24, 24, scale);
-    im.fill(rrect(0, 0, 24, 24, 7), Rgba{p.accent.r, p.accent.g, p.accent.b, 0.9f});
-    im.fill(rrect(2, 2, 22, 22, 5), Rgba{p.accent.r, p.accent.g, p.accent.b, 0.18f});
+    const Inside outer = rrect(0, 0, 24, 24, 7);
+    const Inside inner = rrect(2, 2, 22, 22, 5);
+    im.fill([outer, inner](float x, float y) { return outer(x, y) && !inner(x, y); },
+            Rgba{p.accent.r, p.accent.g, p.accent.b, 0.95f});
+    im.fill(inner, Rgba{p.accent.r, p.accent.g, p.accent.b, 0.14f});
     im.save(out, true);
 }
 

@@ -1,0 +1,257 @@
+// The real program, run headless from scripts: settings at start and exit, keys on the lists,
+// tap tempo, the play/stop box and the captured sound.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "tests/app/program_fixture.h"
+
+namespace program_test {
+namespace {
+
+// Screen points of the Classic skin on the 240 x 320 Smartphone (work area from y 27).
+constexpr const char* kTapArea = "tap 150 265";
+constexpr const char* kPlayStopBox = "tap 34 265";
+
+using Settings = std::map<std::string, std::string>;
+
+TEST_F(ProgramTest, FirstRunStoresDefaultsAndTheFirstSkinAndLanguage) {
+    const RunResult r = run({"wait 100"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(registry(), (Settings{{"TempoBPM", "60"},
+                                    {"Pattern", "0"},
+                                    {"Volume", "1.000000"},
+                                    {"Skin", "Classic"},
+                                    {"Language", "Deutsch"}}));
+    EXPECT_EQ(registry("HKEY_CURRENT_USER\\Software\\Zorquin")["Log"], "1");
+}
+
+TEST_F(ProgramTest, StoredSettingsAreUsedAndWrittenBackAsPlayed) {
+    struct Case {
+        Settings dwords;   // name -> hex
+        Settings strings;  // name -> text
+        Settings expected;
+    };
+    const std::vector<Case> cases = {
+        {{{"TempoBPM", "1f4"}}, {}, {{"TempoBPM", "240"}}},
+        {{{"TempoBPM", "0"}}, {}, {{"TempoBPM", "30"}}},
+        {{}, {{"TempoBPM", "120"}}, {{"TempoBPM", "60"}}},  // a string is not a DWORD
+        {{}, {{"Volume", "abc"}}, {{"Volume", "0.000000"}}},
+        {{}, {{"Volume", "2.5"}}, {{"Volume", "1.000000"}}},
+        {{}, {{"Volume", "0.75"}}, {{"Volume", "0.750000"}}},
+        {{}, {{"Volume", "  "}}, {{"Volume", "1.000000"}}},
+        {{{"Pattern", "b"}}, {}, {{"Pattern", "3"}}},          // 11 comes into range: 4/4
+        {{{"Pattern", "ffffffff"}}, {}, {{"Pattern", "7"}}},   // -1: 7/8
+        {{}, {{"Skin", "Night"}}, {{"Skin", "Night"}}},
+        {{}, {{"Skin", "night"}}, {{"Skin", "Classic"}}},     // names compare exactly
+        {{}, {{"Skin", "Compact"}}, {{"Skin", "Classic"}}},   // drawn for another screen
+        {{}, {{"Language", "English"}}, {{"Language", "English"}}},
+        {{}, {{"Language", "english"}}, {{"Language", "Deutsch"}}},
+        {{}, {{"Language", "Русский"}}, {{"Language", "Русский"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "case " << (&c - cases.data()));
+        SetUp();
+        store_settings(c.dwords, c.strings);
+        const RunResult r = run({"wait 100"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const Settings stored = registry();
+        for (const auto& [name, value] : c.expected) EXPECT_EQ(stored.at(name), value) << name;
+    }
+}
+
+TEST_F(ProgramTest, LogIsSwitchedOnAtEveryStart) {
+    std::ofstream(dir / "registry" / "HKEY_CURRENT_USER.reg")
+        << "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Zorquin]\n\"Log\"=dword:00000000\n";
+    ASSERT_EQ(run({}).status, 0);
+    EXPECT_EQ(registry("HKEY_CURRENT_USER\\Software\\Zorquin")["Log"], "1");
+}
+
+TEST_F(ProgramTest, KeysOnTheListsStepAndRepeatInVirtualTime) {
+    struct Case {
+        std::string tempo_hex;  // stored TempoBPM
+        std::string pattern_hex;
+        std::vector<std::string> script;
+        std::string tempo, pattern;
+    };
+    // Held: fires at once, after 0.75 s, then after 0.15 s, 0.145 s, ...
+    const std::vector<Case> cases = {
+        {"3c", "0", {"key Right"}, "61", "0"},
+        {"3c", "0", {"key Left", "key Left"}, "58", "0"},
+        {"3c", "0", {"keydown Right", "wait 100", "keyup Right"}, "61", "0"},
+        {"3c", "0", {"keydown Right", "wait 800", "keyup Right"}, "62", "0"},
+        {"3c", "0", {"keydown Right", "wait 1000", "keyup Right"}, "63", "0"},
+        {"3c", "0", {"keydown Right", "wait 1100", "keyup Right"}, "64", "0"},
+        {"3c", "0", {"keydown Right", "wait 1100", "keyup Right", "wait 1000"}, "64", "0"},
+        {"f0", "0", {"key Right"}, "240", "0"},
+        {"1e", "0", {"key Left"}, "30", "0"},
+        {"ef", "0", {"keydown Right", "wait 3000", "keyup Right"}, "240", "0"},
+        // Down moves the focus to the tempo names: one name up from Larghetto is Adagio.
+        {"3c", "0", {"key Down", "key Right"}, "67", "0"},
+        {"3c", "0", {"key Down", "key Left"}, "40", "0"},
+        // The measure list wraps both ways.
+        {"3c", "7", {"key Down", "key Down", "key Right"}, "60", "0"},
+        {"3c", "0", {"key Down", "key Down", "key Left"}, "60", "7"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "case " << (&c - cases.data()));
+        SetUp();
+        store_settings({{"TempoBPM", c.tempo_hex}, {"Pattern", c.pattern_hex}}, {});
+        std::vector<std::string> script = {"wait 100"};
+        script.insert(script.end(), c.script.begin(), c.script.end());
+        const RunResult r = run(script);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(registry()["TempoBPM"], c.tempo);
+        EXPECT_EQ(registry()["Pattern"], c.pattern);
+    }
+}
+
+TEST_F(ProgramTest, ArrowButtonsUnderTheStylusStepTheTempo) {
+    store_settings({{"TempoBPM", "64"}}, {});  // 100
+    // The right arrow of the tempo list, twice; then the left arrow of the names list.
+    ASSERT_EQ(run({"wait 100", "tap 210 89", "wait 100", "tap 210 89", "wait 100", "tap 26 125"})
+                  .status,
+              0);
+    EXPECT_EQ(registry()["TempoBPM"], "77");  // Andantino (102) one name down: Andante
+}
+
+TEST_F(ProgramTest, TapTempoFromFiveTaps) {
+    struct Case {
+        std::string tap;  // script line of one tap
+        int gap_ms;
+        std::string tempo;
+    };
+    const std::vector<Case> cases = {
+        {kTapArea, 500, "120"}, {kTapArea, 400, "150"}, {kTapArea, 200, "240"},
+        {kTapArea, 2500, "30"}, {"key 5", 500, "120"},  {"key Enter", 400, "150"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.tap << " every " << c.gap_ms);
+        SetUp();
+        // Long after start, so that the first tap only starts the series.
+        std::vector<std::string> script = {"wait 3500"};
+        for (int i = 0; i < 5; ++i) {
+            if (i > 0) script.push_back("wait " + std::to_string(c.gap_ms));
+            script.push_back(c.tap);
+        }
+        ASSERT_EQ(run(script).status, 0);
+        EXPECT_EQ(registry()["TempoBPM"], c.tempo);
+    }
+}
+
+TEST_F(ProgramTest, TapTempoNeedsFourIntervalsWithoutLongPauses) {
+    std::vector<std::string> script = {"wait 3500", kTapArea};
+    for (int i = 0; i < 3; ++i) script.insert(script.end(), {"wait 500", kTapArea});
+    // A pause of more than 3 s starts the series again: four more taps are not enough.
+    script.insert(script.end(), {"wait 3100", kTapArea});
+    for (int i = 0; i < 3; ++i) script.insert(script.end(), {"wait 500", kTapArea});
+    ASSERT_EQ(run(script).status, 0);
+    EXPECT_EQ(registry()["TempoBPM"], "60");
+}
+
+// The accent and click samples as the program loads them: the first 4410 frames of data.
+std::array<std::vector<int16_t>, 2> samples() {
+    std::array<std::vector<int16_t>, 2> s = {wav_samples(fs::path(METRONOME_BIN_DIR) / "ding.wav"),
+                                              wav_samples(fs::path(METRONOME_BIN_DIR) / "chpok.wav")};
+    for (auto& v : s) v.resize(4410, 0);
+    return s;
+}
+
+// Frame n of the beat stream at a fixed tempo and measure, computed from the beat grid.
+int16_t expected_frame(size_t n, int tempo, int row, const std::array<std::vector<int16_t>, 2>& s) {
+    static constexpr int kBeats[8] = {1, 2, 3, 4, 5, 5, 6, 7};
+    static constexpr int kAccents[8] = {1, 1, 1, 1, 1, 5, 1, 1};
+    const size_t period = 2646000 / static_cast<size_t>(tempo);
+    const size_t beat = n / period, within = n % period;
+    if (within >= 4410) return 0;
+    const bool accent = (kAccents[row] >> (beat % static_cast<size_t>(kBeats[row]))) & 1;
+    return s[accent ? 0 : 1][within];
+}
+
+void expect_beat_stream(const std::vector<int16_t>& got, int tempo, int row) {
+    const auto s = samples();
+    size_t mismatches = 0, first = 0;
+    for (size_t n = 0; n < got.size(); ++n) {
+        if (got[n] != expected_frame(n, tempo, row, s)) {
+            if (mismatches++ == 0) first = n;
+        }
+    }
+    EXPECT_EQ(mismatches, 0u) << "first at frame " << first << " of " << got.size();
+}
+
+TEST_F(ProgramTest, CapturedSoundIsTheBeatStreamOfTheStoredSettings) {
+    store_settings({{"TempoBPM", "61"}, {"Pattern", "5"}}, {{"Volume", "1.0"}});  // 97, 3+2
+    const fs::path wav = dir / "out.wav";
+    ASSERT_EQ(run({"wait 4000"}, "", "wav:" + wav.string()).status, 0);
+    const std::vector<int16_t> got = wav_samples(wav);
+    ASSERT_GT(got.size(), 44100u * 39 / 10);
+    expect_beat_stream(got, 97, 5);
+}
+
+TEST_F(ProgramTest, StoredVolumeWithoutANumberPlaysSilently) {
+    store_settings({}, {{"Volume", "abc"}});
+    const fs::path wav = dir / "out.wav";
+    ASSERT_EQ(run({"wait 2000"}, "", "wav:" + wav.string()).status, 0);
+    const std::vector<int16_t> got = wav_samples(wav);
+    ASSERT_GT(got.size(), 44100u);
+    size_t loud = 0;
+    for (int16_t v : got) loud += v != 0;
+    EXPECT_EQ(loud, 0u);
+}
+
+TEST_F(ProgramTest, PlayStopBoxPausesAndResumesWhereTheStreamLeftOff) {
+    store_settings({{"TempoBPM", "78"}, {"Pattern", "3"}}, {{"Volume", "1.0"}});  // 120, 4/4
+    const fs::path wav = dir / "out.wav";
+    ASSERT_EQ(run({"wait 1000", kPlayStopBox, "wait 1000", kPlayStopBox, "wait 1000"}, "",
+                  "wav:" + wav.string())
+                  .status,
+              0);
+    const std::vector<int16_t> got = wav_samples(wav);
+    // Three seconds ran, two of them playing (plus what the device held when it paused).
+    EXPECT_GT(got.size(), 44100u * 19 / 10);
+    EXPECT_LT(got.size(), 44100u * 25 / 10);
+    expect_beat_stream(got, 120, 3);
+}
+
+TEST_F(ProgramTest, SkinThatIsDamagedIsReportedNotCrashedOn) {
+    // A valid header with nothing behind it, offered from the Windows folder.
+    std::string b(540, '\0');
+    const char16_t magic[] = u"\u0421\u043A\u0438\u043D";
+    const char16_t name[] = u"Metronome_1.0";
+    for (size_t i = 0; i < 4; ++i) {
+        b[2 * i] = static_cast<char>(magic[i] & 0xFF);
+        b[2 * i + 1] = static_cast<char>(magic[i] >> 8);
+    }
+    for (size_t i = 0; name[i] != 0; ++i) b[8 + 2 * i] = static_cast<char>(name[i]);
+    std::ofstream(dir / "windows" / "Broken.skin", std::ios::binary) << b;
+    store_settings({}, {{"Skin", "Broken"}});
+    const RunResult r = run({"wait 100"});
+    EXPECT_EQ(r.status, 70) << r.err;
+    EXPECT_NE(r.err.find("report_no_form"), std::string::npos) << r.err;
+    // The settings of the earlier run stay: nothing was written.
+    EXPECT_EQ(registry()["Skin"], "Broken");
+    // Choosing a good skin again works.
+    store_settings({}, {{"Skin", "Classic"}});
+    EXPECT_EQ(run({"wait 100"}).status, 0);
+}
+
+TEST_F(ProgramTest, EveryDeviceProfileStartsWithASkinMadeForIt) {
+    struct Case {
+        const char* device;
+        const char* skin;
+    };
+    for (const Case c : {Case{"smartphone-176x220", "Compact"}, Case{"smartphone-240x320", "Classic"},
+                         Case{"smartphone-480x640", "Classic"}, Case{"pocketpc-240x320", "Classic"},
+                         Case{"pocketpc-480x640", "Classic"}, Case{"pocketpc-old-240x320", "Classic"}}) {
+        SCOPED_TRACE(c.device);
+        SetUp();
+        const RunResult r = run({"wait 100", "key Right"}, c.device);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(registry()["Skin"], c.skin);
+    }
+}
+
+}  // namespace
+}  // namespace program_test

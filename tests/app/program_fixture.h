@@ -1,0 +1,157 @@
+#pragma once
+// Runs the real metronome program headless with a script, a fresh registry folder and a fresh
+// runtime folder, and reads back what it left: the user settings, stderr, screenshots and the
+// captured sound.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace program_test {
+
+namespace fs = std::filesystem;
+
+inline std::string read_bytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+inline std::string shell_quote(const std::string& s) {
+    std::string out = "'";
+    for (char c : s) {
+        if (c == '\'') {
+            out += "'\\''";
+        } else {
+            out += c;
+        }
+    }
+    return out + "'";
+}
+
+struct RunResult {
+    int status = -1;
+    std::string err;
+};
+
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir = fs::path(METRONOME_TEST_TMP) / "app_program" /
+              (std::string(info->test_suite_name()) + "." + info->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir / "registry");
+        fs::create_directories(dir / "runtime");
+        fs::create_directories(dir / "windows");
+        fs::permissions(dir / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+    }
+
+    // Stores values under the settings key before the run, in the registry's text form
+    // (numbers as DWORDs, anything else as strings).
+    void store_settings(const std::map<std::string, std::string>& dwords,
+                        const std::map<std::string, std::string>& strings) {
+        std::ofstream out(dir / "registry" / "HKEY_CURRENT_USER.reg");
+        out << "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Zorquin\\Metronome]\n";
+        for (const auto& [name, hex] : dwords) out << '"' << name << "\"=dword:" << hex << '\n';
+        for (const auto& [name, text] : strings) out << '"' << name << "\"=\"" << text << "\"\n";
+    }
+
+    // Runs the program with the script lines; device and audio as given.
+    RunResult run(const std::vector<std::string>& script, const std::string& device = "",
+                  const std::string& audio = "null", const std::string& extra_env = "") {
+        const fs::path script_path = dir / ("script" + std::to_string(runs) + ".txt");
+        const fs::path err_path = dir / ("stderr" + std::to_string(runs) + ".txt");
+        ++runs;
+        {
+            std::ofstream s(script_path);
+            for (const auto& line : script) s << line << '\n';
+        }
+        std::string cmd = "METRONOME_BACKEND=headless";
+        cmd += " METRONOME_SCRIPT=" + shell_quote(script_path.string());
+        cmd += " METRONOME_REGISTRY_DIR=" + shell_quote((dir / "registry").string());
+        cmd += " METRONOME_WINDOWS_DIR=" + shell_quote((dir / "windows").string());
+        cmd += " XDG_RUNTIME_DIR=" + shell_quote((dir / "runtime").string());
+        cmd += " METRONOME_AUDIO=" + shell_quote(audio);
+        if (!device.empty()) cmd += " METRONOME_DEVICE=" + shell_quote(device);
+        cmd += " " + extra_env;
+        cmd += " " + shell_quote(std::string(METRONOME_BIN_DIR) + "/metronome");
+        cmd += " 2>" + shell_quote(err_path.string()) + " >/dev/null";
+        const int raw = std::system(cmd.c_str());
+        RunResult r;
+        r.status = raw == -1 ? -1 : (raw >> 8) & 0xFF;
+        r.err = read_bytes(err_path);
+        return r;
+    }
+
+    // The values under one key of the current user's registry file, as text: DWORDs in
+    // decimal, strings as stored.
+    std::map<std::string, std::string> registry(
+        const std::string& key = "HKEY_CURRENT_USER\\Software\\Zorquin\\Metronome") const {
+        std::map<std::string, std::string> values;
+        std::istringstream in(read_bytes(dir / "registry" / "HKEY_CURRENT_USER.reg"));
+        std::string line;
+        bool inside = false;
+        while (std::getline(in, line)) {
+            if (!line.empty() && line[0] == '[') {
+                inside = line == "[" + key + "]";
+                continue;
+            }
+            if (!inside || line.size() < 3 || line[0] != '"') continue;
+            const size_t close = line.find("\"=");
+            if (close == std::string::npos) continue;
+            const std::string name = line.substr(1, close - 1);
+            std::string data = line.substr(close + 2);
+            if (data.rfind("dword:", 0) == 0) {
+                values[name] = std::to_string(std::stoul(data.substr(6), nullptr, 16));
+            } else if (data.size() >= 2 && data.front() == '"' && data.back() == '"') {
+                std::string text;
+                for (size_t i = 1; i + 1 < data.size(); ++i) {
+                    if (data[i] == '\\' && i + 2 < data.size()) ++i;
+                    text += data[i];
+                }
+                values[name] = text;
+            }
+        }
+        return values;
+    }
+
+    fs::path dir;
+    int runs = 0;
+};
+
+// Mono 16-bit samples of a RIFF/WAVE PCM file's data chunk; empty when it has none.
+inline std::vector<int16_t> wav_samples(const fs::path& p) {
+    const std::string b = read_bytes(p);
+    std::vector<int16_t> out;
+    auto u32 = [&](size_t at) {
+        return static_cast<uint32_t>(static_cast<uint8_t>(b[at])) |
+               static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 8 |
+               static_cast<uint32_t>(static_cast<uint8_t>(b[at + 2])) << 16 |
+               static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3])) << 24;
+    };
+    if (b.size() < 12 || b.compare(0, 4, "RIFF") != 0 || b.compare(8, 4, "WAVE") != 0) return out;
+    size_t at = 12;
+    while (at + 8 <= b.size()) {
+        const uint32_t size = u32(at + 4);
+        if (b.compare(at, 4, "data") == 0) {
+            const size_t end = std::min(b.size(), at + 8 + size);
+            for (size_t i = at + 8; i + 1 < end; i += 2) {
+                out.push_back(static_cast<int16_t>(static_cast<uint8_t>(b[i]) |
+                                                   static_cast<uint8_t>(b[i + 1]) << 8));
+            }
+            return out;
+        }
+        at += 8 + size + (size & 1);
+    }
+    return out;
+}
+
+}  // namespace program_test
