@@ -1,0 +1,1 @@
+metronome_benchmark(beat_stream_bench SOURCES beat_stream_bench.cpp DEPS beat)
