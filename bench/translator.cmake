@@ -1,0 +1,1 @@
+metronome_benchmark(translator_bench SOURCES translator_bench.cpp DEPS runtime)
