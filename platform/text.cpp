@@ -402,3 +402,9 @@ void draw_text(DrawContext& dc, const Font* font, std::wstring_view text, const 
 }
 
 }  // namespace platform
+
+// fontconfig 2.14 loses a few bytes while it parses its configuration; not ours to fix, and it
+// would fail every leak-checked run that draws text.
+extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
