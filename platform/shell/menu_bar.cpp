@@ -511,9 +511,13 @@ void override_back_key(MenuBarId id, bool on) {
 }
 
 void set_done_button(WindowId window, bool show) {
+    // Counted: a button replacing its implementation shows the new one before hiding the old.
     auto& list = shell().done_windows;
-    list.erase(std::remove(list.begin(), list.end(), window), list.end());
-    if (show) list.push_back(window);
+    if (show) {
+        list.push_back(window);
+    } else if (auto it = std::find(list.begin(), list.end(), window); it != list.end()) {
+        list.erase(it);
+    }
     refresh_shell();
 }
 

@@ -93,7 +93,8 @@ uint32_t track_popup_menu(const PopupMenu& menu, uint32_t flags, Point anchor);
 bool is_popup_open();
 
 // The "ok" button in the title bar while window is in the foreground; a tap posts WM_COMMAND
-// with wparam 1 to the window.
+// with wparam 1 to the window. Requests are counted: the button goes when every show has been
+// matched by a hide.
 inline constexpr uintptr_t kDoneButtonCommand = 1;
 void set_done_button(WindowId window, bool show);
 bool has_done_button(WindowId window);

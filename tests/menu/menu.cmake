@@ -8,3 +8,6 @@ target_link_libraries(menu_demo PRIVATE metronome_options menu)
 target_compile_definitions(menu_demo PRIVATE METRONOME_BIN_DIR="${METRONOME_RUNTIME_DIR}")
 set_target_properties(menu_demo PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
 add_dependencies(menu_demo skin_test_data_menu_menu_test_skin)
+
+metronome_test(menu_script_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/menu_script_test.cpp DEPS platform)
+add_dependencies(menu_script_test menu_demo)
