@@ -195,6 +195,14 @@ const SkinBitmap* Picture::bitmap() const { return entry_ ? &entry_->bitmap : nu
 
 bool Picture::is_loaded() const { return entry_ && !entry_->bitmap.color.is_empty(); }
 
+namespace {
+const std::wstring kNoText;
+}  // namespace
+
+const std::wstring& Picture::bitmap_name() const { return entry_ ? entry_->key.name : kNoText; }
+
+const std::wstring& Picture::base_path() const { return entry_ ? entry_->key.path : kNoText; }
+
 size_t Picture::cache_entry_count() {
     std::lock_guard<std::mutex> guard(cache_lock());
     return cache().size();

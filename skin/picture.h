@@ -61,6 +61,9 @@ public:
     const SkinBitmap* bitmap() const;
     // Refers to a bitmap whose colour bitmap exists.
     bool is_loaded() const;
+    // The cache key's picture name and skin path (as passed); empty for an empty picture.
+    const std::wstring& bitmap_name() const;
+    const std::wstring& base_path() const;
 
     // How many cache entries exist / how many pictures use the entry for a key (tests).
     static size_t cache_entry_count();

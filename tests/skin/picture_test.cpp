@@ -40,6 +40,8 @@ TEST_F(Pictures, scale_one_uses_the_file_and_its_two_level_mask) {
     EXPECT_EQ(p.outer_bottom_right(), (Point{8, 4}));
     EXPECT_EQ(p.size(), (platform::Size{8, 4}));
     EXPECT_TRUE(p.stretch());
+    EXPECT_EQ(p.bitmap_name(), L"play");
+    EXPECT_EQ(p.base_path(), skin_path());
 }
 
 TEST_F(Pictures, a_scale_specific_file_is_used_as_it_is) {
@@ -140,6 +142,8 @@ TEST_F(Pictures, an_empty_picture_has_nothing) {
     EXPECT_FALSE(p.is_loaded());
     EXPECT_EQ(p.size(), (platform::Size{0, 0}));
     EXPECT_EQ(p.outer_bottom_right(), (Point{0, 0}));
+    EXPECT_EQ(p.bitmap_name(), L"");
+    EXPECT_EQ(p.base_path(), L"");
 }
 
 // The skin's own list keeps every bitmap of the current skin; copies handed to controls share it.
