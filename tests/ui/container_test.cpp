@@ -45,6 +45,7 @@ TEST_F(ContainerTest, EqualZOrdersPaintInRegistrationOrderAndTheLaterIsHitFirst)
     TestControl b(&box, L"b", &journal);
     a.place({0, 0}, {10, 10});
     b.place({0, 0}, {10, 10});
+    a.record_paint = b.record_paint = true;
     EXPECT_EQ(box.control_at({5, 5}), &b);
     platform::Bitmap bitmap(20, 20);
     platform::DrawContext dc(&bitmap);
@@ -66,6 +67,7 @@ TEST_F(ContainerTest, PaintingSkipsHiddenControlsAndThoseOutsideTheClip) {
     b.place({10, 0}, {10, 10});  // touches the clip's right edge only
     c.place({0, 0}, {10, 10});
     c.set_visible(false);
+    a.record_paint = b.record_paint = c.record_paint = true;
     platform::Bitmap bitmap(30, 30);
     platform::DrawContext dc(&bitmap);
     skinner::CanvasImpl canvas(dc, {0, 0}, {30, 30});

@@ -5,3 +5,11 @@ metronome_skin(SOURCE data/ui_test.skinsrc OUTPUT test-data/ui/ui_test.skin
              data/logo.bmp data/round.bmp data/round_1.bmp data/focus.bmp data/focus_1.bmp)
 
 metronome_test(ui_container_test SOURCES container_test.cpp DEPS ui)
+metronome_test(ui_control_button_test SOURCES control_button_test.cpp DEPS ui)
+metronome_test(ui_control_frame_test SOURCES control_frame_test.cpp DEPS ui)
+metronome_test(ui_control_picture_test SOURCES control_picture_test.cpp DEPS ui)
+add_library(ui_test_form STATIC ui_test_form.cpp)
+target_link_libraries(ui_test_form PUBLIC metronome_options ui)
+target_compile_definitions(ui_test_form PRIVATE METRONOME_BIN_DIR="${METRONOME_RUNTIME_DIR}")
+metronome_test(ui_form_test SOURCES form_test.cpp DEPS ui_test_form ui)
+add_dependencies(ui_form_test skin_test_data_ui_ui_test_skin)

@@ -22,6 +22,12 @@ UiTestForm::~UiTestForm() {
 void UiTestForm::on_click(skinner::Control* sender, const skinner::ClickInfo& info) {
     events.push_back(L"click " + sender->get_id() + L" " + std::to_wstring(info.double_click) +
                      L" " + std::to_wstring(info.x) + L" " + std::to_wstring(info.y));
+    if (click_hook) click_hook(sender);
+}
+
+void UiTestForm::bring_to_front(const std::wstring& text) {
+    events.push_back(L"front " + text);
+    Form::bring_to_front(text);
 }
 
 void UiTestForm::on_value_requested(skinner::Control* sender, double value) {

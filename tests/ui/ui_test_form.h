@@ -2,6 +2,7 @@
 // The form of the toolkit's test skin ("UiTest"): the skin's own controls plus the ones that
 // program code creates (a disabled button, a check box, a progress bar). It writes every event
 // it hears as one line and answers the progress bar's requests as a volume panel would.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,12 +23,17 @@ public:
     void on_value_requested(skinner::Control* sender, double value) override;
     void on_changed(skinner::Control* sender) override;
     void on_command(const std::wstring& command) override;
+    bool can_close() override { return !refuse_close; }
+    void bring_to_front(const std::wstring& text) override;
 
     skinner::ControlButton* three() { return three_.get(); }
     skinner::ControlCheckBox* check() { return check_.get(); }
     skinner::ControlProgress* progress() { return progress_.get(); }
 
     std::vector<std::wstring> events;
+    // Runs after a click was recorded (tests open other forms or close this one from it).
+    std::function<void(skinner::Control* sender)> click_hook;
+    bool refuse_close = false;
 
 private:
     std::unique_ptr<skinner::ControlButton> three_;

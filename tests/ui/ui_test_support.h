@@ -80,7 +80,10 @@ public:
         note(L"timer");
         if (on_timer_hook) on_timer_hook();
     }
-    void paint(skinner::CanvasImpl&, Point, Point) override { note(L"paint"); }
+    void paint(skinner::CanvasImpl&, Point, Point) override {
+        if (record_paint) note(L"paint");
+    }
+    bool record_paint = false;
     std::function<void()> on_timer_hook;
     bool handles_keys = false;
 

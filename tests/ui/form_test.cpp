@@ -1,0 +1,378 @@
+// Forms of the test skin in this process: creation from the skin, placement, painting and the
+// looks, stylus and keys through the form window's messages, the modal loop, closing.
+#include "ui/form.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "platform/virtual_keys.h"
+#include "runtime/device_queries.h"
+#include "runtime/fatal_error.h"
+#include "tests/ui/skin_form_fixture.h"
+#include "tests/ui/ui_test_support.h"
+#include "ui/control_factory.h"
+#include "ui/control_frame.h"
+#include "ui/control_panel.h"
+
+namespace ui_test {
+namespace {
+
+using Events = std::vector<std::wstring>;
+
+struct PlaceCase {
+    int32_t mode;
+    int32_t required, current, coord, position, work_origin, work, ref_origin, ref;
+    int32_t want_extent, want_coord;
+};
+
+class PlaceAxisTest : public ::testing::TestWithParam<PlaceCase> {};
+
+TEST_P(PlaceAxisTest, PlacesOneAxisByItsMode) {
+    const PlaceCase& c = GetParam();
+    const skinner::AxisPlacement got = skinner::place_axis(
+        c.mode, c.required, c.current, c.coord, c.position, c.work_origin, c.work, c.ref_origin, c.ref);
+    EXPECT_EQ(got.extent, c.want_extent);
+    EXPECT_EQ(got.coord, c.want_coord);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, PlaceAxisTest,
+    ::testing::Values(PlaceCase{0, 200, 210, 5, 7, 0, 240, 0, 240, 200, 7},
+                      PlaceCase{1, 200, 200, 5, 7, 0, 240, 0, 240, 200, 20},
+                      PlaceCase{1, 100, 100, 5, 7, 26, 268, 0, 0, 100, 110},
+                      PlaceCase{1, 300, 300, 5, 7, 0, 240, 0, 240, 300, -30},
+                      PlaceCase{2, 100, 100, 5, 7, 0, 240, 50, 120, 100, 60},
+                      PlaceCase{3, 100, 100, 5, 7, 10, 240, 0, 0, 240, 10},
+                      PlaceCase{3, 300, 300, 5, 7, 10, 240, 0, 0, 300, 10},
+                      PlaceCase{4, 100, 100, 5, 7, 10, 240, 0, 0, 100, 10},
+                      PlaceCase{5, 100, 100, 5, 7, 10, 240, 0, 0, 100, 150},
+                      PlaceCase{7, 100, 230, 5, 7, 10, 240, 0, 0, 230, 5}));
+
+class FormTest : public SkinFormTest {};
+
+TEST_F(FormTest, TheCreationListMakesTheAutomaticControlsInOrder) {
+    UiTestForm form(&skin);
+    const char* const names[] = {"btnOne", "btnTwo", "pnl", "frmWrap", "frmSep", "picLogo",
+                                 "btnThree", "chk", "prog"};
+    for (const char* n : names) {
+        const std::wstring id(n, n + std::strlen(n));
+        EXPECT_NE(form.find_control(id), nullptr) << n;
+    }
+    auto* panel = dynamic_cast<skinner::ControlPanel*>(form.find_control(L"pnl"));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_NE(panel->get_container()->find_control(L"btnIn1"), nullptr);
+    EXPECT_EQ(form.find_control(L"btnIn1"), nullptr);  // nested, not the form's
+    auto* sep = dynamic_cast<skinner::ControlFrame*>(form.find_control(L"frmSep"));
+    ASSERT_NE(sep, nullptr);
+    EXPECT_EQ(sep->get_lines(), (Events{L"one", L"two"}));
+}
+
+TEST_F(FormTest, TheFactoryKnowsOnlyTheExactAutoKinds) {
+    UiTestForm form(&skin);
+    EXPECT_EQ(skinner::create_control(L"auto.button", &form, L"x1"), nullptr);
+    EXPECT_EQ(skinner::create_control(L"CyclicCombo", &form, L"x2"), nullptr);
+    // A second container of the same skin form, so that the name is free.
+    skinner::Container other(&form, &skin, L"UiTest", nullptr);
+    std::unique_ptr<skinner::Control> frame = skinner::create_control(L"Auto.Frame", &other, L"frmSep");
+    auto* made = dynamic_cast<skinner::ControlFrame*>(frame.get());
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(other.find_control(L"frmSep"), made);
+    EXPECT_EQ(made->get_lines(), (Events{L"one", L"two"}));  // read from that node
+    EXPECT_EQ(made->get_position(), (Point{120, 120}));
+}
+
+TEST_F(FormTest, AWrappedFrameKeepsEveryLineWithinItsWidth) {
+    UiTestForm form(&skin);
+    auto* frame = dynamic_cast<skinner::ControlFrame*>(form.find_control(L"frmWrap"));
+    ASSERT_NE(frame, nullptr);
+    const Events& lines = frame->get_lines();
+    ASSERT_GE(lines.size(), 2u);
+    std::wstring joined;
+    for (const std::wstring& line : lines) {
+        EXPECT_LE(skinner::measure_text(frame->get_frame_font(), line).x, 100) << line.c_str();
+        joined += (joined.empty() ? L"" : L" ") + line;
+    }
+    EXPECT_EQ(joined, L"alpha beta gamma delta");
+}
+
+TEST_F(FormTest, StartPositionFourPutsTheWindowAtTheWorkAreaOrigin) {
+    UiTestForm form(&skin);
+    const os::WorkArea work = os::work_area(true);
+    EXPECT_EQ(form.get_impl()->get_screen_position(), work.origin);
+    EXPECT_EQ(form.get_impl()->get_window_size(), (Point{240, 240}));
+    EXPECT_EQ(form.get_size(), (Point{240, 240}));
+}
+
+TEST_F(FormTest, TheFirstPaintShowsEveryLook) {
+    UiTestForm form(&skin);
+    form.set_activated(true);  // btnOne, first by tab order, takes the focus
+    struct Probe {
+        const char* what;
+        Point at;
+        platform::Pixel want;
+    };
+    const Probe probes[] = {
+        {"focused button", {14, 14}, kNormalFocus},
+        {"focus frame", {10, 10}, kFocusFrame},
+        {"round button", {84, 14}, kRound},
+        {"round corner shows the background", {80, 10}, kBackground},
+        {"disabled button", {154, 14}, kDisabled},
+        {"check box", {14, 54}, kNormal},
+        {"panel background", {122, 52}, kPanel},
+        {"nested button", {129, 59}, kNormal},
+        {"logo centred vertically", {12, 195}, kBackground},
+        {"logo", {12, 205}, kLogo},
+        {"progress marker at 0", {62, 205}, kMarker},
+        {"progress background", {100, 205}, kBar},
+        {"form background", {235, 235}, kBackground},
+    };
+    for (const Probe& p : probes) EXPECT_EQ(pixel(form, p.at), p.want) << p.what;
+}
+
+TEST_F(FormTest, TapsPressHighlightAndClick) {
+    UiTestForm form(&skin);
+    form.set_activated(true);
+    const intptr_t at = platform::make_lparam(15, 15);
+    send(form, platform::WM_LBUTTONDOWN, 0, at);
+    EXPECT_EQ(pixel(form, {14, 14}), kPressed);
+    send(form, platform::WM_LBUTTONUP, 0, at);
+    EXPECT_EQ(pixel(form, {14, 14}), kHighlightedFocus);
+    EXPECT_EQ(form.events, (Events{L"click btnOne 0 15 15"}));
+
+    tap(form, {155, 15});  // disabled: nothing
+    EXPECT_EQ(form.events.size(), 1u);
+    tap(form, {81, 11});  // a transparent corner of the round button: not hit
+    EXPECT_EQ(form.events.size(), 1u);
+    tap(form, {110, 25}, true);  // the round button's middle, as a double tap
+    EXPECT_EQ(form.events.back(), L"click btnTwo 1 110 25");
+}
+
+TEST_F(FormTest, TheCheckBoxShowsItsCheckedLookAndText) {
+    UiTestForm form(&skin);
+    form.set_activated(true);
+    EXPECT_EQ(form.check()->get_text(), L"Off");
+    tap(form, {20, 60});
+    EXPECT_TRUE(form.check()->is_checked());
+    EXPECT_EQ(form.check()->get_text(), L"On");
+    EXPECT_EQ(pixel(form, {14, 54}), kCheckedHighlightedFocus);
+    EXPECT_EQ(form.events, (Events{L"click chk 0 20 60"}));
+}
+
+TEST_F(FormTest, AClickInsideThePanelReachesTheForm) {
+    UiTestForm form(&skin);
+    form.set_activated(true);
+    tap(form, {130, 60});
+    EXPECT_EQ(form.events, (Events{L"click btnIn1 0 130 60"}));
+    EXPECT_EQ(form.get_focused(), form.find_control(L"pnl"));
+    EXPECT_EQ(pixel(form, {129, 59}), kHighlightedFocus);
+}
+
+TEST_F(FormTest, DownWalksThroughThePanelAndLeavesIt) {
+    UiTestForm form(&skin);
+    form.set_activated(true);
+    auto* panel = dynamic_cast<skinner::ControlPanel*>(form.find_control(L"pnl"));
+    ASSERT_NE(panel, nullptr);
+    // btnOne, btnTwo, chk (btnThree is disabled), then the panel.
+    for (int i = 0; i < 3; ++i) key(form, platform::VK_DOWN);
+    EXPECT_EQ(form.get_focused(), panel);
+    ASSERT_NE(panel->get_container()->get_focused(), nullptr);
+    EXPECT_EQ(panel->get_container()->get_focused()->get_id(), L"btnIn1");
+    EXPECT_EQ(pixel(form, {129, 59}), kNormalFocus);
+    key(form, platform::VK_DOWN);
+    ASSERT_NE(panel->get_container()->get_focused(), nullptr);
+    EXPECT_EQ(panel->get_container()->get_focused()->get_id(), L"btnIn2");
+    key(form, platform::VK_DOWN);  // the panel wraps: the form moves on to the progress bar
+    ASSERT_NE(form.get_focused(), nullptr);
+    EXPECT_EQ(form.get_focused()->get_id(), L"prog");
+    key(form, platform::VK_DOWN);  // the form wraps: back to btnOne
+    ASSERT_NE(form.get_focused(), nullptr);
+    EXPECT_EQ(form.get_focused()->get_id(), L"btnOne");
+    EXPECT_EQ(pixel(form, {184, 59}), kNormal);
+    key(form, platform::VK_RETURN);
+    EXPECT_EQ(form.events, (Events{L"click btnOne 0 40 25"}));
+}
+
+TEST_F(FormTest, TheProgressBarAsksAndTheFormAnswers) {
+    UiTestForm form(&skin);
+    form.set_activated(true);
+    const intptr_t at = platform::make_lparam(120, 210);
+    send(form, platform::WM_LBUTTONDOWN, 0, at);
+    send(form, platform::WM_MOUSEMOVE, platform::MK_LBUTTON, platform::make_lparam(300, 210));
+    send(form, platform::WM_LBUTTONUP, 0, platform::make_lparam(300, 210));
+    EXPECT_EQ(form.events, (Events{L"value prog 0.55", L"changed prog", L"value prog 1.00",
+                                   L"changed prog"}));
+    EXPECT_DOUBLE_EQ(form.progress()->get_value(), 1.0);
+    EXPECT_EQ(pixel(form, {100, 205}), kFill);
+    EXPECT_EQ(pixel(form, {165, 205}), kMarker);
+    form.progress()->set_value(0.25);  // (110 - 10) * 0.25 = 25
+    EXPECT_EQ(pixel(form, {84, 205}), kFill);
+    EXPECT_EQ(pixel(form, {86, 205}), kMarker);
+    EXPECT_EQ(pixel(form, {96, 205}), kBar);
+    form.progress()->set_enabled(false);
+    EXPECT_EQ(pixel(form, {86, 205}), kMarkerDisabled);
+}
+
+TEST_F(FormTest, ADoubleTapOnTheProgressBarRequestsOnlyOnTheFirstPress) {
+    UiTestForm form(&skin);
+    tap(form, {120, 210});
+    tap(form, {70, 210}, true);
+    EXPECT_EQ(form.events, (Events{L"value prog 0.55", L"changed prog"}));
+}
+
+TEST_F(FormTest, ACaptureLossEndsThePressAtMinusOne) {
+    UiTestForm form(&skin);
+    std::vector<std::wstring> journal;
+    TestControl probe(&form, L"probe", &journal);
+    probe.place({200, 200}, {20, 20});
+    probe.set_zorder(10);
+    send(form, platform::WM_LBUTTONDBLCLK, 0, platform::make_lparam(205, 205));
+    platform::release_capture();
+    pump();
+    EXPECT_EQ(journal, (Events{L"probe enter", L"probe down 205,205 1", L"probe up -1,-1 1"}));
+}
+
+TEST_F(FormTest, InvalidationsBetweenPaintsCostOneRepaintOfTheirBoundingBox) {
+    UiTestForm form(&skin);
+    pixel(form, {0, 0});  // the first paint builds the buffer
+    skinner::FormImpl* impl = form.get_impl();
+    const uint32_t builds = impl->buffer_builds();
+    const uint32_t paints = impl->control_paints();
+    impl->invalidate({10, 10}, {5, 5});
+    impl->invalidate({40, 0}, {10, 10});
+    EXPECT_EQ(impl->get_dirty_origin(), (Point{10, 0}));
+    EXPECT_EQ(impl->get_dirty_size(), (Point{40, 15}));
+    pixel(form, {0, 0});
+    EXPECT_EQ(impl->control_paints(), paints + 1);
+    EXPECT_EQ(impl->get_dirty_size(), (Point{0, 0}));
+    EXPECT_EQ(impl->buffer_builds(), builds);
+    impl->reset_buffer();
+    pixel(form, {0, 0});
+    EXPECT_EQ(impl->buffer_builds(), builds + 1);
+}
+
+TEST_F(FormTest, SetRectWithTheSameRectangleInvalidatesNothing) {
+    UiTestForm form(&skin);
+    pixel(form, {0, 0});
+    skinner::Control* one = form.find_control(L"btnOne");
+    one->set_rect(one->get_position(), one->get_size());
+    EXPECT_EQ(form.get_impl()->get_dirty_size(), (Point{0, 0}));
+    one->set_rect(Point{12, 10}, one->get_size());
+    EXPECT_EQ(form.get_impl()->get_dirty_origin(), (Point{10, 10}));
+    EXPECT_EQ(form.get_impl()->get_dirty_size(), (Point{62, 30}));
+}
+
+TEST_F(FormTest, AFormThatRefusesToCloseStaysShown) {
+    UiTestForm form(&skin);
+    form.refuse_close = true;
+    form.close();
+    EXPECT_TRUE(form.get_impl()->is_window_visible());
+    form.refuse_close = false;
+    form.close();
+    EXPECT_FALSE(form.get_impl()->is_window_visible());
+}
+
+TEST_F(FormTest, DoModalEndsWhenTheFormClosesAndANestedFormGivesTheLoopBack) {
+    UiTestForm main(&skin);
+    std::unique_ptr<UiTestForm> second;
+    bool main_disabled_meanwhile = false;
+    main.click_hook = [&](skinner::Control*) {
+        second = std::make_unique<UiTestForm>(&skin, &main);
+        second->click_hook = [&](skinner::Control*) {
+            main_disabled_meanwhile = !main.get_impl()->is_window_enabled();
+            EXPECT_EQ(skinner::Form::get_current_modal(), second.get());
+            second->close();
+        };
+        platform::post_message(window_of(*second), platform::WM_KEYDOWN, platform::VK_RETURN);
+        platform::post_message(window_of(*second), platform::WM_KEYUP, platform::VK_RETURN);
+        second->do_modal();
+        EXPECT_EQ(skinner::Form::get_current_modal(), &main);
+        main.close();
+    };
+    platform::post_message(window_of(main), platform::WM_KEYDOWN, platform::VK_RETURN);
+    platform::post_message(window_of(main), platform::WM_KEYUP, platform::VK_RETURN);
+    main.do_modal();
+    EXPECT_EQ(skinner::Form::get_current_modal(), nullptr);
+    EXPECT_TRUE(main_disabled_meanwhile);
+    EXPECT_TRUE(main.get_impl()->is_window_enabled());
+    EXPECT_EQ(second->events, (Events{L"click btnOne 0 40 25"}));
+    EXPECT_EQ(main.events, (Events{L"click btnOne 0 40 25"}));
+}
+
+TEST_F(FormTest, ACloseOfAFormThatRunsNoLoopDoesNotEndTheLoopOfAnother) {
+    UiTestForm main(&skin);
+    UiTestForm idle(&skin);
+    main.click_hook = [&](skinner::Control*) { main.close(); };
+    idle.close();  // posts its end message: main's loop must not take it for its own
+    platform::post_message(window_of(main), platform::WM_KEYDOWN, platform::VK_RETURN);
+    platform::post_message(window_of(main), platform::WM_KEYUP, platform::VK_RETURN);
+    main.do_modal();
+    EXPECT_EQ(main.events, (Events{L"click btnOne 0 40 25"}));
+}
+
+TEST_F(FormTest, TextFromAnotherInstanceBringsTheFormToTheFront) {
+    UiTestForm form(&skin);
+    const std::u16string bytes = platform::to_utf16(L"hello");
+    platform::CopyData data{0, static_cast<uint32_t>(bytes.size() * 2), bytes.data()};
+    send(form, platform::WM_COPYDATA, 0, reinterpret_cast<intptr_t>(&data));
+    platform::CopyData tagged{7, static_cast<uint32_t>(bytes.size() * 2), bytes.data()};
+    send(form, platform::WM_COPYDATA, 0, reinterpret_cast<intptr_t>(&tagged));  // not ours
+    pump();
+    EXPECT_EQ(form.events, (Events{L"front hello"}));
+    send(form, skinner::kMessagePendingText);  // a stray one does nothing
+    EXPECT_EQ(form.events.size(), 1u);
+}
+
+TEST_F(FormTest, AScreenChangeRaisesTheResolutionCommand) {
+    UiTestForm form(&skin);
+    send(form, platform::WM_SETTINGCHANGE, 0x3002);
+    send(form, platform::WM_SETTINGCHANGE, 0x1234);
+    EXPECT_EQ(form.events, (Events{L"command #ScreenResolution#"}));
+}
+
+TEST_F(FormTest, TimerMessagesReachTheControlThatOwnsTheTimer) {
+    UiTestForm form(&skin);
+    std::vector<std::wstring> journal;
+    TestControl probe(&form, L"probe", &journal);
+    probe.set_timer(0.05);
+    send(form, platform::WM_TIMER, probe.get_timer_id());
+    send(form, platform::WM_TIMER, probe.get_timer_id() + 100);
+    EXPECT_EQ(journal, (Events{L"probe timer"}));
+}
+
+TEST_F(FormTest, ASecondMainMenuIsFatal) {
+    auto twice = [this] {
+        UiTestForm form(&skin);
+        TestControl a(&form, L"menuA");
+        TestControl b(&form, L"menuB");
+        form.register_menu_main(&a);
+        form.register_menu_main(&b);
+    };
+    EXPECT_EXIT(twice(),
+        ::testing::ExitedWithCode(os::kFatalExitStatus), "Menu main is already exists");
+}
+
+TEST_F(FormTest, RemovingAMainMenuThatIsNotTheFormsIsFatal) {
+    auto mismatch = [this] {
+        UiTestForm form(&skin);
+        TestControl a(&form, L"menuA");
+        form.unregister_menu_main(&a);
+    };
+    EXPECT_EXIT(mismatch(),
+        ::testing::ExitedWithCode(os::kFatalExitStatus), "Menus do not match");
+}
+
+TEST_F(FormTest, ReloadRebuildsTheSkinsControlsAndKeepsTheCodeMadeOnes) {
+    UiTestForm form(&skin);
+    skinner::Control* old_one = form.find_control(L"btnOne");
+    form.check()->set_checked(true);
+    form.reload();
+    EXPECT_NE(form.find_control(L"btnOne"), nullptr);
+    EXPECT_EQ(form.find_control(L"chk"), form.check());
+    EXPECT_EQ(form.check()->get_text(), L"On");  // still checked, so its text is the checked one
+    (void)old_one;
+    EXPECT_EQ(pixel(form, {84, 14}), kRound);
+}
+
+}  // namespace
+}  // namespace ui_test
