@@ -12,7 +12,9 @@ namespace {
 
 constexpr int kLines = 2000;
 
-std::wstring key(int i) { return L"Key_" + std::to_wstring(i); }
+std::wstring key(int i) {
+    return L"Key_" + std::to_wstring(i);
+}
 
 // A UTF-16LE file with a mark, as the shipped language files are.
 const std::string& language_file() {
@@ -49,7 +51,8 @@ BENCHMARK(BM_LoadLanguageFile);
 void BM_Translate(benchmark::State& state) {
     liba::StringTranslator translator(std::wstring(language_file().begin(), language_file().end()));
     std::vector<std::wstring> keys;
-    for (int i = 0; i < kLines; i += 7) keys.push_back(key(i));
+    for (int i = 0; i < kLines; i += 7)
+        keys.push_back(key(i));
     keys.push_back(L"Missing key");
     size_t i = 0;
     for (auto _ : state) {

@@ -23,6 +23,9 @@ WTextOStream& operator<<(WTextOStream& out, const std::wstring& text) {
 WTextOStream& operator<<(WTextOStream& out, std::wstring_view text) {
     return put(out, text);
 }
+WTextOStream& operator<<(WTextOStream& out, wchar_t character) {
+    return put(out, std::wstring_view(&character, 1));
+}
 WTextOStream& operator<<(WTextOStream& out, const char* text) {
     return text == nullptr ? out : put(out, narrow_to_wide(text, std::strlen(text)));
 }

@@ -38,6 +38,8 @@ using WTextOStream = TextOStream<wchar_t>;
 WTextOStream& operator<<(WTextOStream& out, const wchar_t* text);  // null: nothing
 WTextOStream& operator<<(WTextOStream& out, const std::wstring& text);
 WTextOStream& operator<<(WTextOStream& out, std::wstring_view text);
+// One character as text (without this it would print as a number).
+WTextOStream& operator<<(WTextOStream& out, wchar_t character);
 // Narrow (UTF-8) text, widened.
 WTextOStream& operator<<(WTextOStream& out, const char* text);
 WTextOStream& operator<<(WTextOStream& out, const std::string& text);

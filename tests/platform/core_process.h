@@ -1,8 +1,8 @@
 #pragma once
 // Runs a program with arguments (no shell) and collects its standard output and exit status.
-#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <string>
 #include <vector>
 
 namespace core_test {
@@ -14,10 +14,12 @@ struct Ran {
 
 inline Ran run(const std::vector<std::string>& args) {
     std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    for (const auto& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     int pipe_fds[2];
-    if (::pipe(pipe_fds) != 0) return {};
+    if (::pipe(pipe_fds) != 0)
+        return {};
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::dup2(pipe_fds[1], 1);
@@ -30,11 +32,13 @@ inline Ran run(const std::vector<std::string>& args) {
     Ran ran;
     char buffer[4096];
     ssize_t n;
-    while ((n = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0) ran.out.append(buffer, n);
+    while ((n = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0)
+        ran.out.append(buffer, n);
     ::close(pipe_fds[0]);
     int status = 0;
     ::waitpid(pid, &status, 0);
-    if (WIFEXITED(status)) ran.status = WEXITSTATUS(status);
+    if (WIFEXITED(status))
+        ran.status = WEXITSTATUS(status);
     return ran;
 }
 

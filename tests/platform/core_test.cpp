@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <filesystem>
-#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <filesystem>
+#include <string>
 
 #include "platform/directory.h"
 #include "platform/file_io.h"
@@ -25,12 +25,18 @@ TEST(Wildcards, MatchLikeThePhonesSearchWithoutCase) {
         bool match;
     };
     const Case cases[] = {
-        {L"*", L"anything.skin", true},      {L"*", L"", true},
-        {L"*.skin", L"Night.SKIN", true},    {L"*.skin", L"night.skin.bak", false},
-        {L"*.skin", L"skin", false},         {L"*.*", L"README", true},
-        {L"find.nothing", L"a.skin", false}, {L"find.nothing", L"FIND.NOTHING", true},
-        {L"a?c", L"abc", true},              {L"a?c", L"ac", false},
-        {L"*a*b", L"xxaybzb", true},         {L"*.lng", L"\u00C4.LNG", true},
+        {L"*", L"anything.skin", true},
+        {L"*", L"", true},
+        {L"*.skin", L"Night.SKIN", true},
+        {L"*.skin", L"night.skin.bak", false},
+        {L"*.skin", L"skin", false},
+        {L"*.*", L"README", true},
+        {L"find.nothing", L"a.skin", false},
+        {L"find.nothing", L"FIND.NOTHING", true},
+        {L"a?c", L"abc", true},
+        {L"a?c", L"ac", false},
+        {L"*a*b", L"xxaybzb", true},
+        {L"*.lng", L"\u00C4.LNG", true},
         {L"\u00E4*", L"\u00C4rger", true},
     };
     for (const Case& c : cases) {
@@ -48,7 +54,8 @@ TEST(TextEncoding, Utf16AndUtf8RoundTripEveryPlane) {
     EXPECT_EQ(platform::utf8_to_wide(platform::wide_to_utf8(text)), text);
     // A lone surrogate in UTF-16 is kept; it cannot be UTF-8, so it becomes U+FFFD there.
     const unsigned char lone[] = {0x00, 0xD8, 0x41, 0x00};
-    EXPECT_EQ(platform::utf16le_to_wide(lone, 2), std::wstring(L"\xD800" L"A"));
+    EXPECT_EQ(platform::utf16le_to_wide(lone, 2), std::wstring(L"\xD800"
+                                                               L"A"));
     EXPECT_EQ(platform::wide_to_utf8(std::wstring(1, wchar_t(0xD800))), "\xEF\xBF\xBD");
     // Overlong forms and encoded surrogates are not accepted.
     EXPECT_EQ(platform::utf8_to_wide("\xC0\xAF"), L"\uFFFD\uFFFD");
@@ -61,8 +68,8 @@ TEST_F(Core, BackslashPathsReachTheHostAsSlashes) {
     EXPECT_EQ(platform::host_path(L"\\tmp\\a b\\\u00FC.txt"), "/tmp/a b/\xC3\xBC.txt");
     ASSERT_TRUE(platform::make_directories((dir / "x/y").wstring() + L"\\z"));
     EXPECT_TRUE(fs::is_directory(dir / "x/y/z"));
-    const int handle = platform::file_open((dir / "x").wstring() + L"\\y\\f.txt",
-                                           platform::FileOpenMode::kWrite);
+    const int handle =
+        platform::file_open((dir / "x").wstring() + L"\\y\\f.txt", platform::FileOpenMode::kWrite);
     ASSERT_GE(handle, 0);
     EXPECT_EQ(platform::file_write(handle, "hi", 2), 2);
     platform::file_close(handle);
@@ -110,8 +117,8 @@ protected:
         ASSERT_EQ(::mkfifo(fifo_.c_str(), 0600), 0);
         // Writes its argument count and arguments, one a line, to the fifo.
         const fs::path script = dir / "xdg-open";
-        scratch::write_bytes(script, "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '" +
-                                         fifo_.string() + "'\n");
+        scratch::write_bytes(
+            script, "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '" + fifo_.string() + "'\n");
         fs::permissions(script, fs::perms::owner_all);
         ::setenv("PATH", dir.c_str(), 1);
     }

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <filesystem>
-#include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "tests/runtime/scratch.h"
@@ -60,8 +60,8 @@ TEST_F(RegistryStore, WritesARegeditFileThatReadsBack) {
     ASSERT_TRUE(platform::registry_write(RegistryRoot::kCurrentUser,
                                          L"Software\\Zorquin\\Metronome", L"Skin",
                                          text(L"C:\\a \"b\"\n\u00FC")));
-    ASSERT_TRUE(platform::registry_write(RegistryRoot::kCurrentUser, L"Software", L"",
-                                         text(L"def")));
+    ASSERT_TRUE(
+        platform::registry_write(RegistryRoot::kCurrentUser, L"Software", L"", text(L"def")));
     EXPECT_EQ(scratch::read_bytes(file()),
               "REGEDIT4\n"
               "\n[HKEY_CURRENT_USER\\Software]\n@=\"def\"\n"
@@ -92,11 +92,12 @@ TEST_F(RegistryStore, HandEditedFilesAreReadAndTheirOtherValuesKept) {
     EXPECT_EQ(read(L"Software\\Zorquin", L"Blob")->type, RegistryValue::Type::kOther);
     EXPECT_EQ(read(L"Software\\Zorquin\\Metronome", L"Skin")->text, L"night.skin");
 
-    ASSERT_TRUE(platform::registry_write(RegistryRoot::kCurrentUser, L"Software\\Zorquin",
-                                         L"Log", dword(0)));
+    ASSERT_TRUE(platform::registry_write(RegistryRoot::kCurrentUser, L"Software\\Zorquin", L"Log",
+                                         dword(0)));
     const std::string rewritten = scratch::read_bytes(file());
     EXPECT_NE(rewritten.find("\"Blob\"=hex:01,02,03\n"), std::string::npos)
-        << "values of other types survive a rewrite\n" << rewritten;
+        << "values of other types survive a rewrite\n"
+        << rewritten;
     EXPECT_NE(rewritten.find("[HKEY_CURRENT_USER\\software\\ZORQUIN\\Metronome]"),
               std::string::npos)
         << "keys keep the case they were made with";
@@ -121,8 +122,8 @@ TEST_F(RegistryStore, ADamagedFileIsMovedAsideNeverOverwrittenAndReported) {
         write_file(c.bytes);
         testing::internal::CaptureStderr();
         std::optional<RegistryValue> value;
-        EXPECT_TRUE(platform::registry_read(RegistryRoot::kCurrentUser, L"Software", L"Log",
-                                            true, value))
+        EXPECT_TRUE(
+            platform::registry_read(RegistryRoot::kCurrentUser, L"Software", L"Log", true, value))
             << c.name;
         const std::string said = testing::internal::GetCapturedStderr();
         EXPECT_FALSE(value.has_value()) << c.name << ": starts from the defaults";
@@ -176,7 +177,8 @@ TEST_F(RegistryStore, AStoreThatCannotBeWrittenFails) {
     scratch::write_bytes(registry, "a file where the folder should be");
     EXPECT_FALSE(platform::registry_write(RegistryRoot::kCurrentUser, L"Software", L"A", dword(1)));
     std::optional<RegistryValue> value;
-    EXPECT_FALSE(platform::registry_read(RegistryRoot::kCurrentUser, L"Software", L"A", true, value));
+    EXPECT_FALSE(
+        platform::registry_read(RegistryRoot::kCurrentUser, L"Software", L"A", true, value));
 }
 
 TEST_F(RegistryStore, MalformedKeyPathsAreRefused) {

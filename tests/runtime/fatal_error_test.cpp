@@ -37,8 +37,7 @@ TEST_F(FatalError, LogsShowsTheBoxAndEndsWithAFailureStatus) {
         {
             platform::set_message_box_handler(
                 [](const std::wstring& caption, const std::wstring& text) {
-                    std::fprintf(stderr, "handler got %ls | %ls\n", caption.c_str(),
-                                 text.c_str());
+                    std::fprintf(stderr, "handler got %ls | %ls\n", caption.c_str(), text.c_str());
                 });
             os::fatal_error(L"CActiveScheduler::set_active", L"already active");
         },

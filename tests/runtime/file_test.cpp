@@ -196,8 +196,8 @@ protected:
 TEST_F(FinderTest, MasksMatchWithoutCaseAndFoldersAreNeverFiles) {
     RecordingFinder finder;
     EXPECT_TRUE(os::find_files(finder, root, L"*.skin", L"find.nothing", false));
-    EXPECT_EQ(finder.sorted(),
-              (std::vector<std::wstring>{L"file " + root + L"\\B.SKIN", L"file " + root + L"\\a.skin"}));
+    EXPECT_EQ(finder.sorted(), (std::vector<std::wstring>{L"file " + root + L"\\B.SKIN",
+                                                          L"file " + root + L"\\a.skin"}));
 }
 
 TEST_F(FinderTest, RecursiveWalkVisitsEverySubfolderButNotDotEntries) {

@@ -39,7 +39,7 @@ std::string utf16le(const std::wstring& text) {
 TEST(TextOStream, InsertionsFormatTextsAndNumbersLikePrintf) {
     MemoryStream out;
     out << L"tempo " << 120 << L" " << -5 << L" " << 2.5 << L" " << 0.05 << liba::endl;
-    out << std::wstring(L"w") << "n\xC3\xBC" << 4294967295u << L" " << -1L << liba::endl;
+    out << std::wstring(L"w") << "n\xC3\xBC" << 4294967295u << L' ' << -1L << liba::endl;
     const wchar_t* none = nullptr;
     out << none;
     EXPECT_EQ(out.text, L"tempo 120 -5 2.500000 0.050000\nwn\u00FC4294967295 -1\n");
@@ -76,7 +76,8 @@ TEST_F(LogFile, FollowsTheSwitchWithUtf16TextAndLineFeeds) {
     liba::TextOStream<wchar_t>& log = os::get_log();
     auto writer = [&log](wchar_t letter) {
         const std::wstring line(40, letter);
-        for (int i = 0; i < 200; ++i) log << line;
+        for (int i = 0; i < 200; ++i)
+            log << line;
     };
     std::thread a(writer, L'a'), b(writer, L'b');
     a.join();

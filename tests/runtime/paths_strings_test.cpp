@@ -10,7 +10,8 @@ namespace {
 
 std::wstring backslashed(std::wstring p) {
     for (wchar_t& c : p) {
-        if (c == L'/') c = L'\\';
+        if (c == L'/')
+            c = L'\\';
     }
     return p;
 }
@@ -34,7 +35,8 @@ TEST(PathMacros, OnlyALeadingExactMacroIsExpanded) {
         {L"\\Storage Card/x.skin", L"\\Storage Card\\x.skin"},
         {L"", L""},
     };
-    for (const Case& c : cases) EXPECT_EQ(os::expand_path_macros(c.path), c.expanded) << c.path;
+    for (const Case& c : cases)
+        EXPECT_EQ(os::expand_path_macros(c.path), c.expanded) << c.path;
 }
 
 TEST(PathMacros, SpecialFoldersExpandToTheirHostFolders) {
@@ -49,7 +51,8 @@ TEST(PathFunctions, SplitAndJoinWithEitherSeparator) {
         std::wstring directory, file_name, parent, extension, strip_extension, title;
     };
     const Case cases[] = {
-        {L"\\dir\\file.skin", L"\\dir\\", L"file.skin", L"\\dir\\", L"skin", L"\\dir\\file", L"file"},
+        {L"\\dir\\file.skin", L"\\dir\\", L"file.skin", L"\\dir\\", L"skin", L"\\dir\\file",
+         L"file"},
         {L"a/b/c.tar.gz", L"a/b/", L"c.tar.gz", L"a/b/", L"gz", L"a/b/c.tar", L"c.tar"},
         {L"\\dir.d\\file", L"\\dir.d\\", L"file", L"\\dir.d\\", L"", L"\\dir.d\\file", L"file"},
         {L"\\skins\\blue\\", L"\\skins\\blue\\", L"", L"\\skins\\", L"", L"\\skins\\blue\\", L""},
@@ -99,10 +102,9 @@ TEST(Strings, ParseIntReadsALeadingNumber) {
         int value;
     };
     const Case cases[] = {
-        {L"+12ab", true, 12},   {L"  -7", true, -7},   {L"\t\n42", true, 42},
-        {L"0", true, 0},        {L"", false, 99},      {L"   ", false, 99},
-        {L"-", false, 99},      {L"+x", false, 99},    {L"abc", false, 99},
-        {L"- 5", false, 99},    {L"4294967297", true, 1},
+        {L"+12ab", true, 12}, {L"  -7", true, -7}, {L"\t\n42", true, 42},    {L"0", true, 0},
+        {L"", false, 99},     {L"   ", false, 99}, {L"-", false, 99},        {L"+x", false, 99},
+        {L"abc", false, 99},  {L"- 5", false, 99}, {L"4294967297", true, 1},
     };
     for (const Case& c : cases) {
         int value = 99;
@@ -119,10 +121,12 @@ TEST(Strings, ParseDoubleStoresWhatItReadEvenOnSomeFailures) {
     };
     const double kUnchanged = 42.0;
     const Case cases[] = {
-        {L" -1.5e2", true, -150.0}, {L"1.", true, 1.0},       {L".5", true, 0.5},
-        {L"2.5E-1x", true, 0.25},   {L"+3", true, 3.0},       {L"7e+2", true, 700.0},
-        {L"abc", false, 0.0},       {L".", false, 0.0},       {L"e5", false, 0.0},
-        {L"-", false, kUnchanged},  {L"", false, kUnchanged}, {L"  ", false, kUnchanged},
+        {L" -1.5e2", true, -150.0}, {L"1.", true, 1.0},
+        {L".5", true, 0.5},         {L"2.5E-1x", true, 0.25},
+        {L"+3", true, 3.0},         {L"7e+2", true, 700.0},
+        {L"abc", false, 0.0},       {L".", false, 0.0},
+        {L"e5", false, 0.0},        {L"-", false, kUnchanged},
+        {L"", false, kUnchanged},   {L"  ", false, kUnchanged},
         {L"1e", false, kUnchanged}, {L"1.5ex", false, kUnchanged},
     };
     for (const Case& c : cases) {
@@ -140,7 +144,9 @@ TEST(Strings, NarrowToWideDecodesUtf8AndReplacesBadBytes) {
     EXPECT_EQ(liba::narrow_to_wide("", 0), L"");
     EXPECT_EQ(liba::narrow_to_wide("Men\xC3\xBC \xE2\x99\xA9"), L"Men\u00FC \u2669")
         << "no padding after multi-byte characters";
-    EXPECT_EQ(liba::narrow_to_wide("a\xFF" "b\xC3"), L"a\uFFFDb\uFFFD");
+    EXPECT_EQ(liba::narrow_to_wide("a\xFF"
+                                   "b\xC3"),
+              L"a\uFFFDb\uFFFD");
     EXPECT_EQ(liba::narrow_to_wide(std::string("a\0b", 3)), std::wstring(L"a\0b", 3));
     EXPECT_EQ(liba::wide_to_narrow(L"\u00FC\U0001F3B5"), "\xC3\xBC\xF0\x9F\x8E\xB5");
 }

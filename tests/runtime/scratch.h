@@ -14,7 +14,8 @@ inline std::filesystem::path fresh_dir() {
     const auto* info = testing::UnitTest::GetInstance()->current_test_info();
     std::string name = std::string(info->test_suite_name()) + "." + info->name();
     for (char& c : name) {
-        if (c == '/') c = '_';
+        if (c == '/')
+            c = '_';
     }
     const std::filesystem::path dir = std::filesystem::path(METRONOME_TEST_TMP) / name;
     std::filesystem::remove_all(dir);
@@ -26,7 +27,8 @@ inline std::filesystem::path fresh_dir() {
 inline std::string read_bytes(const std::filesystem::path& path) {
     std::error_code error;
     const auto size = std::filesystem::file_size(path, error);
-    if (error) return std::string();
+    if (error)
+        return std::string();
     std::string bytes(static_cast<size_t>(size), '\0');
     std::ifstream in(path, std::ios::binary);
     in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));

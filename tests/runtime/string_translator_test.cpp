@@ -24,15 +24,16 @@ TEST(StringTranslatorParse, LineFormsAndTheirEdgeCases) {
         Table table;
     };
     const Case cases[] = {
-        {"key, blanks, the rest of the line", L"Menu   Men\u00FC  \r\nSkin\tHaut\n",
+        {"key, blanks, the rest of the line",
+         L"Menu   Men\u00FC  \r\nSkin\tHaut\n",
          {{L"Menu", L"Men\u00FC  "}, {L"Skin", L"Haut"}}},
-        {"a lone key takes the next non-blank line", L"About\n\n   Info text\nExit Quit",
+        {"a lone key takes the next non-blank line",
+         L"About\n\n   Info text\nExit Quit",
          {{L"About", L"Info text"}, {L"Exit", L"Quit"}}},
         {"key= then the line end is empty", L"Empty=\nNext x", {{L"Empty", L""}, {L"Next", L"x"}}},
         {"key= keeps the leading blank", L"Title= Metronome", {{L"Title", L" Metronome"}}},
         {"key=text is one token", L"key=text\nvalue", {{L"key=text", L"value"}}},
-        {"comments with and without a blank", L"// comment\n//comment\nA b\n",
-         {{L"A", L"b"}}},
+        {"comments with and without a blank", L"// comment\n//comment\nA b\n", {{L"A", L"b"}}},
         {"a comment never swallows the next line", L"//\nA b", {{L"A", L"b"}}},
         {"a single slash is a key", L"/ x", {{L"/", L"x"}}},
         {"a repeated key replaces", L"A 1\nA 2", {{L"A", L"2"}}},
@@ -40,7 +41,8 @@ TEST(StringTranslatorParse, LineFormsAndTheirEdgeCases) {
         {"blank text", L" \r\n\t ", {}},
         {"a lone key at the end", L"A b\nLast", {{L"A", L"b"}, {L"Last", L""}}},
     };
-    for (const Case& c : cases) EXPECT_EQ(parsed(c.text), c.table) << c.name;
+    for (const Case& c : cases)
+        EXPECT_EQ(parsed(c.text), c.table) << c.name;
 }
 
 TEST(StringTranslatorTranslate, ReturnsTheCallersDefaultObjectWhenMissing) {
@@ -92,7 +94,9 @@ TEST_F(StringTranslatorLoad, Utf16WithoutTheMarkOrOfOddSizeIsNarrowText) {
     EXPECT_EQ(nomark.translate(L"A"), L"A") << "no usable entry";
     EXPECT_FALSE(nomark.get_table().empty());
 
-    scratch::write_bytes(dir / "odd.lng", std::string("\xFF\xFE" "A b", 5));
+    scratch::write_bytes(dir / "odd.lng", std::string("\xFF\xFE"
+                                                      "A b",
+                                                      5));
     liba::StringTranslator odd(wpath("odd.lng"));
     EXPECT_EQ(odd.get_table(), (Table{{L"\uFFFD\uFFFDA", L"b"}}));
 }

@@ -110,8 +110,7 @@ TEST(Thread, PriorityLevelsAreClampedAndMappedToThePhoneScale) {
     t.entered.wait();
     for (const Case& c : cases) {
         EXPECT_TRUE(t.set_priority(c.level)) << "level " << c.level;
-        EXPECT_EQ(platform::get_thread_priority(t.get_thread_id()), c.phone)
-            << "level " << c.level;
+        EXPECT_EQ(platform::get_thread_priority(t.get_thread_id()), c.phone) << "level " << c.level;
     }
     t.release.set();
     t.wait();
@@ -129,8 +128,10 @@ TEST(CriticalSection, IsRecursiveAndExcludesOtherThreads) {
         }
     };
     std::vector<std::thread> threads;
-    for (int i = 0; i < 4; ++i) threads.emplace_back(work);
-    for (auto& th : threads) th.join();
+    for (int i = 0; i < 4; ++i)
+        threads.emplace_back(work);
+    for (auto& th : threads)
+        th.join();
     EXPECT_EQ(counter, 4000);
 }
 
@@ -146,7 +147,8 @@ TEST(Event, IsManualResetAndReleasesEveryWaiter) {
         });
     }
     event.set();
-    for (auto& th : waiters) th.join();
+    for (auto& th : waiters)
+        th.join();
     EXPECT_EQ(released.load(), 3);
     EXPECT_TRUE(event.is_set()) << "stays set until reset";
     event.wait();  // returns at once
@@ -162,10 +164,12 @@ TEST(Interlocked, CountersReturnTheNewValueUnderContention) {
     std::vector<std::thread> threads;
     for (int i = 0; i < 4; ++i) {
         threads.emplace_back([&] {
-            for (int k = 0; k < 10000; ++k) liba::interlocked_increment(count);
+            for (int k = 0; k < 10000; ++k)
+                liba::interlocked_increment(count);
         });
     }
-    for (auto& th : threads) th.join();
+    for (auto& th : threads)
+        th.join();
     EXPECT_EQ(count.load(), 40000 - 1);
 }
 
