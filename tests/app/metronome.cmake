@@ -3,3 +3,7 @@ metronome_test(app_choice_test SOURCES skin_finder_test.cpp tap_tempo_test.cpp D
 # The real program from headless scripts; it needs the program and its files built.
 metronome_test(metronome_program_test SOURCES metronome_program_test.cpp)
 add_dependencies(metronome_program_test metronome)
+
+# The program on a virtual desktop, driven by xdotool.
+metronome_test(metronome_desktop_test SOURCES metronome_desktop_test.cpp)
+add_dependencies(metronome_desktop_test metronome)

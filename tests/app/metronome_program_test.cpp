@@ -215,6 +215,87 @@ TEST_F(ProgramTest, PlayStopBoxPausesAndResumesWhereTheStreamLeftOff) {
     expect_beat_stream(got, 120, 3);
 }
 
+// The right soft key opens the menu: Skin >, Language >, About, Exit (the last one above the
+// first). Language and skin entries are in name order.
+TEST_F(ProgramTest, MenuChoosesLanguageAndSkinAndExits) {
+    struct Case {
+        std::vector<std::string> script;
+        Settings expected;
+    };
+    const std::vector<Case> cases = {
+        // Exit ends the run at once: the keys after it change nothing.
+        {{"key Right", "key SoftRight", "key Up", "key Enter", "wait 100", "key Right"},
+         {{"TempoBPM", "61"}}},
+        {{"key SoftRight", "key Down", "key Right", "key Down", "key Enter"},
+         {{"Language", "English"}}},
+        {{"key SoftRight", "key Down", "key Right", "key Up", "key Enter"},
+         {{"Language", "Русский"}}},
+        {{"key SoftRight", "key Right", "key Down", "key Enter"}, {{"Skin", "Night"}}},
+        // The skin in use chosen again, then the other one and back.
+        {{"key SoftRight", "key Right", "key Enter", "key SoftRight", "key Right", "key Down",
+          "key Enter", "key SoftRight", "key Right", "key Enter"},
+         {{"Skin", "Classic"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "case " << (&c - cases.data()));
+        SetUp();
+        std::vector<std::string> script = {"wait 100"};
+        script.insert(script.end(), c.script.begin(), c.script.end());
+        const RunResult r = run(script);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const Settings stored = registry();
+        for (const auto& [name, value] : c.expected) EXPECT_EQ(stored.at(name), value) << name;
+    }
+}
+
+TEST_F(ProgramTest, PlayStopSoftKeyFollowsTheCheckBox) {
+    store_settings({{"TempoBPM", "78"}, {"Pattern", "2"}}, {{"Volume", "1.0"}});  // 120, 3/4
+    struct Case {
+        std::vector<std::string> script;
+    };
+    // Each stops once and starts once, mixing the soft key and the box: a soft key that did not
+    // follow the box (or the other way round) would leave it stopped, and the sound short.
+    const std::vector<Case> cases = {
+        {{"wait 1000", "key SoftLeft", "wait 1000", kPlayStopBox, "wait 1000"}},
+        {{"wait 1000", kPlayStopBox, "wait 1000", "key SoftLeft", "wait 1000"}},
+        {{"wait 1000", "key SoftLeft", "wait 1000", "key SoftLeft", "wait 1000"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "case " << (&c - cases.data()));
+        const fs::path wav = dir / ("out" + std::to_string(&c - cases.data()) + ".wav");
+        ASSERT_EQ(run(c.script, "", "wav:" + wav.string()).status, 0);
+        const std::vector<int16_t> got = wav_samples(wav);
+        EXPECT_GT(got.size(), 44100u * 19 / 10);
+        EXPECT_LT(got.size(), 44100u * 25 / 10);
+        expect_beat_stream(got, 120, 2);
+    }
+}
+
+TEST_F(ProgramTest, AboutOpensFromTheMenuAndOkReturnsToTheMainForm) {
+    // A stand-in browser that records the address it is given.
+    const fs::path bin = dir / "bin";
+    fs::create_directories(bin);
+    {
+        std::ofstream f(bin / "xdg-open");
+        f << "#!/bin/sh\nprintf '%s\\n' \"$@\" >> " << shell_quote((dir / "opened.txt").string())
+          << "\n";
+    }
+    fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+    const std::string main1 = (dir / "main1.bmp").string(), about = (dir / "about.bmp").string(),
+                      main2 = (dir / "main2.bmp").string();
+    const RunResult r = run({"wait 100", "screenshot " + main1, "key SoftRight", "key Up",
+                             "key Up", "key Enter", "wait 100", "screenshot " + about,
+                             "key Enter", "wait 100", "key SoftLeft", "wait 100",
+                             "screenshot " + main2},
+                            "", "null", "PATH=" + shell_quote(bin.string() + ":/usr/bin:/bin"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_FALSE(read_bytes(main1).empty());
+    EXPECT_NE(read_bytes(main1), read_bytes(about));
+    EXPECT_EQ(read_bytes(main1), read_bytes(main2));
+    // Enter on the focused link button opened the maker's page of the language in use.
+    EXPECT_EQ(read_bytes(dir / "opened.txt"), "https://www.zorquin.com/\n");
+}
+
 TEST_F(ProgramTest, SkinThatIsDamagedIsReportedNotCrashedOn) {
     // A valid header with nothing behind it, offered from the Windows folder.
     std::string b(540, '\0');

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -49,9 +50,16 @@ protected:
               (std::string(info->test_suite_name()) + "." + info->name());
         fs::remove_all(dir);
         fs::create_directories(dir / "registry");
-        fs::create_directories(dir / "runtime");
         fs::create_directories(dir / "windows");
-        fs::permissions(dir / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+        // Short: the instance socket lives here, and socket paths are limited to 108 bytes.
+        runtime_dir = fs::temp_directory_path() /
+                      ("metronome-" + std::to_string(std::hash<std::string>{}(dir.string()) % 100000000));
+        fs::remove_all(runtime_dir);
+        fs::create_directories(runtime_dir);
+        fs::permissions(runtime_dir, fs::perms::owner_all, fs::perm_options::replace);
+    }
+    void TearDown() override {
+        if (!runtime_dir.empty()) fs::remove_all(runtime_dir);
     }
 
     // Stores values under the settings key before the run, in the registry's text form
@@ -78,7 +86,7 @@ protected:
         cmd += " METRONOME_SCRIPT=" + shell_quote(script_path.string());
         cmd += " METRONOME_REGISTRY_DIR=" + shell_quote((dir / "registry").string());
         cmd += " METRONOME_WINDOWS_DIR=" + shell_quote((dir / "windows").string());
-        cmd += " XDG_RUNTIME_DIR=" + shell_quote((dir / "runtime").string());
+        cmd += " XDG_RUNTIME_DIR=" + shell_quote(runtime_dir.string());
         cmd += " METRONOME_AUDIO=" + shell_quote(audio);
         if (!device.empty()) cmd += " METRONOME_DEVICE=" + shell_quote(device);
         cmd += " " + extra_env;
@@ -124,6 +132,7 @@ protected:
     }
 
     fs::path dir;
+    fs::path runtime_dir;
     int runs = 0;
 };
 

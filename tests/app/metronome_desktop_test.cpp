@@ -1,0 +1,76 @@
+// The program on a desktop: the sdl backend in a virtual X server, driven by xdotool as a user
+// would drive it. Skipped where xvfb-run or xdotool are not installed.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "tests/app/program_fixture.h"
+
+namespace program_test {
+namespace {
+
+bool have(const char* program) {
+    return std::system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+class DesktopTest : public ProgramTest {
+protected:
+    void SetUp() override {
+        if (!have("xvfb-run") || !have("xdotool")) GTEST_SKIP() << "needs xvfb-run and xdotool";
+        ProgramTest::SetUp();
+    }
+
+    // Runs the shell script body under a fresh X server; $M is the program, the settings and
+    // runtime folders are this test's. Returns the script's exit status.
+    int run_desktop(const std::string& body) {
+        const fs::path script = dir / "desktop.sh";
+        {
+            std::ofstream s(script);
+            s << "export METRONOME_BACKEND=sdl METRONOME_AUDIO=null METRONOME_ZOOM=1\n"
+              << "export METRONOME_REGISTRY_DIR=" << shell_quote((dir / "registry").string())
+              << " XDG_RUNTIME_DIR=" << shell_quote(runtime_dir.string())
+              << " METRONOME_WINDOWS_DIR=" << shell_quote((dir / "windows").string()) << "\n"
+              << "M=" << shell_quote(std::string(METRONOME_BIN_DIR) + "/metronome") << "\n"
+              << body;
+        }
+        const std::string cmd = "timeout 120 xvfb-run -a sh " + shell_quote(script.string()) +
+                                " >" + shell_quote((dir / "out.txt").string()) + " 2>&1";
+        const int raw = std::system(cmd.c_str());
+        return raw == -1 ? -1 : (raw >> 8) & 0xFF;
+    }
+};
+
+// The desktop window takes the device window's title once the main form has set it.
+constexpr const char* kStartAndFind =
+    "\"$M\" & pid=$!\n"
+    "w=$(xdotool search --sync --name '^Metronom' | head -n 1)\n"
+    "xdotool windowfocus --sync \"$w\"\n";
+// Right on the tempo list, then the menu (F2, the right soft key) and its last entry, Exit.
+constexpr const char* kRightThenExit =
+    "xdotool key --window \"$w\" Right\n"
+    "xdotool key --window \"$w\" F2\n"
+    "xdotool key --window \"$w\" Up\n"
+    "xdotool key --window \"$w\" Return\n"
+    "wait $pid || exit 10\n";
+
+TEST_F(DesktopTest, RightOnTheTempoListThenExitFromTheMenuStoresTheTempo) {
+    ASSERT_EQ(run_desktop(std::string(kStartAndFind) + kRightThenExit), 0)
+        << read_bytes(dir / "out.txt");
+    EXPECT_EQ(registry()["TempoBPM"], "61");
+}
+
+TEST_F(DesktopTest, SecondStartHandsOverItsCommandLineAndEnds) {
+    store_settings({{"TempoBPM", "64"}}, {});
+    const std::string body = std::string(kStartAndFind) +
+                             // The second copy must end by itself, without a window of its own.
+                             "timeout 30 \"$M\" second start || exit 11\n"
+                             "[ \"$(xdotool search --name '^Metronom' | wc -l)\" -eq 1 ] || exit 12\n" +
+                             kRightThenExit;
+    ASSERT_EQ(run_desktop(body), 0) << read_bytes(dir / "out.txt");
+    // Only the first copy wrote settings: its tempo, one step up from the stored one.
+    EXPECT_EQ(registry()["TempoBPM"], "101");
+}
+
+}  // namespace
+}  // namespace program_test
