@@ -47,10 +47,12 @@ std::map<Key, std::unique_ptr<Picture::CacheEntry>>& cache() {
 
 std::optional<platform::Bitmap> load_bmp(const std::wstring& path) {
     os::File file(path, os::File::kRead);
-    if (file.has_errors()) return std::nullopt;
+    if (file.has_errors())
+        return std::nullopt;
     uint32_t size = file.get_size();
     std::vector<uint8_t> bytes(size);
-    if (size == 0 || file.read(bytes.data(), static_cast<int32_t>(size)) != static_cast<int32_t>(size)) {
+    if (size == 0 ||
+        file.read(bytes.data(), static_cast<int32_t>(size)) != static_cast<int32_t>(size)) {
         return std::nullopt;
     }
     return platform::decode_bmp(bytes.data(), bytes.size());
@@ -63,7 +65,8 @@ bool load_set(const std::wstring& directory, const std::wstring& base, SkinBitma
         return directory.empty() ? name : os::path_join(directory, name);
     };
     auto color = load_bmp(file(L""));
-    if (!color) return false;
+    if (!color)
+        return false;
     set.color = std::move(*color);
     set.width = set.color.width();
     set.height = set.color.height();
@@ -82,7 +85,8 @@ platform::Bitmap enlarge(const platform::Bitmap& source, int32_t scale) {
     for (int32_t y = 0; y < out.height(); ++y) {
         const platform::Pixel* from = source.row(y / scale);
         platform::Pixel* to = out.row(y);
-        for (int32_t x = 0; x < out.width(); ++x) to[x] = from[x / scale];
+        for (int32_t x = 0; x < out.width(); ++x)
+            to[x] = from[x / scale];
     }
     return out;
 }
@@ -91,7 +95,8 @@ SkinBitmap load_bitmap(const Key& key) {
     SkinBitmap set;
     set.scale = key.scale;
     size_t cut = key.path.find_last_of(L"\\/");
-    std::wstring directory = cut == std::wstring::npos ? std::wstring() : key.path.substr(0, cut + 1);
+    std::wstring directory =
+        cut == std::wstring::npos ? std::wstring() : key.path.substr(0, cut + 1);
     if (key.scale != 1) {
         SkinBitmap scaled;
         scaled.scale = key.scale;
@@ -99,7 +104,8 @@ SkinBitmap load_bitmap(const Key& key) {
             return scaled;
         }
     }
-    if (!load_set(directory, key.name, set) || key.scale == 1) return set;
+    if (!load_set(directory, key.name, set) || key.scale == 1)
+        return set;
     auto& log = os::get_log();
     // Our bitmaps are always 32-bit, one plane.
     log << L"bmp: Width=" << set.width << L" Height=" << set.height << L" bmBitsPixel=" << 32
@@ -146,7 +152,8 @@ Picture::Picture(const Picture& other)
 }
 
 Picture& Picture::operator=(const Picture& other) {
-    if (this == &other) return *this;
+    if (this == &other)
+        return *this;
     Picture copy(other);
     *this = std::move(copy);
     return *this;
@@ -163,7 +170,8 @@ Picture::Picture(Picture&& other) noexcept
 }
 
 Picture& Picture::operator=(Picture&& other) noexcept {
-    if (this == &other) return *this;
+    if (this == &other)
+        return *this;
     release();
     entry_ = other.entry_;
     other.entry_ = nullptr;
@@ -175,10 +183,13 @@ Picture& Picture::operator=(Picture&& other) noexcept {
     return *this;
 }
 
-Picture::~Picture() { release(); }
+Picture::~Picture() {
+    release();
+}
 
 void Picture::release() {
-    if (!entry_) return;
+    if (!entry_)
+        return;
     std::lock_guard<std::mutex> guard(cache_lock());
     if (--entry_->uses == 0) {
         Key key = entry_->key;  // the entry dies inside erase
@@ -191,17 +202,25 @@ platform::Size Picture::size() const {
     return {outer_bottom_right_.x - outer_top_left_.x, outer_bottom_right_.y - outer_top_left_.y};
 }
 
-const SkinBitmap* Picture::bitmap() const { return entry_ ? &entry_->bitmap : nullptr; }
+const SkinBitmap* Picture::bitmap() const {
+    return entry_ ? &entry_->bitmap : nullptr;
+}
 
-bool Picture::is_loaded() const { return entry_ && !entry_->bitmap.color.is_empty(); }
+bool Picture::is_loaded() const {
+    return entry_ && !entry_->bitmap.color.is_empty();
+}
 
 namespace {
 const std::wstring kNoText;
 }  // namespace
 
-const std::wstring& Picture::bitmap_name() const { return entry_ ? entry_->key.name : kNoText; }
+const std::wstring& Picture::bitmap_name() const {
+    return entry_ ? entry_->key.name : kNoText;
+}
 
-const std::wstring& Picture::base_path() const { return entry_ ? entry_->key.path : kNoText; }
+const std::wstring& Picture::base_path() const {
+    return entry_ ? entry_->key.path : kNoText;
+}
 
 size_t Picture::cache_entry_count() {
     std::lock_guard<std::mutex> guard(cache_lock());

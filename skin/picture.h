@@ -15,7 +15,7 @@ namespace skinner {
 
 // One loaded bitmap set, already enlarged to its scale when no scale-specific file existed.
 struct SkinBitmap {
-    int32_t width = 0;   // of the colour file as loaded (before any enlarging)
+    int32_t width = 0;  // of the colour file as loaded (before any enlarging)
     int32_t height = 0;
     platform::Bitmap color;  // is_empty(): the file did not load
     // Two-level mask (white = drawn, black = transparent) or, with alpha set, per-pixel

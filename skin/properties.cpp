@@ -13,18 +13,23 @@ using namespace skin_layout;
 
 namespace {
 
-std::wstring number(int32_t n) { return std::to_wstring(n); }
+std::wstring number(int32_t n) {
+    return std::to_wstring(n);
+}
 
 // The extension after the last "." of the file name, compared without regard to case.
 bool has_skin_extension(const std::wstring& name) {
     size_t sep = name.find_last_of(L"\\/");
     size_t start = sep == std::wstring::npos ? 0 : sep + 1;
     size_t dot = name.rfind(L'.');
-    if (dot == std::wstring::npos || dot < start) return false;
+    if (dot == std::wstring::npos || dot < start)
+        return false;
     std::wstring ext = name.substr(dot + 1);
-    if (ext.size() != 4) return false;
+    if (ext.size() != 4)
+        return false;
     for (wchar_t& c : ext) {
-        if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
+        if (c >= L'A' && c <= L'Z')
+            c = static_cast<wchar_t>(c - L'A' + L'a');
     }
     return ext == L"skin";
 }
@@ -35,11 +40,13 @@ std::optional<std::vector<uint8_t>> read_from_archive(const std::wstring& path, 
                                                       bool* short_read) {
     liba::ZipFile zip(path);
     for (std::wstring name = zip.next_entry(); !name.empty(); name = zip.next_entry()) {
-        if (!has_skin_extension(name)) continue;
+        if (!has_skin_extension(name))
+            continue;
         uint32_t size = std::min(zip.get_size(), limit);
         std::vector<uint8_t> block(size);
         int32_t got = size ? zip.read(block.data(), static_cast<int32_t>(size)) : 0;
-        if (got < 0) got = 0;
+        if (got < 0)
+            got = 0;
         *short_read = static_cast<uint32_t>(got) < size;
         block.resize(static_cast<size_t>(got));
         return block;
@@ -52,7 +59,8 @@ std::vector<uint8_t> read_plain(const std::wstring& path, uint32_t limit, bool* 
     uint32_t size = std::min(file.get_size(), limit);
     std::vector<uint8_t> block(size);
     int32_t got = size ? file.read(block.data(), static_cast<int32_t>(size)) : 0;
-    if (got < 0) got = 0;
+    if (got < 0)
+        got = 0;
     *short_read = static_cast<uint32_t>(got) < size || file.has_errors();
     block.resize(static_cast<size_t>(got));
     return block;
@@ -60,9 +68,11 @@ std::vector<uint8_t> read_plain(const std::wstring& path, uint32_t limit, bool* 
 
 void log_entry_sizes() {
     auto& log = os::get_log();
-    const std::pair<const wchar_t*, int> sizes[] = {
-        {L"IntegerNode", 8}, {L"PointNode", 6}, {L"ColorNode", 6}, {L"StringNode", 4},
-        {L"PictureNode", 20}};
+    const std::pair<const wchar_t*, int> sizes[] = {{L"IntegerNode", 8},
+                                                    {L"PointNode", 6},
+                                                    {L"ColorNode", 6},
+                                                    {L"StringNode", 4},
+                                                    {L"PictureNode", 20}};
     for (const auto& [name, size] : sizes) {
         log << L"sizeof(" << name << L")=" << size << liba::endl;
         log << name << L"::Size=" << size << liba::endl;
@@ -79,10 +89,13 @@ struct DeviceFit {
 DeviceFit device_test(const SkinReader& r, std::wstring_view skin_name, platform::Size screen,
                       bool smartphone) {
     DeviceFit fit;
-    if (!devices_admit(r.devices(), smartphone)) return fit;
-    if (!skin_name.empty() && r.name() != skin_name) return fit;
+    if (!devices_admit(r.devices(), smartphone))
+        return fit;
+    if (!skin_name.empty() && r.name() != skin_name)
+        return fit;
     fit.ok = true;
-    if (screen.cx == 0 && screen.cy == 0) return fit;
+    if (screen.cx == 0 && screen.cy == 0)
+        return fit;
     for (int32_t s = 1; s <= 4; ++s) {
         for (size_t i = 0; i < kResolutionCount; ++i) {
             Resolution res = r.resolution(i);
@@ -100,7 +113,9 @@ DeviceFit device_test(const SkinReader& r, std::wstring_view skin_name, platform
 
 }  // namespace
 
-PropertiesImpl::PropertiesImpl() { log_entry_sizes(); }
+PropertiesImpl::PropertiesImpl() {
+    log_entry_sizes();
+}
 
 PropertiesImpl::PropertiesImpl(const std::wstring& skin_path, platform::Size screen)
     : PropertiesImpl(skin_path, screen, current_device_info()) {}
@@ -123,17 +138,18 @@ void PropertiesImpl::load(const DeviceInfo&) {
     if (auto block = read_from_archive(skin_path_, UINT32_MAX, &short_read)) {
         data_ = std::move(*block);
         if (short_read) {
-            log << L"Error: skin [" << skin_path_ << L"] failed to load from archive"
-                << liba::endl;
+            log << L"Error: skin [" << skin_path_ << L"] failed to load from archive" << liba::endl;
         }
     } else {
         data_ = read_plain(skin_path_, UINT32_MAX, &short_read);
-        if (short_read) log << L"Error: skin [" << skin_path_ << L"] failed to load" << liba::endl;
+        if (short_read)
+            log << L"Error: skin [" << skin_path_ << L"] failed to load" << liba::endl;
     }
     reader_ = SkinReader(data_);
     // Beyond the header checks, every offset and index is checked once here, so that later
     // lookups can trust the data.
-    if (!reader_.header_valid() || !reader_.validate()) return;
+    if (!reader_.header_valid() || !reader_.validate())
+        return;
     choose_scale();
     for (const std::wstring& name : reader_.picture_names()) {
         Picture picture(skin_path_, name, false, scale_);
@@ -161,7 +177,8 @@ void PropertiesImpl::load(const DeviceInfo&) {
 
 void PropertiesImpl::choose_scale() {
     Resolution first = reader_.resolution(0);
-    if ((screen_.cx == 0 && screen_.cy == 0) || first.width == 0 || first.height == 0) return;
+    if ((screen_.cx == 0 && screen_.cy == 0) || first.width == 0 || first.height == 0)
+        return;
     DeviceFit exact = device_test(reader_, L"", screen_, smartphone_);
     if (exact.ok && !(first.width == 0 && first.height == 0)) {
         // An exact fit found a matching entry (the table is not empty, so ok means a match).
@@ -176,7 +193,8 @@ void PropertiesImpl::choose_scale() {
             Resolution res = reader_.resolution(i);
             int64_t dx = w - s * int64_t{res.width};
             int64_t dy = h - s * int64_t{res.height};
-            if (dx * h < 0 || dy < 0) continue;
+            if (dx * h < 0 || dy < 0)
+                continue;
             int64_t cost = dx * h + dy;
             if (cost < best) {
                 best = cost;
@@ -192,8 +210,10 @@ void PropertiesImpl::report_no_skin() const {
 }
 
 uint32_t PropertiesImpl::find_form(std::wstring_view form_name) {
-    if (!valid_) report_no_skin();
-    if (last_form_ != 0 && form_name == last_form_name_) return last_form_;
+    if (!valid_)
+        report_no_skin();
+    if (last_form_ != 0 && form_name == last_form_name_)
+        return last_form_;
     last_form_name_.clear();
     last_form_ = 0;
     last_control_name_.clear();
@@ -204,7 +224,8 @@ uint32_t PropertiesImpl::find_form(std::wstring_view form_name) {
         platform::Size best;
         reader_.walk_preorder(reader_.forms_root(), [&](uint32_t node) {
             std::wstring name = reader_.node_name(node);
-            if (name.compare(0, form_name.size(), form_name) != 0 || name.size() < form_name.size()) {
+            if (name.compare(0, form_name.size(), form_name) != 0 ||
+                name.size() < form_name.size()) {
                 forms_list_ += L"-" + name + L"\n";
                 return;
             }
@@ -228,11 +249,10 @@ uint32_t PropertiesImpl::find_form(std::wstring_view form_name) {
         });
     }
     if (selected == 0) {
-        os::fatal_error(L"report_no_form", L"Skin file {" + skin_path_ + L"} has no form {" +
-                                               std::wstring(form_name) + L"} for workarea_size=" +
-                                               number(work_area_.cx) + L" " +
-                                               number(work_area_.cy) + L". list of all forms:\n" +
-                                               forms_list_);
+        os::fatal_error(L"report_no_form",
+                        L"Skin file {" + skin_path_ + L"} has no form {" + std::wstring(form_name) +
+                            L"} for workarea_size=" + number(work_area_.cx) + L" " +
+                            number(work_area_.cy) + L". list of all forms:\n" + forms_list_);
     }
     last_form_name_ = form_name;
     last_form_ = selected;
@@ -240,23 +260,26 @@ uint32_t PropertiesImpl::find_form(std::wstring_view form_name) {
 }
 
 uint32_t PropertiesImpl::find_node(std::wstring_view form_name, std::wstring_view control_name) {
-    if (!valid_) report_no_skin();
+    if (!valid_)
+        report_no_skin();
     if (!form_name.empty()) {
         uint32_t form = find_form(form_name);
-        if (last_control_ != 0 && control_name == last_control_name_) return last_control_;
+        if (last_control_ != 0 && control_name == last_control_name_)
+            return last_control_;
         uint32_t node = reader_.find_node(reader_.controls_root(form), control_name);
         last_control_name_ = control_name;
         last_control_ = node;
         if (node == 0) {
-            os::fatal_error(L"report_no_control", L"Skin file {" + skin_path_ + L"} form {" +
-                                                      std::wstring(form_name) +
-                                                      L"} has no control {" +
-                                                      std::wstring(control_name) + L"}");
+            os::fatal_error(L"report_no_control",
+                            L"Skin file {" + skin_path_ + L"} form {" + std::wstring(form_name) +
+                                L"} has no control {" + std::wstring(control_name) + L"}");
         }
         return node;
     }
-    if (control_name.empty()) return 0;
-    if (last_kind_ != 0 && control_name == last_kind_name_) return last_kind_;
+    if (control_name.empty())
+        return 0;
+    if (last_kind_ != 0 && control_name == last_kind_name_)
+        return last_kind_;
     uint32_t node = reader_.find_node(reader_.kinds_root(), control_name);
     last_kind_name_ = control_name;
     last_kind_ = node;
@@ -274,7 +297,8 @@ uint32_t PropertiesImpl::get_control_count(std::wstring_view form_name) {
 std::pair<std::wstring, std::wstring> PropertiesImpl::get_creation_entry(
     std::wstring_view form_name, uint32_t index) {
     uint32_t form = find_form(form_name);
-    if (index >= reader_.control_count(form)) return {};
+    if (index >= reader_.control_count(form))
+        return {};
     return reader_.creation_entry(form, index);
 }
 
@@ -298,12 +322,12 @@ void Properties::set_change_handler(ChangeHandler handler) {
 }
 
 void Properties::notify() {
-    if (change_handler()) change_handler()(*this);
+    if (change_handler())
+        change_handler()(*this);
 }
 
 void Properties::load_skin_and_language(const std::wstring& skin_path,
-                                        const std::wstring& language_path,
-                                        platform::Size screen) {
+                                        const std::wstring& language_path, platform::Size screen) {
     translator_ = std::make_unique<liba::StringTranslator>(language_path);
     load_skin(skin_path, screen);
 }
@@ -320,13 +344,16 @@ void Properties::install(std::unique_ptr<PropertiesImpl> impl) {
 
 bool Properties::load_language(const std::wstring& language_path) {
     auto fresh = std::make_unique<liba::StringTranslator>();
-    if (!fresh->load(language_path)) return false;
+    if (!fresh->load(language_path))
+        return false;
     translator_ = std::move(fresh);
     notify();
     return true;
 }
 
-const std::wstring& Properties::get_language_path() const { return translator_->get_file_name(); }
+const std::wstring& Properties::get_language_path() const {
+    return translator_->get_file_name();
+}
 
 const std::wstring& Properties::translate(const std::wstring& key, const std::wstring& def) const {
     return translator_->translate(key, def);
@@ -346,7 +373,8 @@ bool skin_suits_device(const std::wstring& skin_path, std::wstring_view skin_nam
     } else {
         head = read_plain(skin_path, kHeaderSize, &short_read);
     }
-    if (head.size() != kHeaderSize) return false;
+    if (head.size() != kHeaderSize)
+        return false;
     SkinReader reader(head);
     return reader.header_valid() && device_test(reader, skin_name, screen, device.smartphone).ok;
 }
@@ -355,13 +383,18 @@ bool skin_suits_device(const std::wstring& skin_path, std::wstring_view skin_nam
 
 namespace {
 
-int32_t scale_of(const Properties& p) { return p.impl().get_scale(); }
+int32_t scale_of(const Properties& p) {
+    return p.impl().get_scale();
+}
 
-platform::Point scaled(platform::Point v, int32_t s) { return {v.x * s, v.y * s}; }
+platform::Point scaled(platform::Point v, int32_t s) {
+    return {v.x * s, v.y * s};
+}
 
 Picture picture_from(const Properties& p, const PictureEntry& e, const Picture& def) {
     const auto& list = p.impl().pictures();
-    if (e.picture_index >= list.size()) return def;
+    if (e.picture_index >= list.size())
+        return def;
     int32_t s = scale_of(p);
     Picture picture = list[e.picture_index];
     picture.set_outer_top_left({e.left * s, e.top * s});
@@ -377,23 +410,27 @@ Picture picture_from(const Properties& p, const PictureEntry& e, const Picture& 
 Color get_color(const Properties& p, std::wstring_view form, std::wstring_view control,
                 std::wstring_view property, Color def) {
     uint32_t node = p.impl().find_node(form, control);
-    if (node == 0) return def;
+    if (node == 0)
+        return def;
     return p.impl().reader().find_color(node, property).value_or(def);
 }
 
 std::wstring get_string(const Properties& p, std::wstring_view form, std::wstring_view control,
                         std::wstring_view property, const std::wstring& def) {
     uint32_t node = p.impl().find_node(form, control);
-    if (node == 0) return def;
+    if (node == 0)
+        return def;
     auto text = p.impl().reader().find_string(node, property);
-    if (!text) return def;
+    if (!text)
+        return def;
     return p.translate(*text, *text);
 }
 
 int32_t get_int_scaled(const Properties& p, std::wstring_view form, std::wstring_view control,
                        std::wstring_view property, int32_t def) {
     uint32_t node = p.impl().find_node(form, control);
-    if (node == 0) return def;
+    if (node == 0)
+        return def;
     auto v = p.impl().reader().find_int(node, property);
     return v ? *v * scale_of(p) : def;
 }
@@ -401,14 +438,16 @@ int32_t get_int_scaled(const Properties& p, std::wstring_view form, std::wstring
 int32_t get_int(const Properties& p, std::wstring_view form, std::wstring_view control,
                 std::wstring_view property, int32_t def) {
     uint32_t node = p.impl().find_node(form, control);
-    if (node == 0) return def;
+    if (node == 0)
+        return def;
     return p.impl().reader().find_int(node, property).value_or(def);
 }
 
 platform::Point get_point(const Properties& p, std::wstring_view form, std::wstring_view control,
                           std::wstring_view property, platform::Point def) {
     uint32_t node = p.impl().find_node(form, control);
-    if (node == 0) return def;
+    if (node == 0)
+        return def;
     auto v = p.impl().reader().find_point(node, property);
     return v ? scaled(*v, scale_of(p)) : def;
 }
@@ -416,9 +455,11 @@ platform::Point get_point(const Properties& p, std::wstring_view form, std::wstr
 CursorId get_cursor_id(const Properties& p, std::wstring_view form, std::wstring_view control,
                        std::wstring_view property, CursorId def) {
     uint32_t node = p.impl().find_node(form, control);
-    if (node == 0) return def;
+    if (node == 0)
+        return def;
     auto text = p.impl().reader().find_string(node, property);
-    if (!text) return def;
+    if (!text)
+        return def;
     CursorId id = cursor_from_name(*text);
     return id == CursorId::None ? def : id;
 }
@@ -426,7 +467,8 @@ CursorId get_cursor_id(const Properties& p, std::wstring_view form, std::wstring
 Picture get_picture(const Properties& p, std::wstring_view form, std::wstring_view control,
                     std::wstring_view property, const Picture& def) {
     uint32_t node = p.impl().find_node(form, control);
-    if (node == 0) return def;
+    if (node == 0)
+        return def;
     auto e = p.impl().reader().find_picture(node, property);
     return e ? picture_from(p, *e, def) : def;
 }
@@ -434,7 +476,8 @@ Picture get_picture(const Properties& p, std::wstring_view form, std::wstring_vi
 Font get_font(const Properties& p, std::wstring_view form, std::wstring_view control,
               std::wstring_view property, const Font& def) {
     uint32_t node = p.impl().find_node(form, control);
-    if (node == 0) return def;
+    if (node == 0)
+        return def;
     auto index = p.impl().reader().find_font(node, property);
     const auto& fonts = p.impl().fonts();
     return index && *index < fonts.size() ? fonts[*index] : def;
@@ -460,17 +503,18 @@ Picture get_form_picture(const Properties& p, std::wstring_view form, std::wstri
     return e ? picture_from(p, *e, def) : def;
 }
 
-bool check_unsupported_count(const Properties& p, std::wstring_view form,
-                             std::wstring_view control, std::wstring_view property,
-                             std::wstring_view report_form, std::wstring_view report_control,
-                             const MessageBoxFn& show_box) {
+bool check_unsupported_count(const Properties& p, std::wstring_view form, std::wstring_view control,
+                             std::wstring_view property, std::wstring_view report_form,
+                             std::wstring_view report_control, const MessageBoxFn& show_box) {
     constexpr int32_t kUnset = 199901;
-    if (get_int(p, form, control, property, kUnset) == kUnset) return false;
+    if (get_int(p, form, control, property, kUnset) == kUnset)
+        return false;
     std::wstring text = L"Form {" + std::wstring(report_form) + L"}\nControl {" +
                         std::wstring(report_control) + L"}\nCount Property {" +
                         std::wstring(property) + L"}\n";
     os::get_log() << L"Unsupported: " << text;
-    if (show_box) show_box(L"Unsupported", text);
+    if (show_box)
+        show_box(L"Unsupported", text);
     return true;
 }
 

@@ -176,9 +176,8 @@ Picture get_form_picture(const Properties& p, std::wstring_view form, std::wstri
 // report_form / report_control are the names the text shows (the container's form name; an
 // empty control name for a control read from a kind). Returns whether it reported.
 using MessageBoxFn = std::function<void(const std::wstring& caption, const std::wstring& text)>;
-bool check_unsupported_count(const Properties& p, std::wstring_view form,
-                             std::wstring_view control, std::wstring_view property,
-                             std::wstring_view report_form, std::wstring_view report_control,
-                             const MessageBoxFn& show_box);
+bool check_unsupported_count(const Properties& p, std::wstring_view form, std::wstring_view control,
+                             std::wstring_view property, std::wstring_view report_form,
+                             std::wstring_view report_control, const MessageBoxFn& show_box);
 
 }  // namespace skinner

@@ -11,8 +11,12 @@ using namespace skin_layout;
 
 namespace {
 
-bool is_space(wchar_t c) { return c == L' ' || (c >= L'\t' && c <= L'\r'); }
-bool is_digit(wchar_t c) { return c >= L'0' && c <= L'9'; }
+bool is_space(wchar_t c) {
+    return c == L' ' || (c >= L'\t' && c <= L'\r');
+}
+bool is_digit(wchar_t c) {
+    return c >= L'0' && c <= L'9';
+}
 
 // Encodes one code point as UTF-16 units; returns the unit count.
 int encode_utf16(char32_t c, char16_t out[2]) {
@@ -60,9 +64,11 @@ std::wstring from_utf16(std::u16string_view text) {
 int compare_skin_names(std::u16string_view a, std::u16string_view b) {
     size_t n = std::min(a.size(), b.size());
     for (size_t i = 0; i < n; ++i) {
-        if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
+        if (a[i] != b[i])
+            return a[i] < b[i] ? -1 : 1;
     }
-    if (a.size() == b.size()) return 0;
+    if (a.size() == b.size())
+        return 0;
     return a.size() < b.size() ? -1 : 1;
 }
 
@@ -73,8 +79,10 @@ FontFields parse_font_description(std::wstring_view text) {
     // becomes 0, as the reader of old skins did.
     auto field = [&](int32_t& value, bool is_size) {
         bool leading_space = p < text.size() && is_space(text[p]);
-        while (p < text.size() && is_space(text[p])) ++p;
-        if (p >= text.size()) return false;
+        while (p < text.size() && is_space(text[p]))
+            ++p;
+        if (p >= text.size())
+            return false;
         size_t q = p;
         bool negative = false;
         if (text[q] == L'+' || text[q] == L'-') {
@@ -82,7 +90,8 @@ FontFields parse_font_description(std::wstring_view text) {
             ++q;
         }
         if (q >= text.size() || !is_digit(text[q])) {
-            if (is_size && !leading_space) value = 0;
+            if (is_size && !leading_space)
+                value = 0;
             return false;
         }
         int64_t v = 0;
@@ -90,7 +99,8 @@ FontFields parse_font_description(std::wstring_view text) {
             v = std::min<int64_t>(v * 10 + (text[q] - L'0'), int64_t{1} << 32);
             ++q;
         }
-        if (negative) v = -v;
+        if (negative)
+            v = -v;
         v = std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
                                 std::numeric_limits<int32_t>::max());
         value = static_cast<int32_t>(v);
@@ -100,32 +110,42 @@ FontFields parse_font_description(std::wstring_view text) {
     int32_t size = f.size, bold = 0, italic = 0, underline = 0;
     bool all = field(size, true);
     f.size = size;
-    if (!all) return f;
-    if (!field(bold, false)) return f;
+    if (!all)
+        return f;
+    if (!field(bold, false))
+        return f;
     f.bold = bold != 0;
-    if (!field(italic, false)) return f;
+    if (!field(italic, false))
+        return f;
     f.italic = italic != 0;
-    if (!field(underline, false)) return f;
+    if (!field(underline, false))
+        return f;
     f.underline = underline != 0;
-    while (p < text.size() && is_space(text[p])) ++p;
+    while (p < text.size() && is_space(text[p]))
+        ++p;
     f.face = std::wstring(text.substr(p));
     return f;
 }
 
 bool devices_admit(std::wstring_view devices, bool smartphone) {
-    if (devices.empty()) return true;
+    if (devices.empty())
+        return true;
     return devices.find(smartphone ? L'S' : L'P') != std::wstring_view::npos;
 }
 
-uint8_t SkinReader::u8(size_t offset) const { return offset < data_.size() ? data_[offset] : 0; }
+uint8_t SkinReader::u8(size_t offset) const {
+    return offset < data_.size() ? data_[offset] : 0;
+}
 
 uint16_t SkinReader::u16(size_t offset) const {
-    if (offset > data_.size() || data_.size() - offset < 2) return 0;
+    if (offset > data_.size() || data_.size() - offset < 2)
+        return 0;
     return static_cast<uint16_t>(data_[offset] | (data_[offset + 1] << 8));
 }
 
 uint32_t SkinReader::u32(size_t offset) const {
-    if (offset > data_.size() || data_.size() - offset < 4) return 0;
+    if (offset > data_.size() || data_.size() - offset < 4)
+        return 0;
     return uint32_t{data_[offset]} | (uint32_t{data_[offset + 1]} << 8) |
            (uint32_t{data_[offset + 2]} << 16) | (uint32_t{data_[offset + 3]} << 24);
 }
@@ -134,7 +154,8 @@ std::u16string SkinReader::string_units(size_t offset) const {
     std::u16string out;
     for (size_t o = offset; o < data_.size() && data_.size() - o >= 2; o += 2) {
         char16_t c = static_cast<char16_t>(u16(o));
-        if (c == 0) break;
+        if (c == 0)
+            break;
         out.push_back(c);
     }
     return out;
@@ -143,7 +164,8 @@ std::u16string SkinReader::string_units(size_t offset) const {
 int SkinReader::compare_at(std::wstring_view wanted, size_t offset) const {
     size_t o = offset;
     auto stored = [&]() -> char16_t {
-        if (o > data_.size() || data_.size() - o < 2) return 0;
+        if (o > data_.size() || data_.size() - o < 2)
+            return 0;
         return static_cast<char16_t>(u16(o));
     };
     for (wchar_t wc : wanted) {
@@ -151,8 +173,10 @@ int SkinReader::compare_at(std::wstring_view wanted, size_t offset) const {
         int n = encode_utf16(static_cast<char32_t>(wc), units);
         for (int i = 0; i < n; ++i) {
             char16_t s = stored();
-            if (s == 0) return 1;  // the stored name is a prefix of the wanted one
-            if (units[i] != s) return units[i] < s ? -1 : 1;
+            if (s == 0)
+                return 1;  // the stored name is a prefix of the wanted one
+            if (units[i] != s)
+                return units[i] < s ? -1 : 1;
             o += 2;
         }
     }
@@ -161,30 +185,50 @@ int SkinReader::compare_at(std::wstring_view wanted, size_t offset) const {
 
 bool SkinReader::fixed_string_ok(size_t offset) const {
     size_t i = 0;
-    while (i < kFixedStringUnits && u16(offset + 2 * i) != 0) ++i;
-    if (i == kFixedStringUnits) return false;
+    while (i < kFixedStringUnits && u16(offset + 2 * i) != 0)
+        ++i;
+    if (i == kFixedStringUnits)
+        return false;
     for (; i < kFixedStringUnits; ++i) {
-        if (u16(offset + 2 * i) != 0) return false;
+        if (u16(offset + 2 * i) != 0)
+            return false;
     }
     return true;
 }
 
 bool SkinReader::header_valid() const {
-    if (data_.size() < kHeaderSize) return false;
-    if (!fixed_string_ok(kNameOffset) || !fixed_string_ok(kDevicesOffset)) return false;
+    if (data_.size() < kHeaderSize)
+        return false;
+    if (!fixed_string_ok(kNameOffset) || !fixed_string_ok(kDevicesOffset))
+        return false;
     for (size_t i = 0; i < 4; ++i) {
-        if (u16(kMagicOffset + 2 * i) != kMagic[i]) return false;
+        if (u16(kMagicOffset + 2 * i) != kMagic[i])
+            return false;
     }
     return true;
 }
 
-std::wstring SkinReader::name() const { return string_at(kNameOffset); }
-std::wstring SkinReader::devices() const { return string_at(kDevicesOffset); }
-uint32_t SkinReader::forms_root() const { return u32(kFormsRootOffset); }
-uint32_t SkinReader::kinds_root() const { return u32(kKindsRootOffset); }
-uint32_t SkinReader::picture_count() const { return u32(kPictureCountOffset); }
-uint32_t SkinReader::font_count() const { return u32(kFontCountOffset); }
-uint32_t SkinReader::string_list() const { return u32(kStringListOffset); }
+std::wstring SkinReader::name() const {
+    return string_at(kNameOffset);
+}
+std::wstring SkinReader::devices() const {
+    return string_at(kDevicesOffset);
+}
+uint32_t SkinReader::forms_root() const {
+    return u32(kFormsRootOffset);
+}
+uint32_t SkinReader::kinds_root() const {
+    return u32(kKindsRootOffset);
+}
+uint32_t SkinReader::picture_count() const {
+    return u32(kPictureCountOffset);
+}
+uint32_t SkinReader::font_count() const {
+    return u32(kFontCountOffset);
+}
+uint32_t SkinReader::string_list() const {
+    return u32(kStringListOffset);
+}
 
 Resolution SkinReader::resolution(size_t index) const {
     size_t o = kResolutionsOffset + index * kResolutionSize;
@@ -209,27 +253,36 @@ std::vector<size_t> list_offsets(const SkinReader& r, uint64_t count) {
 
 std::vector<std::wstring> SkinReader::picture_names() const {
     std::vector<std::wstring> out;
-    for (size_t o : list_offsets(*this, picture_count())) out.push_back(string_at(o));
+    for (size_t o : list_offsets(*this, picture_count()))
+        out.push_back(string_at(o));
     return out;
 }
 
 std::vector<std::wstring> SkinReader::font_descriptions() const {
     std::vector<std::wstring> out;
     auto all = list_offsets(*this, uint64_t{picture_count()} + font_count());
-    for (size_t i = picture_count(); i < all.size(); ++i) out.push_back(string_at(all[i]));
+    for (size_t i = picture_count(); i < all.size(); ++i)
+        out.push_back(string_at(all[i]));
     return out;
 }
 
-uint32_t SkinReader::left(uint32_t node) const { return u32(node); }
-uint32_t SkinReader::right(uint32_t node) const { return u32(size_t{node} + 4); }
-std::wstring SkinReader::node_name(uint32_t node) const { return string_at(u32(size_t{node} + 8)); }
+uint32_t SkinReader::left(uint32_t node) const {
+    return u32(node);
+}
+uint32_t SkinReader::right(uint32_t node) const {
+    return u32(size_t{node} + 4);
+}
+std::wstring SkinReader::node_name(uint32_t node) const {
+    return string_at(u32(size_t{node} + 8));
+}
 
 uint32_t SkinReader::find_node(uint32_t root, std::wstring_view name) const {
     // The step bound keeps a damaged (cyclic) tree from looping.
     size_t steps = data_.size() / kSkinNodeSize + 1;
     for (uint32_t node = root; node != 0 && steps-- > 0;) {
         int c = compare_at(name, u32(size_t{node} + 8));
-        if (c == 0) return node;
+        if (c == 0)
+            return node;
         node = c < 0 ? left(node) : right(node);
     }
     return 0;
@@ -239,13 +292,16 @@ void SkinReader::walk_preorder(uint32_t root,
                                const std::function<void(uint32_t node)>& visit) const {
     std::vector<uint32_t> stack;
     size_t steps = data_.size() / kSkinNodeSize + 1;
-    if (root != 0) stack.push_back(root);
+    if (root != 0)
+        stack.push_back(root);
     while (!stack.empty() && steps-- > 0) {
         uint32_t node = stack.back();
         stack.pop_back();
         visit(node);
-        if (right(node) != 0) stack.push_back(right(node));
-        if (left(node) != 0) stack.push_back(left(node));
+        if (right(node) != 0)
+            stack.push_back(right(node));
+        if (left(node) != 0)
+            stack.push_back(left(node));
     }
 }
 
@@ -284,7 +340,8 @@ uint32_t SkinReader::entry_count(uint32_t node, PropertyType type) const {
     size_t t = static_cast<size_t>(type);
     uint32_t begin = u32(size_t{node} + 12 + 8 * t);
     uint32_t end = u32(size_t{node} + 16 + 8 * t);
-    if (end < begin) return 0;
+    if (end < begin)
+        return 0;
     return static_cast<uint32_t>((end - begin) / kEntrySize[t]);
 }
 
@@ -293,7 +350,9 @@ uint32_t SkinReader::entry_at(uint32_t node, PropertyType type, uint32_t index) 
     return u32(size_t{node} + 12 + 8 * t) + index * static_cast<uint32_t>(kEntrySize[t]);
 }
 
-std::wstring SkinReader::entry_name(uint32_t entry) const { return string_at(u16(entry)); }
+std::wstring SkinReader::entry_name(uint32_t entry) const {
+    return string_at(u16(entry));
+}
 
 uint32_t SkinReader::find_entry(uint32_t node, PropertyType type, std::wstring_view name) const {
     uint32_t low = 0;
@@ -302,7 +361,8 @@ uint32_t SkinReader::find_entry(uint32_t node, PropertyType type, std::wstring_v
         uint32_t middle = low + (high - low) / 2;
         uint32_t entry = entry_at(node, type, middle);
         int c = compare_at(name, u16(entry));
-        if (c == 0) return entry;
+        if (c == 0)
+            return entry;
         if (c > 0) {
             low = middle + 1;
         } else {
@@ -312,7 +372,9 @@ uint32_t SkinReader::find_entry(uint32_t node, PropertyType type, std::wstring_v
     return 0;
 }
 
-int32_t SkinReader::int_value(uint32_t entry) const { return i32(size_t{entry} + 4); }
+int32_t SkinReader::int_value(uint32_t entry) const {
+    return i32(size_t{entry} + 4);
+}
 
 platform::Point SkinReader::point_value(uint32_t entry) const {
     return {static_cast<int16_t>(u16(size_t{entry} + 2)),
@@ -344,41 +406,49 @@ Color SkinReader::color_value(uint32_t entry) const {
     return {u8(o), u8(o + 1), u8(o + 2), u8(o + 3)};
 }
 
-uint32_t SkinReader::font_value(uint32_t entry) const { return u32(size_t{entry} + 4); }
+uint32_t SkinReader::font_value(uint32_t entry) const {
+    return u32(size_t{entry} + 4);
+}
 
 std::optional<int32_t> SkinReader::find_int(uint32_t node, std::wstring_view name) const {
     uint32_t e = find_entry(node, PropertyType::kInteger, name);
-    if (e == 0) return std::nullopt;
+    if (e == 0)
+        return std::nullopt;
     return int_value(e);
 }
 
 std::optional<platform::Point> SkinReader::find_point(uint32_t node, std::wstring_view name) const {
     uint32_t e = find_entry(node, PropertyType::kPoint, name);
-    if (e == 0) return std::nullopt;
+    if (e == 0)
+        return std::nullopt;
     return point_value(e);
 }
 
 std::optional<std::wstring> SkinReader::find_string(uint32_t node, std::wstring_view name) const {
     uint32_t e = find_entry(node, PropertyType::kString, name);
-    if (e == 0) return std::nullopt;
+    if (e == 0)
+        return std::nullopt;
     return string_value(e);
 }
 
 std::optional<PictureEntry> SkinReader::find_picture(uint32_t node, std::wstring_view name) const {
     uint32_t e = find_entry(node, PropertyType::kPicture, name);
-    if (e == 0) return std::nullopt;
+    if (e == 0)
+        return std::nullopt;
     return picture_value(e);
 }
 
 std::optional<Color> SkinReader::find_color(uint32_t node, std::wstring_view name) const {
     uint32_t e = find_entry(node, PropertyType::kColor, name);
-    if (e == 0) return std::nullopt;
+    if (e == 0)
+        return std::nullopt;
     return color_value(e);
 }
 
 std::optional<uint32_t> SkinReader::find_font(uint32_t node, std::wstring_view name) const {
     uint32_t e = find_entry(node, PropertyType::kFont, name);
-    if (e == 0) return std::nullopt;
+    if (e == 0)
+        return std::nullopt;
     return font_value(e);
 }
 
@@ -391,13 +461,16 @@ public:
     explicit Validator(const SkinReader& r) : r_(r), size_(r.data().size()) {}
 
     bool run() {
-        if (!r_.header_valid()) return false;
+        if (!r_.header_valid())
+            return false;
         build_terminators();
         uint64_t count = uint64_t{r_.picture_count()} + r_.font_count();
-        if (count > size_ / 2) return false;
+        if (count > size_ / 2)
+            return false;
         size_t o = r_.string_list();
         for (uint64_t i = 0; i < count; ++i) {
-            if (!string_ok(o)) return false;
+            if (!string_ok(o))
+                return false;
             o = next_zero_[o] + 2;
         }
         return tree_ok(r_.forms_root(), kFormNodeSize, true) &&
@@ -408,7 +481,8 @@ private:
     void build_terminators() {
         next_zero_.assign(size_, kNone);
         for (size_t o = size_; o-- > 0;) {
-            if (size_ - o < 2) continue;
+            if (size_ - o < 2)
+                continue;
             if (r_.u16(o) == 0) {
                 next_zero_[o] = o;
             } else if (o + 2 < size_) {
@@ -425,25 +499,35 @@ private:
 
     bool tree_ok(uint32_t root, size_t node_size, bool forms) {
         std::vector<uint32_t> stack;
-        if (root != 0) stack.push_back(root);
+        if (root != 0)
+            stack.push_back(root);
         while (!stack.empty()) {
             uint32_t node = stack.back();
             stack.pop_back();
-            if (!range_ok(node, node_size)) return false;
-            if (!visited_.insert(node).second) return false;  // shared or cyclic
-            if (!string_ok(r_.u32(size_t{node} + 8))) return false;
-            if (!arrays_ok(node)) return false;
+            if (!range_ok(node, node_size))
+                return false;
+            if (!visited_.insert(node).second)
+                return false;  // shared or cyclic
+            if (!string_ok(r_.u32(size_t{node} + 8)))
+                return false;
+            if (!arrays_ok(node))
+                return false;
             if (forms) {
                 uint64_t count = r_.control_count(node);
-                if (!range_ok(node, kFormNodeSize + 4 * count)) return false;
+                if (!range_ok(node, kFormNodeSize + 4 * count))
+                    return false;
                 for (uint64_t i = 0; i < count; ++i) {
                     size_t e = size_t{node} + kCreationListOffset + 4 * i;
-                    if (!string_ok(r_.u16(e)) || !string_ok(r_.u16(e + 2))) return false;
+                    if (!string_ok(r_.u16(e)) || !string_ok(r_.u16(e + 2)))
+                        return false;
                 }
-                if (!tree_ok(r_.controls_root(node), kSkinNodeSize, false)) return false;
+                if (!tree_ok(r_.controls_root(node), kSkinNodeSize, false))
+                    return false;
             }
-            if (r_.left(node) != 0) stack.push_back(r_.left(node));
-            if (r_.right(node) != 0) stack.push_back(r_.right(node));
+            if (r_.left(node) != 0)
+                stack.push_back(r_.left(node));
+            if (r_.right(node) != 0)
+                stack.push_back(r_.right(node));
         }
         return true;
     }
@@ -452,15 +536,19 @@ private:
         for (size_t t = 0; t < kPropertyTypeCount; ++t) {
             uint32_t begin = r_.u32(size_t{node} + 12 + 8 * t);
             uint32_t end = r_.u32(size_t{node} + 16 + 8 * t);
-            if (end < begin || end > size_ || (end - begin) % kEntrySize[t] != 0) return false;
+            if (end < begin || end > size_ || (end - begin) % kEntrySize[t] != 0)
+                return false;
             for (size_t e = begin; e < end; e += kEntrySize[t]) {
-                if (!string_ok(r_.u16(e))) return false;
+                if (!string_ok(r_.u16(e)))
+                    return false;
                 auto type = static_cast<PropertyType>(t);
-                if (type == PropertyType::kString && !string_ok(r_.u16(e + 2))) return false;
+                if (type == PropertyType::kString && !string_ok(r_.u16(e + 2)))
+                    return false;
                 if (type == PropertyType::kPicture && r_.u8(e + 18) >= r_.picture_count()) {
                     return false;
                 }
-                if (type == PropertyType::kFont && r_.u32(e + 4) >= r_.font_count()) return false;
+                if (type == PropertyType::kFont && r_.u32(e + 4) >= r_.font_count())
+                    return false;
             }
         }
         return true;
@@ -475,6 +563,8 @@ private:
 
 }  // namespace
 
-bool SkinReader::validate() const { return Validator(*this).run(); }
+bool SkinReader::validate() const {
+    return Validator(*this).run();
+}
 
 }  // namespace skinner

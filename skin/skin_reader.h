@@ -47,7 +47,14 @@ constexpr size_t kShortOffsetLimit = 65536;  // 16-bit name and value offsets re
 }  // namespace skin_layout
 
 // The six property arrays of a node, in the order of their ranges in the node.
-enum class PropertyType { kInteger = 0, kPoint = 1, kString = 2, kPicture = 3, kColor = 4, kFont = 5 };
+enum class PropertyType {
+    kInteger = 0,
+    kPoint = 1,
+    kString = 2,
+    kPicture = 3,
+    kColor = 4,
+    kFont = 5
+};
 constexpr size_t kPropertyTypeCount = 6;
 // Entry sizes in bytes, indexed by PropertyType.
 constexpr size_t kEntrySize[kPropertyTypeCount] = {8, 6, 4, 20, 6, 8};

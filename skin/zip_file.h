@@ -25,7 +25,7 @@ public:
     // Bounded to the current entry: at most what is left of it.
     int32_t read(void* buffer, int32_t n) override;
     int32_t skip(int32_t n) override;
-    uint32_t get_size() override;  // the entry's size
+    uint32_t get_size() override;           // the entry's size
     bool seek(uint32_t position) override;  // within the entry
     uint32_t tell() override;               // position within the entry
     // Archives are never written.

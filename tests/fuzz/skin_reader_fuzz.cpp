@@ -36,13 +36,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     r.find_node(r.forms_root(), L"Main");
     r.picture_names();
     r.font_descriptions();
-    if (!valid) return 0;
+    if (!valid)
+        return 0;
     r.walk_preorder(r.forms_root(), [&](uint32_t form) {
         read_node(r, form);
-        for (uint32_t i = 0; i < r.control_count(form) && i < 64; ++i) r.creation_entry(form, i);
+        for (uint32_t i = 0; i < r.control_count(form) && i < 64; ++i)
+            r.creation_entry(form, i);
         r.walk_inorder(r.controls_root(form), [&](uint32_t c) { read_node(r, c); });
     });
     r.walk_inorder(r.kinds_root(), [&](uint32_t k) { read_node(r, k); });
-    for (const auto& text : r.font_descriptions()) skinner::parse_font_description(text);
+    for (const auto& text : r.font_descriptions())
+        skinner::parse_font_description(text);
     return 0;
 }

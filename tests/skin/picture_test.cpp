@@ -82,7 +82,9 @@ TEST_F(Pictures, an_opacity_file_sets_the_alpha_flag) {
     ASSERT_TRUE(b && b->has_mask());
     EXPECT_TRUE(b->alpha);
     for (int x : {0, 1, 85, 170, 254, 255}) {
-        EXPECT_EQ(b->mask.at(x, 1), rgb(static_cast<uint8_t>(x), static_cast<uint8_t>(x), static_cast<uint8_t>(x))) << x;
+        EXPECT_EQ(b->mask.at(x, 1),
+                  rgb(static_cast<uint8_t>(x), static_cast<uint8_t>(x), static_cast<uint8_t>(x)))
+            << x;
     }
 }
 
@@ -149,8 +151,9 @@ TEST_F(Pictures, an_empty_picture_has_nothing) {
 // The skin's own list keeps every bitmap of the current skin; copies handed to controls share it.
 TEST_F(Pictures, a_skin_holds_its_bitmaps_until_replaced) {
     pictures({"knob.bmp", "knob_1.bmp"});
-    std::wstring path = skin("Test.skin", "skin \"x\"\nresolution 240 320\nform F {\n"
-                                          "  picture A = knob 0 0 3 2\n  picture B = knob 1 0 3 2\n}\n");
+    std::wstring path = skin("Test.skin",
+                             "skin \"x\"\nresolution 240 320\nform F {\n"
+                             "  picture A = knob 0 0 3 2\n  picture B = knob 1 0 3 2\n}\n");
     load(path, {480, 640}, {480, 532});
     EXPECT_EQ(Picture::cache_use_count(path, L"knob", 2), 1);
     {

@@ -171,16 +171,22 @@ TEST_F(Properties, replacing_skin_or_language_notifies_and_a_failed_language_kee
 TEST_F(Properties, unsupported_counts_are_reported_once_set) {
     load(path_, {240, 320}, {240, 266});
     std::vector<std::pair<std::wstring, std::wstring>> boxes;
-    auto box = [&](const std::wstring& caption, const std::wstring& text) { boxes.push_back({caption, text}); };
-    EXPECT_FALSE(check_unsupported_count(props_, L"Main", L"Play", L"Missing", L"Main", L"Play", box));
-    EXPECT_FALSE(check_unsupported_count(props_, L"Main", L"Play", L"Exactly", L"Main", L"Play", box));
+    auto box = [&](const std::wstring& caption, const std::wstring& text) {
+        boxes.push_back({caption, text});
+    };
+    EXPECT_FALSE(
+        check_unsupported_count(props_, L"Main", L"Play", L"Missing", L"Main", L"Play", box));
+    EXPECT_FALSE(
+        check_unsupported_count(props_, L"Main", L"Play", L"Exactly", L"Main", L"Play", box));
     EXPECT_TRUE(boxes.empty());
-    EXPECT_TRUE(check_unsupported_count(props_, L"Main", L"Play", L"Unsupported", L"Main", L"Play", box));
+    EXPECT_TRUE(
+        check_unsupported_count(props_, L"Main", L"Play", L"Unsupported", L"Main", L"Play", box));
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].first, L"Unsupported");
     EXPECT_EQ(boxes[0].second, L"Form {Main}\nControl {Play}\nCount Property {Unsupported}\n");
     // A control read from a kind shows its container's form and no control name.
-    EXPECT_FALSE(check_unsupported_count(props_, L"", L"Auto.Button", L"Visible", L"Main", L"", box));
+    EXPECT_FALSE(
+        check_unsupported_count(props_, L"", L"Auto.Button", L"Visible", L"Main", L"", box));
 }
 
 // Form selection: the widest fitting form whose name begins with the requested one.
@@ -195,24 +201,48 @@ TEST_F(Properties, form_selection_picks_the_widest_fitting_form) {
     const Case cases[] = {
         {"the exact name is too tall, the longer name fits",
          "form Dlg {\n point Size = 240 320\n}\nform DlgSmall {\n point Size = 176 220\n}\n",
-         {240, 320}, {240, 294}, true, L"DlgSmall"},
+         {240, 320},
+         {240, 294},
+         true,
+         L"DlgSmall"},
         {"full screen lets the taller form fit",
-         "form Dlg {\n point Size = 240 320\n int Fullscreen = 1\n}\nform DlgSmall {\n point Size = 176 220\n}\n",
-         {240, 320}, {240, 294}, true, L"Dlg"},
-        {"as wide and taller wins", "form DlgA {\n point Size = 240 100\n}\nform DlgB {\n point Size = 240 200\n}\n",
-         {240, 320}, {240, 266}, true, L"DlgB"},
+         "form Dlg {\n point Size = 240 320\n int Fullscreen = 1\n}\nform DlgSmall {\n point Size "
+         "= 176 220\n}\n",
+         {240, 320},
+         {240, 294},
+         true,
+         L"Dlg"},
+        {"as wide and taller wins",
+         "form DlgA {\n point Size = 240 100\n}\nform DlgB {\n point Size = 240 200\n}\n",
+         {240, 320},
+         {240, 266},
+         true,
+         L"DlgB"},
         {"a Pocket PC form is never chosen on a Smartphone",
-         "form DlgA {\n point Size = 240 266\n string Devices = \"P\"\n}\nform DlgB {\n point Size = 200 200\n}\n",
-         {240, 320}, {240, 266}, true, L"DlgB"},
+         "form DlgA {\n point Size = 240 266\n string Devices = \"P\"\n}\nform DlgB {\n point Size "
+         "= 200 200\n}\n",
+         {240, 320},
+         {240, 266},
+         true,
+         L"DlgB"},
         {"but is on a Pocket PC",
-         "form DlgA {\n point Size = 240 266\n string Devices = \"P\"\n}\nform DlgB {\n point Size = 200 200\n}\n",
-         {240, 320}, {240, 266}, false, L"DlgA"},
+         "form DlgA {\n point Size = 240 266\n string Devices = \"P\"\n}\nform DlgB {\n point Size "
+         "= 200 200\n}\n",
+         {240, 320},
+         {240, 266},
+         false,
+         L"DlgA"},
         {"names that do not begin with the request are not candidates",
-         "form Dl {\n point Size = 10 10\n}\nform XDlg {\n point Size = 10 10\n}\nform Dlg2 {\n point Size = 20 20\n}\n",
-         {240, 320}, {240, 266}, true, L"Dlg2"},
+         "form Dl {\n point Size = 10 10\n}\nform XDlg {\n point Size = 10 10\n}\nform Dlg2 {\n "
+         "point Size = 20 20\n}\n",
+         {240, 320},
+         {240, 266},
+         true,
+         L"Dlg2"},
     };
     for (const Case& c : cases) {
-        std::wstring path = skin(std::string("s") + std::to_string(&c - cases) + ".skin", "skin \"x\"\n" + c.forms);
+        std::wstring path =
+            skin(std::string("s") + std::to_string(&c - cases) + ".skin", "skin \"x\"\n" + c.forms);
         auto& impl = load(path, c.screen, c.work_area, c.smartphone);
         uint32_t node = impl.find_form(L"Dlg");
         EXPECT_EQ(impl.reader().node_name(node), c.want) << c.what;
@@ -224,13 +254,15 @@ TEST_F(Properties, form_selection_picks_the_widest_fitting_form) {
 // the right: pre-order F D B J H.
 TEST_F(Properties, equal_forms_go_to_the_last_in_pre_order) {
     std::string src = "skin \"x\"\n";
-    for (const char* n : {"XB", "XD", "XF", "XH", "XJ"}) src += std::string("form ") + n + " {\n point Size = 100 100\n}\n";
+    for (const char* n : {"XB", "XD", "XF", "XH", "XJ"})
+        src += std::string("form ") + n + " {\n point Size = 100 100\n}\n";
     auto& impl = load(skin("e.skin", src), {240, 320}, {240, 266});
     EXPECT_EQ(impl.reader().node_name(impl.find_form(L"X")), L"XH");
-    EXPECT_EQ(impl.forms_list(),
-              L"+XF Size=100 100 Devices= good_for_device\n+XD Size=100 100 Devices= good_for_device\n"
-              L"+XB Size=100 100 Devices= good_for_device\n+XJ Size=100 100 Devices= good_for_device\n"
-              L"+XH Size=100 100 Devices= good_for_device\n");
+    EXPECT_EQ(
+        impl.forms_list(),
+        L"+XF Size=100 100 Devices= good_for_device\n+XD Size=100 100 Devices= good_for_device\n"
+        L"+XB Size=100 100 Devices= good_for_device\n+XJ Size=100 100 Devices= good_for_device\n"
+        L"+XH Size=100 100 Devices= good_for_device\n");
     // The selection is remembered; another name selects anew.
     EXPECT_EQ(impl.find_form(L"X"), impl.find_form(L"X"));
     EXPECT_EQ(impl.reader().node_name(impl.find_form(L"XD")), L"XD");
@@ -250,14 +282,17 @@ TEST_F(Properties, scale_follows_the_resolution_table) {
         {"resolution 240 320\n", {240, 400}, 1},
         {"resolution 176 220\n", {240, 400}, 1},
         {"resolution 120 160\n", {480, 640}, 4},
-        {"resolution 120 160\nresolution 240 320\n", {480, 640}, 2},   // an exact fit before the best
-        {"resolution 100 100\n", {250, 330}, 2},                          // best fit, not exact
-        {"resolution 100 100\n", {0, 0}, 1},                              // unknown screen
-        {"resolution 0 0\nresolution 240 320\n", {480, 640}, 1},         // no table: never scaled
+        {"resolution 120 160\nresolution 240 320\n",
+         {480, 640},
+         2},                                                      // an exact fit before the best
+        {"resolution 100 100\n", {250, 330}, 2},                  // best fit, not exact
+        {"resolution 100 100\n", {0, 0}, 1},                      // unknown screen
+        {"resolution 0 0\nresolution 240 320\n", {480, 640}, 1},  // no table: never scaled
         {"", {480, 640}, 1},
     };
     for (const Case& c : cases) {
-        std::wstring path = skin("r" + std::to_string(&c - cases) + ".skin", "skin \"x\"\n" + c.table);
+        std::wstring path =
+            skin("r" + std::to_string(&c - cases) + ".skin", "skin \"x\"\n" + c.table);
         EXPECT_EQ(load(path, c.screen, {c.screen.cx, c.screen.cy}).get_scale(), c.want)
             << c.table << c.screen.cx << "x" << c.screen.cy;
     }
@@ -278,16 +313,21 @@ using PropertiesDeathTest = Properties;
 TEST_F(PropertiesDeathTest, missing_nodes_are_fatal_with_their_reports) {
     load(path_, {240, 320}, {240, 266});
     std::string p = (dir_ / "Test.skin").string();
-    EXPECT_EXIT(get_int(props_, L"Main", L"Nope", L"X", 0), testing::ExitedWithCode(os::kFatalExitStatus),
-                literal("report_no_control: Skin file {" + p + "} form {Main} has no control {Nope}"));
-    EXPECT_EXIT(get_int(props_, L"", L"Auto.Nothing", L"X", 0), testing::ExitedWithCode(os::kFatalExitStatus),
+    EXPECT_EXIT(
+        get_int(props_, L"Main", L"Nope", L"X", 0), testing::ExitedWithCode(os::kFatalExitStatus),
+        literal("report_no_control: Skin file {" + p + "} form {Main} has no control {Nope}"));
+    EXPECT_EXIT(get_int(props_, L"", L"Auto.Nothing", L"X", 0),
+                testing::ExitedWithCode(os::kFatalExitStatus),
                 literal("report_no_form: Skin file {" + p + "} has no kind {Auto.Nothing}"));
-    EXPECT_EXIT(get_form_int(props_, L"Settings", L"X", 0), testing::ExitedWithCode(os::kFatalExitStatus),
-                literal("report_no_form: Skin file {" + p + "} has no form {Settings} for workarea_size=240 266. "
+    EXPECT_EXIT(get_form_int(props_, L"Settings", L"X", 0),
+                testing::ExitedWithCode(os::kFatalExitStatus),
+                literal("report_no_form: Skin file {" + p +
+                        "} has no form {Settings} for workarea_size=240 266. "
                         "list of all forms:\n-MainSmall\n-Main\n"));
     // Too small a work area for every form: the list shows them all.
     load(path_, {160, 160}, {160, 120});
-    EXPECT_EXIT(props_.impl().get_control_count(L"Main"), testing::ExitedWithCode(os::kFatalExitStatus),
+    EXPECT_EXIT(props_.impl().get_control_count(L"Main"),
+                testing::ExitedWithCode(os::kFatalExitStatus),
                 literal("list of all forms:\n+MainSmall Size=176 180 Devices= good_for_device\n"
                         "+Main Size=240 266 Devices= good_for_device\n"));
 }
@@ -303,16 +343,16 @@ TEST_F(PropertiesDeathTest, invalid_skins_report_at_the_first_lookup) {
         {"missing file", [&] { return skin_test::wide(dir_ / "none.skin"); }},
         {"short file", [&] { return write("short.skin", std::vector<uint8_t>(539, 0)); }},
         {"damaged header", [&] { return write("damaged.skin", damaged); }},
-        {"a picture that does not load", [&] {
-             return skin("nopic.skin", "skin \"x\"\npicture absent\nform Main {}\n");
-         }},
+        {"a picture that does not load",
+         [&] { return skin("nopic.skin", "skin \"x\"\npicture absent\nform Main {}\n"); }},
     };
     for (const Case& c : cases) {
         std::wstring path = c.make();
         auto& impl = load(path, {240, 320}, {240, 266});
         EXPECT_FALSE(impl.is_valid()) << c.what;
         EXPECT_TRUE(impl.pictures().empty());
-        EXPECT_EXIT(get_int(props_, L"Main", L"A", L"B", 0), testing::ExitedWithCode(os::kFatalExitStatus),
+        EXPECT_EXIT(get_int(props_, L"Main", L"A", L"B", 0),
+                    testing::ExitedWithCode(os::kFatalExitStatus),
                     literal("report_no_skin: Skin file {" + liba::wide_to_narrow(path) +
                             "} was invalid, but no check_version performed"))
             << c.what;
@@ -340,11 +380,16 @@ TEST_F(Properties, skin_suits_device_reads_the_header_only) {
         {"skin \"Metronome_1.0\"\n", L"Metronome_1.0", {240, 400}, true, true},
         {"skin \"Metronome_1.0\"\ndevices \"P\"\n", L"Metronome_1.0", {240, 320}, true, false},
         {"skin \"Metronome_1.0\"\ndevices \"P\"\n", L"Metronome_1.0", {240, 320}, false, true},
-        {"skin \"Metronome_1.0\"\ndevices \"SP\"\nresolution 1 1\n", L"Metronome_1.0", {0, 0}, true, true},
+        {"skin \"Metronome_1.0\"\ndevices \"SP\"\nresolution 1 1\n",
+         L"Metronome_1.0",
+         {0, 0},
+         true,
+         true},
     };
     for (const Case& c : cases) {
         std::wstring path = skin("d" + std::to_string(&c - cases) + ".skin", c.header);
-        EXPECT_EQ(skinner::skin_suits_device(path, c.name, c.screen, {{c.screen.cx, c.screen.cy}, c.smartphone}),
+        EXPECT_EQ(skinner::skin_suits_device(path, c.name, c.screen,
+                                             {{c.screen.cx, c.screen.cy}, c.smartphone}),
                   c.want)
             << c.header << c.screen.cx;
     }

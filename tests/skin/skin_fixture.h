@@ -17,13 +17,16 @@ namespace skin_test {
 
 namespace fs = std::filesystem;
 
-inline std::wstring wide(const fs::path& p) { return liba::narrow_to_wide(p.string()); }
+inline std::wstring wide(const fs::path& p) {
+    return liba::narrow_to_wide(p.string());
+}
 
 // A literal text as a POSIX extended regular expression (for death-test output).
 inline std::string literal(const std::string& text) {
     std::string out;
     for (char c : text) {
-        if (std::string("\\^$.|?*+()[]{}").find(c) != std::string::npos) out += '\\';
+        if (std::string("\\^$.|?*+()[]{}").find(c) != std::string::npos)
+            out += '\\';
         out += c;
     }
     return out;
@@ -33,7 +36,8 @@ class SkinFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::path(METRONOME_TEST_TMP) / "skin" / (std::string(info->test_suite_name()) + "." + info->name());
+        dir_ = fs::path(METRONOME_TEST_TMP) / "skin" /
+               (std::string(info->test_suite_name()) + "." + info->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         setenv("METRONOME_REGISTRY_DIR", (dir_ / "registry").c_str(), 1);
@@ -52,7 +56,8 @@ protected:
     std::wstring write(const fs::path& file, const std::vector<uint8_t>& bytes) {
         fs::create_directories((dir_ / file).parent_path());
         std::ofstream(dir_ / file, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
         return wide(dir_ / file);
     }
     std::wstring write_text(const fs::path& file, const std::string& text) {

@@ -41,8 +41,12 @@ form Main {
 }
 )";
 
-void put32(std::vector<uint8_t>& d, size_t o, uint32_t v) { std::memcpy(&d[o], &v, 4); }
-void put16(std::vector<uint8_t>& d, size_t o, uint16_t v) { std::memcpy(&d[o], &v, 2); }
+void put32(std::vector<uint8_t>& d, size_t o, uint32_t v) {
+    std::memcpy(&d[o], &v, 4);
+}
+void put16(std::vector<uint8_t>& d, size_t o, uint16_t v) {
+    std::memcpy(&d[o], &v, 2);
+}
 
 TEST(SkinReader, reads_the_header_and_string_list) {
     auto bytes = skin_test::compile(kSkin);
@@ -97,7 +101,8 @@ TEST(SkinReader, creation_list_and_controls_tree) {
     SkinReader r(bytes);
     uint32_t main = r.find_node(r.forms_root(), L"Main");
     ASSERT_EQ(r.control_count(main), 1u);
-    EXPECT_EQ(r.creation_entry(main, 0), (std::pair<std::wstring, std::wstring>{L"Play", L"Auto.Button"}));
+    EXPECT_EQ(r.creation_entry(main, 0),
+              (std::pair<std::wstring, std::wstring>{L"Play", L"Auto.Button"}));
     uint32_t play = r.find_node(r.controls_root(main), L"Play");
     ASSERT_NE(play, 0u);
     EXPECT_EQ(r.find_string(play, L"Text"), L"Play");
@@ -108,10 +113,13 @@ TEST(SkinReader, creation_list_and_controls_tree) {
 // Many nodes and entries: every one is reachable through the trees and the binary search.
 TEST(SkinReader, finds_every_node_and_entry_of_a_large_skin) {
     std::string src = "skin \"x\"\nform F {\n";
-    for (int i = 0; i < 57; ++i) src += "    int P" + std::to_string(i * 7 % 57) + " = " + std::to_string(i) + "\n";
-    for (int i = 0; i < 41; ++i) src += "    control C" + std::to_string(i) + " {}\n";
+    for (int i = 0; i < 57; ++i)
+        src += "    int P" + std::to_string(i * 7 % 57) + " = " + std::to_string(i) + "\n";
+    for (int i = 0; i < 41; ++i)
+        src += "    control C" + std::to_string(i) + " {}\n";
     src += "}\n";
-    for (int i = 0; i < 33; ++i) src += "form G" + std::to_string(i) + " {}\n";
+    for (int i = 0; i < 33; ++i)
+        src += "form G" + std::to_string(i) + " {}\n";
     auto bytes = skin_test::compile(src);
     SkinReader r(bytes);
     ASSERT_TRUE(r.validate());
@@ -121,8 +129,10 @@ TEST(SkinReader, finds_every_node_and_entry_of_a_large_skin) {
         int name = i * 7 % 57;
         EXPECT_EQ(r.find_int(f, L"P" + std::to_wstring(name)), i) << name;
     }
-    for (int i = 0; i < 41; ++i) EXPECT_NE(r.find_node(r.controls_root(f), L"C" + std::to_wstring(i)), 0u) << i;
-    for (int i = 0; i < 33; ++i) EXPECT_NE(r.find_node(r.forms_root(), L"G" + std::to_wstring(i)), 0u) << i;
+    for (int i = 0; i < 41; ++i)
+        EXPECT_NE(r.find_node(r.controls_root(f), L"C" + std::to_wstring(i)), 0u) << i;
+    for (int i = 0; i < 33; ++i)
+        EXPECT_NE(r.find_node(r.forms_root(), L"G" + std::to_wstring(i)), 0u) << i;
     int visited = 0;
     r.walk_preorder(r.forms_root(), [&](uint32_t) { ++visited; });
     EXPECT_EQ(visited, 34);
@@ -172,19 +182,32 @@ TEST(SkinReader, damaged_files_are_invalid) {
     const Case cases[] = {
         {"539 bytes", [](auto& d) { d.resize(539); }},
         {"name without a 0 in 32 units",
-         [](auto& d) { for (size_t i = 0; i < 32; ++i) put16(d, kNameOffset + 2 * i, 'a'); }},
-        {"non-zero unit after the name's terminator", [](auto& d) { put16(d, kNameOffset + 62, 'a'); }},
-        {"non-zero unit after the devices' terminator", [](auto& d) { put16(d, kDevicesOffset + 40, 'S'); }},
+         [](auto& d) {
+             for (size_t i = 0; i < 32; ++i)
+                 put16(d, kNameOffset + 2 * i, 'a');
+         }},
+        {"non-zero unit after the name's terminator",
+         [](auto& d) { put16(d, kNameOffset + 62, 'a'); }},
+        {"non-zero unit after the devices' terminator",
+         [](auto& d) { put16(d, kDevicesOffset + 40, 'S'); }},
         {"wrong magic", [](auto& d) { put16(d, 6, 0x043E); }},
-        {"forms root beyond the data", [](auto& d) { put32(d, kFormsRootOffset, static_cast<uint32_t>(d.size())); }},
-        {"kinds root inside the header's last bytes", [](auto& d) { put32(d, kKindsRootOffset, static_cast<uint32_t>(d.size() - 10)); }},
-        {"picture count larger than the list", [](auto& d) { put32(d, kPictureCountOffset, 1000000); }},
-        {"string list beyond the data", [&](auto& d) { put32(d, kStringListOffset, static_cast<uint32_t>(d.size() + 2)); }},
+        {"forms root beyond the data",
+         [](auto& d) { put32(d, kFormsRootOffset, static_cast<uint32_t>(d.size())); }},
+        {"kinds root inside the header's last bytes",
+         [](auto& d) { put32(d, kKindsRootOffset, static_cast<uint32_t>(d.size() - 10)); }},
+        {"picture count larger than the list",
+         [](auto& d) { put32(d, kPictureCountOffset, 1000000); }},
+        {"string list beyond the data",
+         [&](auto& d) { put32(d, kStringListOffset, static_cast<uint32_t>(d.size() + 2)); }},
         {"node name offset beyond the data", [&](auto& d) { put32(d, main + 8, 0xFFFFFFF0u); }},
-        {"array end beyond the data", [&](auto& d) { put32(d, main + 16, static_cast<uint32_t>(d.size() + 8)); }},
-        {"array end before its begin", [&](auto& d) { put32(d, main + 16, gr.u32(main + 12) - 8); }},
-        {"array not a whole number of entries", [&](auto& d) { put32(d, main + 16, gr.u32(main + 16) - 3); }},
-        {"property name offset at an unterminated string", [&](auto& d) {
+        {"array end beyond the data",
+         [&](auto& d) { put32(d, main + 16, static_cast<uint32_t>(d.size() + 8)); }},
+        {"array end before its begin",
+         [&](auto& d) { put32(d, main + 16, gr.u32(main + 12) - 8); }},
+        {"array not a whole number of entries",
+         [&](auto& d) { put32(d, main + 16, gr.u32(main + 16) - 3); }},
+        {"property name offset at an unterminated string",
+         [&](auto& d) {
              put16(d, pic_entry, static_cast<uint16_t>(d.size() - 2));
              put16(d, d.size() - 2, 'x');
          }},
@@ -193,8 +216,10 @@ TEST(SkinReader, damaged_files_are_invalid) {
         {"font index beyond the list", [&](auto& d) { put32(d, font_entry + 4, 2); }},
         {"a tree that loops", [&](auto& d) { put32(d, play, play); }},
         {"a node in two places", [&](auto& d) { put32(d, main + 4, main); }},
-        {"a creation list running past the data", [&](auto& d) { put32(d, main + kControlCountOffset, 0x40000000); }},
-        {"a creation entry at a bad string", [&](auto& d) { put16(d, main + kCreationListOffset, 0xFFFF); }},
+        {"a creation list running past the data",
+         [&](auto& d) { put32(d, main + kControlCountOffset, 0x40000000); }},
+        {"a creation entry at a bad string",
+         [&](auto& d) { put16(d, main + kCreationListOffset, 0xFFFF); }},
     };
     ASSERT_TRUE(gr.validate());
     for (const Case& c : cases) {
@@ -228,7 +253,8 @@ TEST(SkinReader, font_descriptions_parse_leniently) {
         {L"11px 1", {11, false, false, false, L"Tahoma"}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(skinner::parse_font_description(c.text), c.want) << std::string(c.text, c.text + wcslen(c.text));
+        EXPECT_EQ(skinner::parse_font_description(c.text), c.want)
+            << std::string(c.text, c.text + wcslen(c.text));
     }
 }
 
@@ -237,11 +263,13 @@ TEST(SkinReader, device_letters) {
         const wchar_t* devices;
         bool smartphone, pocket_pc;
     };
-    const Case cases[] = {{L"", true, true}, {L"SP", true, true}, {L"P", false, true},
+    const Case cases[] = {{L"", true, true},   {L"SP", true, true},   {L"P", false, true},
                           {L"S", true, false}, {L"xSx", true, false}, {L"s", false, false}};
     for (const Case& c : cases) {
-        EXPECT_EQ(skinner::devices_admit(c.devices, true), c.smartphone) << testing::PrintToString(std::wstring(c.devices));
-        EXPECT_EQ(skinner::devices_admit(c.devices, false), c.pocket_pc) << testing::PrintToString(std::wstring(c.devices));
+        EXPECT_EQ(skinner::devices_admit(c.devices, true), c.smartphone)
+            << testing::PrintToString(std::wstring(c.devices));
+        EXPECT_EQ(skinner::devices_admit(c.devices, false), c.pocket_pc)
+            << testing::PrintToString(std::wstring(c.devices));
     }
 }
 

@@ -14,7 +14,8 @@ struct Entry {
 };
 
 void le(std::vector<uint8_t>& out, uint32_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 
 // Local headers only, as the reader reads them (no central directory needed).
@@ -22,15 +23,15 @@ std::vector<uint8_t> archive(const std::vector<Entry>& entries) {
     std::vector<uint8_t> out;
     for (const Entry& e : entries) {
         le(out, 0x04034B50, 4);
-        le(out, 20, 2);                      // version needed
-        le(out, 0, 2);                       // flags
-        le(out, e.deflated ? 8 : 0, 2);      // method
-        le(out, 0, 4);                       // time, date
-        le(out, 0, 4);                       // CRC-32 (never checked)
+        le(out, 20, 2);                  // version needed
+        le(out, 0, 2);                   // flags
+        le(out, e.deflated ? 8 : 0, 2);  // method
+        le(out, 0, 4);                   // time, date
+        le(out, 0, 4);                   // CRC-32 (never checked)
         le(out, static_cast<uint32_t>(e.data.size()), 4);
         le(out, static_cast<uint32_t>(e.data.size() + (e.deflated ? 17 : 0)), 4);
         le(out, static_cast<uint32_t>(e.name.size()), 2);
-        le(out, 3, 2);                       // extra field
+        le(out, 3, 2);  // extra field
         out.insert(out.end(), e.name.begin(), e.name.end());
         le(out, 0xABCDEF, 3);
         out.insert(out.end(), e.data.begin(), e.data.end());
@@ -41,8 +42,10 @@ std::vector<uint8_t> archive(const std::vector<Entry>& entries) {
 class Zip : public skin_test::SkinFixture {};
 
 TEST_F(Zip, lists_stored_entries_until_a_compressed_one) {
-    std::wstring path = write("a.zip", archive({{"first.txt", "hello"}, {"dir/second.bin", "0123456789"},
-                                                {"third.skin", "xyz", true}, {"fourth.txt", "late"}}));
+    std::wstring path = write("a.zip", archive({{"first.txt", "hello"},
+                                                {"dir/second.bin", "0123456789"},
+                                                {"third.skin", "xyz", true},
+                                                {"fourth.txt", "late"}}));
     liba::ZipFile zip(path);
     EXPECT_EQ(zip.next_entry(), L"first.txt");
     EXPECT_EQ(zip.get_size(), 5u);
@@ -99,7 +102,8 @@ TEST_F(Zip, a_skin_entry_is_found_by_its_extension_in_any_case) {
     pictures({"play.bmp"});
     auto bytes = skin_test::compile(kSkin);
     std::string skin(bytes.begin(), bytes.end());
-    std::wstring path = write("pack.zip", archive({{"readme.txt", "not a skin"}, {"Skins/BLUE.SKIN", skin}}));
+    std::wstring path =
+        write("pack.zip", archive({{"readme.txt", "not a skin"}, {"Skins/BLUE.SKIN", skin}}));
     auto& impl = load(path, {240, 320}, {240, 266});
     ASSERT_TRUE(impl.is_valid());
     EXPECT_EQ(get_form_int(props_, L"Main", L"Value", 0), 7);
@@ -113,7 +117,8 @@ TEST_F(Zip, a_skin_entry_is_found_by_its_extension_in_any_case) {
 TEST_F(Zip, a_compressed_skin_falls_back_to_the_plain_file) {
     pictures({"play.bmp"});
     auto bytes = skin_test::compile(kSkin);
-    std::wstring path = write("packed.zip", archive({{"Blue.skin", std::string(bytes.begin(), bytes.end()), true}}));
+    std::wstring path = write(
+        "packed.zip", archive({{"Blue.skin", std::string(bytes.begin(), bytes.end()), true}}));
     EXPECT_FALSE(load(path, {240, 320}, {240, 266}).is_valid());
     EXPECT_FALSE(skinner::skin_suits_device(path, L"", {240, 320}, {{240, 266}, true}));
 }
@@ -122,7 +127,8 @@ TEST_F(Zip, archives_made_by_zip) {
     pictures({"play.bmp"});
     skin("Test.skin", kSkin);
     write_text("readme.txt", "Blue skin\n");
-    std::string cmd = "cd '" + dir_.string() + "' && zip -q -0 stored.zip readme.txt Test.skin && " +
+    std::string cmd = "cd '" + dir_.string() +
+                      "' && zip -q -0 stored.zip readme.txt Test.skin && " +
                       "zip -q -9 deflated.zip Test.skin";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     std::wstring stored = skin_test::wide(dir_ / "stored.zip");

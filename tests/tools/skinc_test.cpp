@@ -48,7 +48,8 @@ std::string documented_example() {
     std::istringstream lines(doc.substr(start, end - start));
     std::string line, out;
     while (std::getline(lines, line)) {
-        if (line.rfind("    ", 0) == 0) out += line.substr(4) + "\n";
+        if (line.rfind("    ", 0) == 0)
+            out += line.substr(4) + "\n";
     }
     return out;
 }
@@ -148,7 +149,8 @@ TEST(Skinc, values_land_in_the_file_as_written) {
     // Creation order is the order of the lines, not of the names.
     ASSERT_EQ(r.control_count(main), 2u);
     EXPECT_EQ(r.creation_entry(main, 0).first, L"Zed");
-    EXPECT_EQ(r.creation_entry(main, 1), (std::pair<std::wstring, std::wstring>{L"Alpha", L"my kind"}));
+    EXPECT_EQ(r.creation_entry(main, 1),
+              (std::pair<std::wstring, std::wstring>{L"Alpha", L"my kind"}));
     EXPECT_NE(r.find_node(r.controls_root(main), L"with space"), 0u);
     EXPECT_EQ(r.find_string(r.find_node(r.controls_root(main), L"Alpha"), L"Text"), L"");
 }
@@ -194,7 +196,8 @@ TEST(Skinc, source_faults_name_their_line) {
         EXPECT_EQ(r.error.file, "s.skinsrc");
     }
     std::string many = "skin \"x\"\n";
-    for (int i = 0; i < 33; ++i) many += "resolution 1 1\n";
+    for (int i = 0; i < 33; ++i)
+        many += "resolution 1 1\n";
     Compiled r = compile(many);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.error.line, 34);
@@ -202,7 +205,8 @@ TEST(Skinc, source_faults_name_their_line) {
 
 TEST(Skinc, more_than_256_pictures_cannot_be_used) {
     std::string src;
-    for (int i = 0; i < 257; ++i) src += "picture p" + std::to_string(i) + "\n";
+    for (int i = 0; i < 257; ++i)
+        src += "picture p" + std::to_string(i) + "\n";
     Compiled ok = compile(src + "form A {\n  picture P = p255 0 0 1 1\n}\n");
     EXPECT_TRUE(ok.ok) << ok.error.text();
     Compiled bad = compile(src + "form A {\n  picture P = p256 0 0 1 1\n}\n");
@@ -235,7 +239,8 @@ TEST(Skinc, short_offsets_stay_within_the_first_64_kib) {
     too_much += "}\n";
     Compiled over = compile(too_much);
     EXPECT_FALSE(over.ok);
-    EXPECT_NE(over.error.message.find("first 65536 bytes"), std::string::npos) << over.error.message;
+    EXPECT_NE(over.error.message.find("first 65536 bytes"), std::string::npos)
+        << over.error.message;
 }
 
 class SkincProgram : public ::testing::Test {

@@ -13,11 +13,13 @@ namespace {
 
 bool read_file(const std::string& path, std::string& out) {
     std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
+    if (!f)
+        return false;
     out.clear();
     char buffer[65536];
     size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) out.append(buffer, n);
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+        out.append(buffer, n);
     bool ok = !std::ferror(f);
     std::fclose(f);
     return ok;
@@ -47,7 +49,8 @@ int main(int argc, char** argv) {
         std::cout << skinc::format_source(skin);
         return std::cout.good() ? 0 : 1;
     }
-    if (args.size() != 3 || args[1] != "-o") return usage();
+    if (args.size() != 3 || args[1] != "-o")
+        return usage();
     const std::string& source = args[0];
     const std::string& output = args[2];
     std::string text;
@@ -70,7 +73,8 @@ int main(int argc, char** argv) {
     std::string temporary = output + ".tmp";
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
         if (!out.good()) {
             std::cerr << output << ": cannot write the file\n";
             std::remove(temporary.c_str());

@@ -11,7 +11,9 @@ using skinner::SkinReader;
 
 namespace {
 
-std::u16string units(const SkinReader& r, size_t offset) { return r.string_units(offset); }
+std::u16string units(const SkinReader& r, size_t offset) {
+    return r.string_units(offset);
+}
 
 Node read_node(const SkinReader& r, uint32_t node) {
     Node n;
@@ -24,20 +26,28 @@ Node read_node(const SkinReader& r, uint32_t node) {
             p.type = type;
             p.name = units(r, r.u16(e));
             switch (type) {
-                case PropertyType::kInteger: p.integer = r.int_value(e); break;
+                case PropertyType::kInteger:
+                    p.integer = r.int_value(e);
+                    break;
                 case PropertyType::kPoint: {
                     auto pt = r.point_value(e);
                     p.x = static_cast<int16_t>(pt.x);
                     p.y = static_cast<int16_t>(pt.y);
                     break;
                 }
-                case PropertyType::kString: p.text = units(r, r.u16(size_t{e} + 2)); break;
+                case PropertyType::kString:
+                    p.text = units(r, r.u16(size_t{e} + 2));
+                    break;
                 case PropertyType::kPicture:
                     p.picture = r.picture_value(e);
                     p.integer = p.picture.picture_index;
                     break;
-                case PropertyType::kColor: p.color = r.color_value(e); break;
-                case PropertyType::kFont: p.integer = static_cast<int32_t>(r.font_value(e)); break;
+                case PropertyType::kColor:
+                    p.color = r.color_value(e);
+                    break;
+                case PropertyType::kFont:
+                    p.integer = static_cast<int32_t>(r.font_value(e));
+                    break;
             }
             n.properties.push_back(std::move(p));
         }
@@ -59,9 +69,11 @@ bool read_skin(const std::vector<uint8_t>& data, Skin& skin, std::string& error)
     size_t used = 0;
     std::vector<ResolutionEntry> all;
     for (size_t i = 0; i < skinner::skin_layout::kResolutionCount; ++i) {
-        size_t o = skinner::skin_layout::kResolutionsOffset + i * skinner::skin_layout::kResolutionSize;
+        size_t o =
+            skinner::skin_layout::kResolutionsOffset + i * skinner::skin_layout::kResolutionSize;
         ResolutionEntry e{r.i32(o), r.i32(o + 4), r.u32(o + 8)};
-        if (e.width != 0 || e.height != 0 || e.reserved != 0) used = i + 1;
+        if (e.width != 0 || e.height != 0 || e.reserved != 0)
+            used = i + 1;
         all.push_back(e);
     }
     skin.resolutions.assign(all.begin(), all.begin() + static_cast<long>(used));
@@ -71,7 +83,8 @@ bool read_skin(const std::vector<uint8_t>& data, Skin& skin, std::string& error)
         o += 2 * (s.size() + 1);
         (i < r.picture_count() ? skin.pictures : skin.fonts).push_back(std::move(s));
     }
-    r.walk_inorder(r.kinds_root(), [&](uint32_t node) { skin.kinds.push_back(read_node(r, node)); });
+    r.walk_inorder(r.kinds_root(),
+                   [&](uint32_t node) { skin.kinds.push_back(read_node(r, node)); });
     r.walk_inorder(r.forms_root(), [&](uint32_t node) {
         Form f;
         static_cast<Node&>(f) = read_node(r, node);
@@ -82,16 +95,19 @@ bool read_skin(const std::vector<uint8_t>& data, Skin& skin, std::string& error)
             size_t e = size_t{node} + skinner::skin_layout::kCreationListOffset + 4 * size_t{i};
             CreationEntry c{units(r, r.u16(e)), units(r, r.u16(e + 2))};
             f.creation.push_back(c);
-            if (!placed.insert(c.control).second) continue;
+            if (!placed.insert(c.control).second)
+                continue;
             auto it = std::find_if(tree.begin(), tree.end(),
                                    [&](const Node& n) { return n.name == c.control; });
             Node n;
             n.name = c.control;
-            if (it != tree.end()) n = *it;
+            if (it != tree.end())
+                n = *it;
             f.controls.push_back(std::move(n));
         }
         for (const Node& n : tree) {
-            if (!placed.count(n.name)) f.controls.push_back(n);
+            if (!placed.count(n.name))
+                f.controls.push_back(n);
         }
         skin.forms.push_back(std::move(f));
     });
@@ -105,7 +121,8 @@ std::vector<char32_t> code_points(const std::u16string& s) {
     std::vector<char32_t> out;
     for (size_t i = 0; i < s.size(); ++i) {
         char16_t c = s[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000) {
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 &&
+            s[i + 1] < 0xE000) {
             out.push_back(0x10000 + ((char32_t{c} - 0xD800) << 10) + (char32_t{s[i + 1]} - 0xDC00));
             ++i;
         } else {
@@ -119,11 +136,21 @@ std::string quoted(const std::u16string& s) {
     std::string out = "\"";
     for (char32_t c : code_points(s)) {
         switch (c) {
-            case U'\\': out += "\\\\"; break;
-            case U'"': out += "\\\""; break;
-            case U'\n': out += "\\n"; break;
-            case U'\t': out += "\\t"; break;
-            case U'\r': out += "\\r"; break;
+            case U'\\':
+                out += "\\\\";
+                break;
+            case U'"':
+                out += "\\\"";
+                break;
+            case U'\n':
+                out += "\\n";
+                break;
+            case U'\t':
+                out += "\\t";
+                break;
+            case U'\r':
+                out += "\\r";
+                break;
             default:
                 if (c < 0x20 || c == 0x7F || (c >= 0xD800 && c < 0xE000)) {
                     char buf[16];
@@ -146,9 +173,11 @@ std::string word(const std::u16string& s) {
             bare = false;
         }
     }
-    if (!bare) return quoted(s);
+    if (!bare)
+        return quoted(s);
     std::string out;
-    for (char32_t c : code_points(s)) append_utf8(out, c);
+    for (char32_t c : code_points(s))
+        append_utf8(out, c);
     return out;
 }
 
@@ -161,13 +190,20 @@ void properties(std::string& out, const Skin& skin, const Node& n, const std::st
     for (const Property& p : n.properties) {
         out += indent + kNames[static_cast<size_t>(p.type)] + " " + word(p.name) + " = ";
         switch (p.type) {
-            case PropertyType::kInteger: out += std::to_string(p.integer); break;
-            case PropertyType::kPoint: out += std::to_string(p.x) + " " + std::to_string(p.y); break;
-            case PropertyType::kString: out += quoted(p.text); break;
+            case PropertyType::kInteger:
+                out += std::to_string(p.integer);
+                break;
+            case PropertyType::kPoint:
+                out += std::to_string(p.x) + " " + std::to_string(p.y);
+                break;
+            case PropertyType::kString:
+                out += quoted(p.text);
+                break;
             case PropertyType::kColor:
                 out += std::to_string(p.color.r) + " " + std::to_string(p.color.g) + " " +
                        std::to_string(p.color.b);
-                if (p.color.a != 0) out += " " + std::to_string(p.color.a);
+                if (p.color.a != 0)
+                    out += " " + std::to_string(p.color.a);
                 break;
             case PropertyType::kFont: {
                 auto i = static_cast<size_t>(p.integer);
@@ -181,7 +217,8 @@ void properties(std::string& out, const Skin& skin, const Node& n, const std::st
             case PropertyType::kPicture: {
                 const auto& e = p.picture;
                 size_t i = e.picture_index;
-                bool named = i < skin.pictures.size() && first_index(skin.pictures, skin.pictures[i]) == i &&
+                bool named = i < skin.pictures.size() &&
+                             first_index(skin.pictures, skin.pictures[i]) == i &&
                              skin.pictures[i].find(u'\0') == std::u16string::npos &&
                              !skin.pictures[i].empty();
                 out += named ? word(skin.pictures[i]) : "@" + std::to_string(i);
@@ -194,7 +231,8 @@ void properties(std::string& out, const Skin& skin, const Node& n, const std::st
                     e.inner_bottom != e.bottom) {
                     out += " inner" + n4(e.inner_left, e.inner_top, e.inner_right, e.inner_bottom);
                 }
-                if (e.stretch) out += " stretch";
+                if (e.stretch)
+                    out += " stretch";
                 break;
             }
         }
@@ -210,11 +248,14 @@ std::string format_source(const Skin& skin) {
     out += "devices " + quoted(skin.devices) + "\n";
     for (const auto& r : skin.resolutions) {
         out += "resolution " + std::to_string(r.width) + " " + std::to_string(r.height);
-        if (r.reserved != 0) out += " " + std::to_string(r.reserved);
+        if (r.reserved != 0)
+            out += " " + std::to_string(r.reserved);
         out += "\n";
     }
-    for (const auto& p : skin.pictures) out += "picture " + word(p) + "\n";
-    for (const auto& f : skin.fonts) out += "font " + quoted(f) + "\n";
+    for (const auto& p : skin.pictures)
+        out += "picture " + word(p) + "\n";
+    for (const auto& f : skin.fonts)
+        out += "font " + quoted(f) + "\n";
     for (const Node& k : skin.kinds) {
         out += "\nkind " + word(k.name) + " {\n";
         properties(out, skin, k, "    ");
@@ -227,7 +268,8 @@ std::string format_source(const Skin& skin) {
             auto kind = std::find_if(f.creation.begin(), f.creation.end(),
                                      [&](const CreationEntry& e) { return e.control == c.name; });
             out += "    control " + word(c.name);
-            if (kind != f.creation.end()) out += " : " + word(kind->kind);
+            if (kind != f.creation.end())
+                out += " : " + word(kind->kind);
             if (c.properties.empty()) {
                 out += " {}\n";
                 continue;

@@ -33,13 +33,17 @@ public:
         size_t start = 0;
         while (start <= text.size()) {
             size_t end = text.find('\n', start);
-            if (end == std::string::npos) end = text.size();
+            if (end == std::string::npos)
+                end = text.size();
             ++line_;
             std::string line = text.substr(start, end - start);
-            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
             std::vector<Token> tokens;
-            if (!tokenize(line, tokens)) return false;
-            if (!tokens.empty() && !statement(tokens)) return false;
+            if (!tokenize(line, tokens))
+                return false;
+            if (!tokens.empty() && !statement(tokens))
+                return false;
             start = end + 1;
         }
         if (depth_ != Depth::kTop) {
@@ -80,16 +84,19 @@ private:
                         break;
                     }
                     if (line[i] == '\\') {
-                        if (!escape(line, i, t)) return false;
+                        if (!escape(line, i, t))
+                            return false;
                         continue;
                     }
                     size_t at = i;
                     auto cp = decode_utf8(line, i);
-                    if (!cp) return fail("text is not UTF-8");
+                    if (!cp)
+                        return fail("text is not UTF-8");
                     append_utf16(t.text, *cp);
                     t.raw.append(line, at, i - at);
                 }
-                if (!closed) return fail("missing closing quote");
+                if (!closed)
+                    return fail("missing closing quote");
                 out.push_back(std::move(t));
             } else {
                 Token t;
@@ -98,7 +105,8 @@ private:
                        line[i] != '"') {
                     size_t at = i;
                     auto cp = decode_utf8(line, i);
-                    if (!cp) return fail("text is not UTF-8");
+                    if (!cp)
+                        return fail("text is not UTF-8");
                     append_utf16(t.text, *cp);
                     t.raw.append(line, at, i - at);
                 }
@@ -109,15 +117,26 @@ private:
     }
 
     bool escape(const std::string& line, size_t& i, Token& t) {
-        if (i + 1 >= line.size()) return fail("unfinished escape");
+        if (i + 1 >= line.size())
+            return fail("unfinished escape");
         char e = line[i + 1];
         i += 2;
         switch (e) {
-            case '\\': t.text.push_back(u'\\'); break;
-            case '"': t.text.push_back(u'"'); break;
-            case 'n': t.text.push_back(u'\n'); break;
-            case 't': t.text.push_back(u'\t'); break;
-            case 'r': t.text.push_back(u'\r'); break;
+            case '\\':
+                t.text.push_back(u'\\');
+                break;
+            case '"':
+                t.text.push_back(u'"');
+                break;
+            case 'n':
+                t.text.push_back(u'\n');
+                break;
+            case 't':
+                t.text.push_back(u'\t');
+                break;
+            case 'r':
+                t.text.push_back(u'\r');
+                break;
             case 'u': {
                 size_t close = line.find('}', i);
                 if (i >= line.size() || line[i] != '{' || close == std::string::npos) {
@@ -137,18 +156,21 @@ private:
                 i = close + 1;
                 break;
             }
-            default: return fail(std::string("unknown escape \\") + e);
+            default:
+                return fail(std::string("unknown escape \\") + e);
         }
         t.raw += "?";
         return true;
     }
 
     bool number(const Token& t, int64_t min, int64_t max, int64_t& value) {
-        if (t.quoted || t.raw.empty()) return fail("expected a number, found \"" + t.raw + "\"");
+        if (t.quoted || t.raw.empty())
+            return fail("expected a number, found \"" + t.raw + "\"");
         const char* b = t.raw.data();
         const char* e = b + t.raw.size();
         bool negative = *b == '-';
-        if (*b == '-' || *b == '+') ++b;
+        if (*b == '-' || *b == '+')
+            ++b;
         int base = 10;
         if (e - b > 2 && b[0] == '0' && (b[1] == 'x' || b[1] == 'X')) {
             base = 16;
@@ -159,24 +181,29 @@ private:
         if (ec != std::errc() || p != e || b == e) {
             return fail("expected a number, found \"" + t.raw + "\"");
         }
-        if (magnitude > (uint64_t{1} << 40)) return fail("number out of range: " + t.raw);
+        if (magnitude > (uint64_t{1} << 40))
+            return fail("number out of range: " + t.raw);
         value = negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
         if (value < min || value > max) {
-            return fail("number out of range " + std::to_string(min) + ".." +
-                        std::to_string(max) + ": " + t.raw);
+            return fail("number out of range " + std::to_string(min) + ".." + std::to_string(max) +
+                        ": " + t.raw);
         }
         return true;
     }
 
     bool expect_count(const std::vector<Token>& t, size_t n, const char* form) {
-        if (t.size() != n) return fail(std::string("expected: ") + form);
+        if (t.size() != n)
+            return fail(std::string("expected: ") + form);
         return true;
     }
 
     bool fixed_string(const Token& t, std::u16string& out, const char* what) {
-        if (!t.quoted) return fail(std::string(what) + " must be a quoted string");
-        if (t.text.size() > 31) return fail(std::string(what) + " is longer than 31 units");
-        if (t.text.find(u'\0') != std::u16string::npos) return fail(std::string(what) + " holds a 0");
+        if (!t.quoted)
+            return fail(std::string(what) + " must be a quoted string");
+        if (t.text.size() > 31)
+            return fail(std::string(what) + " is longer than 31 units");
+        if (t.text.find(u'\0') != std::u16string::npos)
+            return fail(std::string(what) + " holds a 0");
         out = t.text;
         return true;
     }
@@ -185,8 +212,10 @@ private:
         if (!t.quoted && (t.raw == "=" || t.raw == "{" || t.raw == "}" || t.raw == ":")) {
             return fail("expected a name, found \"" + t.raw + "\"");
         }
-        if (t.text.empty()) return fail("a name may not be empty");
-        if (t.text.find(u'\0') != std::u16string::npos) return fail("a name may not hold a 0");
+        if (t.text.empty())
+            return fail("a name may not be empty");
+        if (t.text.find(u'\0') != std::u16string::npos)
+            return fail("a name may not hold a 0");
         out = t.text;
         return true;
     }
@@ -207,16 +236,21 @@ private:
     bool statement(const std::vector<Token>& t) {
         const Token& head = t[0];
         if (head.is("}")) {
-            if (t.size() != 1) return fail("nothing may follow \"}\"");
-            if (depth_ == Depth::kTop) return fail("\"}\" without an open block");
+            if (t.size() != 1)
+                return fail("nothing may follow \"}\"");
+            if (depth_ == Depth::kTop)
+                return fail("\"}\" without an open block");
             depth_ = depth_ == Depth::kControl ? Depth::kForm : Depth::kTop;
             return true;
         }
-        if (head.quoted) return fail("a line must start with a keyword");
+        if (head.quoted)
+            return fail("a line must start with a keyword");
         const std::string& k = head.raw;
-        if (depth_ == Depth::kTop) return top_statement(t, k);
+        if (depth_ == Depth::kTop)
+            return top_statement(t, k);
         if (k == "control") {
-            if (depth_ != Depth::kForm) return fail("controls belong inside a form");
+            if (depth_ != Depth::kForm)
+                return fail("controls belong inside a form");
             return control_statement(t);
         }
         return property_statement(t, k);
@@ -224,19 +258,24 @@ private:
 
     bool top_statement(const std::vector<Token>& t, const std::string& k) {
         if (k == "skin") {
-            if (!expect_count(t, 2, "skin \"NAME\"")) return false;
-            if (seen_name_) return fail("skin name given twice");
+            if (!expect_count(t, 2, "skin \"NAME\""))
+                return false;
+            if (seen_name_)
+                return fail("skin name given twice");
             seen_name_ = true;
             return fixed_string(t[1], skin_.name, "the skin name");
         }
         if (k == "devices") {
-            if (!expect_count(t, 2, "devices \"LETTERS\"")) return false;
-            if (seen_devices_) return fail("devices given twice");
+            if (!expect_count(t, 2, "devices \"LETTERS\""))
+                return false;
+            if (seen_devices_)
+                return fail("devices given twice");
             seen_devices_ = true;
             return fixed_string(t[1], skin_.devices, "devices");
         }
         if (k == "resolution") {
-            if (t.size() != 3 && t.size() != 4) return fail("expected: resolution WIDTH HEIGHT");
+            if (t.size() != 3 && t.size() != 4)
+                return fail("expected: resolution WIDTH HEIGHT");
             if (skin_.resolutions.size() == skinner::skin_layout::kResolutionCount) {
                 return fail("more than 32 resolutions");
             }
@@ -244,45 +283,57 @@ private:
             if (!number(t[1], INT32_MIN, INT32_MAX, w) || !number(t[2], INT32_MIN, INT32_MAX, h)) {
                 return false;
             }
-            if (t.size() == 4 && !number(t[3], 0, UINT32_MAX, r)) return false;
+            if (t.size() == 4 && !number(t[3], 0, UINT32_MAX, r))
+                return false;
             skin_.resolutions.push_back(
                 {static_cast<int32_t>(w), static_cast<int32_t>(h), static_cast<uint32_t>(r)});
             return true;
         }
         if (k == "picture") {
-            if (!expect_count(t, 2, "picture NAME")) return false;
+            if (!expect_count(t, 2, "picture NAME"))
+                return false;
             std::u16string name;
-            if (!name_token(t[1], name)) return false;
+            if (!name_token(t[1], name))
+                return false;
             skin_.pictures.push_back(name);
             return true;
         }
         if (k == "font") {
-            if (!expect_count(t, 2, "font \"DESCRIPTION\"")) return false;
-            if (!t[1].quoted) return fail("a font description must be quoted");
-            if (t[1].text.find(u'\0') != std::u16string::npos) return fail("a font holds a 0");
+            if (!expect_count(t, 2, "font \"DESCRIPTION\""))
+                return false;
+            if (!t[1].quoted)
+                return fail("a font description must be quoted");
+            if (t[1].text.find(u'\0') != std::u16string::npos)
+                return fail("a font holds a 0");
             skin_.fonts.push_back(t[1].text);
             return true;
         }
         if (k == "form" || k == "kind") {
-            if (t.size() < 3) return fail("expected: " + k + " NAME {");
+            if (t.size() < 3)
+                return fail("expected: " + k + " NAME {");
             Node node;
-            if (!name_token(t[1], node.name)) return false;
+            if (!name_token(t[1], node.name))
+                return false;
             bool empty_block = false;
-            if (!block_head(t, 2, empty_block)) return false;
+            if (!block_head(t, 2, empty_block))
+                return false;
             node.line = line_;
             std::set<std::u16string>& names = k == "form" ? form_names_ : kind_names_;
-            if (!names.insert(node.name).second) return fail("duplicate " + k + " \"" + t[1].raw + "\"");
+            if (!names.insert(node.name).second)
+                return fail("duplicate " + k + " \"" + t[1].raw + "\"");
             if (k == "form") {
                 Form form;
                 static_cast<Node&>(form) = std::move(node);
                 skin_.forms.push_back(std::move(form));
                 current_ = &skin_.forms.back();
                 control_names_.clear();
-                if (!empty_block) depth_ = Depth::kForm;
+                if (!empty_block)
+                    depth_ = Depth::kForm;
             } else {
                 skin_.kinds.push_back(std::move(node));
                 current_ = &skin_.kinds.back();
-                if (!empty_block) depth_ = Depth::kKind;
+                if (!empty_block)
+                    depth_ = Depth::kKind;
             }
             open_line_ = line_;
             return true;
@@ -291,9 +342,11 @@ private:
     }
 
     bool control_statement(const std::vector<Token>& t) {
-        if (t.size() < 3) return fail("expected: control NAME [: KIND] {");
+        if (t.size() < 3)
+            return fail("expected: control NAME [: KIND] {");
         Node node;
-        if (!name_token(t[1], node.name)) return false;
+        if (!name_token(t[1], node.name))
+            return false;
         size_t i = 2;
         std::u16string kind;
         bool has_kind = false;
@@ -305,13 +358,15 @@ private:
             i = 4;
         }
         bool empty_block = false;
-        if (!block_head(t, i, empty_block)) return false;
+        if (!block_head(t, i, empty_block))
+            return false;
         if (!control_names_.insert(node.name).second) {
             return fail("duplicate control \"" + t[1].raw + "\"");
         }
         node.line = line_;
         Form& form = skin_.forms.back();
-        if (has_kind) form.creation.push_back({node.name, kind});
+        if (has_kind)
+            form.creation.push_back({node.name, kind});
         form.controls.push_back(std::move(node));
         current_ = &form.controls.back();
         if (!empty_block) {
@@ -330,14 +385,18 @@ private:
             {"color", PropertyType::kColor},   {"font", PropertyType::kFont}};
         const auto* found = std::find_if(std::begin(kTypes), std::end(kTypes),
                                          [&](const auto& e) { return k == e.first; });
-        if (found == std::end(kTypes)) return fail("unknown statement \"" + k + "\"");
-        if (t.size() < 4 || !t[2].is("=")) return fail("expected: " + k + " NAME = VALUE");
+        if (found == std::end(kTypes))
+            return fail("unknown statement \"" + k + "\"");
+        if (t.size() < 4 || !t[2].is("="))
+            return fail("expected: " + k + " NAME = VALUE");
         Property p;
         p.type = found->second;
         p.line = line_;
-        if (!name_token(t[1], p.name)) return false;
+        if (!name_token(t[1], p.name))
+            return false;
         std::vector<Token> v(t.begin() + 3, t.end());
-        if (!value(p, v, k)) return false;
+        if (!value(p, v, k))
+            return false;
         Node& node = depth_ == Depth::kForm ? static_cast<Node&>(skin_.forms.back()) : *current_;
         for (const Property& q : node.properties) {
             if (q.type == p.type && q.name == p.name) {
@@ -353,14 +412,18 @@ private:
         int64_t n;
         switch (p.type) {
             case PropertyType::kInteger:
-                if (!expect_count(v, 1, "int NAME = NUMBER")) return false;
-                if (!number(v[0], INT32_MIN, UINT32_MAX, n)) return false;
+                if (!expect_count(v, 1, "int NAME = NUMBER"))
+                    return false;
+                if (!number(v[0], INT32_MIN, UINT32_MAX, n))
+                    return false;
                 p.integer = static_cast<int32_t>(static_cast<uint32_t>(n));
                 return true;
             case PropertyType::kPoint: {
                 int64_t y;
-                if (!expect_count(v, 2, "point NAME = X Y")) return false;
-                if (!number(v[0], INT16_MIN, INT16_MAX, n) || !number(v[1], INT16_MIN, INT16_MAX, y)) {
+                if (!expect_count(v, 2, "point NAME = X Y"))
+                    return false;
+                if (!number(v[0], INT16_MIN, INT16_MAX, n) ||
+                    !number(v[1], INT16_MIN, INT16_MAX, y)) {
                     return false;
                 }
                 p.x = static_cast<int16_t>(n);
@@ -368,28 +431,36 @@ private:
                 return true;
             }
             case PropertyType::kString:
-                if (!expect_count(v, 1, "string NAME = \"TEXT\"")) return false;
-                if (!v[0].quoted) return fail("a string value must be quoted");
-                if (v[0].text.find(u'\0') != std::u16string::npos) return fail("a string holds a 0");
+                if (!expect_count(v, 1, "string NAME = \"TEXT\""))
+                    return false;
+                if (!v[0].quoted)
+                    return fail("a string value must be quoted");
+                if (v[0].text.find(u'\0') != std::u16string::npos)
+                    return fail("a string holds a 0");
                 p.text = v[0].text;
                 return true;
             case PropertyType::kColor: {
-                if (v.size() != 3 && v.size() != 4) return fail("expected: color NAME = R G B [A]");
+                if (v.size() != 3 && v.size() != 4)
+                    return fail("expected: color NAME = R G B [A]");
                 uint8_t c[4] = {0, 0, 0, 0};
                 for (size_t i = 0; i < v.size(); ++i) {
-                    if (!number(v[i], 0, 255, n)) return false;
+                    if (!number(v[i], 0, 255, n))
+                        return false;
                     c[i] = static_cast<uint8_t>(n);
                 }
                 p.color = {c[0], c[1], c[2], c[3]};
                 return true;
             }
             case PropertyType::kFont:
-                if (!expect_count(v, 1, "font NAME = \"DESCRIPTION\" or @INDEX")) return false;
+                if (!expect_count(v, 1, "font NAME = \"DESCRIPTION\" or @INDEX"))
+                    return false;
                 if (!v[0].quoted && !v[0].raw.empty() && v[0].raw[0] == '@') {
                     return index_ref(v[0], p.integer, font_refs_);
                 }
-                if (!v[0].quoted) return fail("a font description must be quoted");
-                if (v[0].text.find(u'\0') != std::u16string::npos) return fail("a font holds a 0");
+                if (!v[0].quoted)
+                    return fail("a font description must be quoted");
+                if (v[0].text.find(u'\0') != std::u16string::npos)
+                    return fail("a font holds a 0");
                 p.text = v[0].text;
                 p.integer = -1;  // resolved against the list at the end
                 return true;
@@ -403,7 +474,8 @@ private:
         Token digits = t;
         digits.raw = t.raw.substr(1);
         int64_t n;
-        if (!number(digits, 0, INT32_MAX, n)) return false;
+        if (!number(digits, 0, INT32_MAX, n))
+            return false;
         index = static_cast<int32_t>(n);
         refs.push_back({line_, index});
         return true;
@@ -411,27 +483,33 @@ private:
 
     bool picture_value(Property& p, const std::vector<Token>& v) {
         const char* form = "picture NAME = PICTURE L T R B [inner L T R B] [stretch]";
-        if (v.size() < 5) return fail(std::string("expected: ") + form);
+        if (v.size() < 5)
+            return fail(std::string("expected: ") + form);
         auto& e = p.picture;
         int64_t c[8];
         for (size_t i = 0; i < 4; ++i) {
-            if (!number(v[1 + i], 0, 65535, c[i])) return false;
+            if (!number(v[1 + i], 0, 65535, c[i]))
+                return false;
         }
         size_t i = 5;
         if (i < v.size() && !v[i].quoted && v[i].raw == "inner") {
-            if (v.size() < i + 5) return fail(std::string("expected: ") + form);
+            if (v.size() < i + 5)
+                return fail(std::string("expected: ") + form);
             for (size_t j = 0; j < 4; ++j) {
-                if (!number(v[i + 1 + j], 0, 65535, c[4 + j])) return false;
+                if (!number(v[i + 1 + j], 0, 65535, c[4 + j]))
+                    return false;
             }
             i += 5;
         } else {
-            for (size_t j = 0; j < 4; ++j) c[4 + j] = c[j];
+            for (size_t j = 0; j < 4; ++j)
+                c[4 + j] = c[j];
         }
         if (i < v.size() && !v[i].quoted && v[i].raw == "stretch") {
             e.stretch = 1;
             ++i;
         }
-        if (i != v.size()) return fail("unexpected \"" + v[i].raw + "\" after the picture");
+        if (i != v.size())
+            return fail("unexpected \"" + v[i].raw + "\" after the picture");
         e.left = static_cast<uint16_t>(c[0]);
         e.top = static_cast<uint16_t>(c[1]);
         e.right = static_cast<uint16_t>(c[2]);
@@ -442,10 +520,12 @@ private:
         e.inner_bottom = static_cast<uint16_t>(c[7]);
         if (!v[0].quoted && !v[0].raw.empty() && v[0].raw[0] == '@') {
             int32_t index;
-            if (!index_ref(v[0], index, picture_refs_)) return false;
+            if (!index_ref(v[0], index, picture_refs_))
+                return false;
             p.integer = index;
         } else {
-            if (!name_token(v[0], p.text)) return false;
+            if (!name_token(v[0], p.text))
+                return false;
             p.integer = -1;
         }
         return true;
@@ -455,22 +535,28 @@ private:
     bool finish() {
         auto resolve = [](std::vector<std::u16string>& list, const std::u16string& text) {
             auto it = std::find(list.begin(), list.end(), text);
-            if (it != list.end()) return static_cast<int32_t>(it - list.begin());
+            if (it != list.end())
+                return static_cast<int32_t>(it - list.begin());
             list.push_back(text);
             return static_cast<int32_t>(list.size() - 1);
         };
         auto fix = [&](Node& node) {
             for (Property& p : node.properties) {
-                if (p.integer != -1) continue;
-                if (p.type == PropertyType::kPicture) p.integer = resolve(skin_.pictures, p.text);
-                if (p.type == PropertyType::kFont) p.integer = resolve(skin_.fonts, p.text);
+                if (p.integer != -1)
+                    continue;
+                if (p.type == PropertyType::kPicture)
+                    p.integer = resolve(skin_.pictures, p.text);
+                if (p.type == PropertyType::kFont)
+                    p.integer = resolve(skin_.fonts, p.text);
             }
         };
         for (Form& f : skin_.forms) {
             fix(f);
-            for (Node& c : f.controls) fix(c);
+            for (Node& c : f.controls)
+                fix(c);
         }
-        for (Node& k : skin_.kinds) fix(k);
+        for (Node& k : skin_.kinds)
+            fix(k);
         for (const auto& [line, index] : picture_refs_) {
             if (static_cast<size_t>(index) >= skin_.pictures.size()) {
                 line_ = line;
@@ -493,27 +579,33 @@ private:
             return true;
         };
         for (const Form& f : skin_.forms) {
-            if (!check_pictures(f)) return false;
+            if (!check_pictures(f))
+                return false;
             for (const Node& c : f.controls) {
-                if (!check_pictures(c)) return false;
+                if (!check_pictures(c))
+                    return false;
             }
         }
         for (const Node& k : skin_.kinds) {
-            if (!check_pictures(k)) return false;
+            if (!check_pictures(k))
+                return false;
         }
         for (Form& f : skin_.forms) {
             for (Node& c : f.controls) {
                 for (Property& p : c.properties) {
-                    if (p.type == PropertyType::kPicture) p.picture.picture_index = static_cast<uint8_t>(p.integer);
+                    if (p.type == PropertyType::kPicture)
+                        p.picture.picture_index = static_cast<uint8_t>(p.integer);
                 }
             }
             for (Property& p : f.properties) {
-                if (p.type == PropertyType::kPicture) p.picture.picture_index = static_cast<uint8_t>(p.integer);
+                if (p.type == PropertyType::kPicture)
+                    p.picture.picture_index = static_cast<uint8_t>(p.integer);
             }
         }
         for (Node& k : skin_.kinds) {
             for (Property& p : k.properties) {
-                if (p.type == PropertyType::kPicture) p.picture.picture_index = static_cast<uint8_t>(p.integer);
+                if (p.type == PropertyType::kPicture)
+                    p.picture.picture_index = static_cast<uint8_t>(p.integer);
             }
         }
         return true;
@@ -534,15 +626,15 @@ private:
 
 }  // namespace
 
-bool parse_source(const std::string& text, const std::string& file_name, Skin& skin,
-                  Error& error) {
+bool parse_source(const std::string& text, const std::string& file_name, Skin& skin, Error& error) {
     skin = Skin();
     // Nodes are addressed by pointer while parsing; reserve so that they never move.
     size_t lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
     skin.forms.reserve(lines);
     skin.kinds.reserve(lines);
     Parser parser(file_name, skin, error);
-    if (!parser.run(text)) return false;
+    if (!parser.run(text))
+        return false;
     return true;
 }
 

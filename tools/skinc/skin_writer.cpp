@@ -18,8 +18,10 @@ public:
 
     bool run() {
         out_.assign(kHeaderSize, 0);
-        for (size_t i = 0; i < 4; ++i) put16(kMagicOffset + 2 * i, kMagic[i]);
-        for (size_t i = 0; i < skin_.name.size(); ++i) put16(kNameOffset + 2 * i, skin_.name[i]);
+        for (size_t i = 0; i < 4; ++i)
+            put16(kMagicOffset + 2 * i, kMagic[i]);
+        for (size_t i = 0; i < skin_.name.size(); ++i)
+            put16(kNameOffset + 2 * i, skin_.name[i]);
         for (size_t i = 0; i < skin_.devices.size(); ++i) {
             put16(kDevicesOffset + 2 * i, skin_.devices[i]);
         }
@@ -33,13 +35,15 @@ public:
         // In (type, name) order, so the bytes depend on what the source says, not its order.
         auto short_names = [&](const Node& n) {
             std::vector<const Property*> props;
-            for (const Property& p : n.properties) props.push_back(&p);
+            for (const Property& p : n.properties)
+                props.push_back(&p);
             std::sort(props.begin(), props.end(), [](const Property* a, const Property* b) {
                 return std::tie(a->type, a->name) < std::tie(b->type, b->name);
             });
             for (const Property* p : props) {
                 short_string(p->name);
-                if (p->type == PropertyType::kString) short_string(p->text);
+                if (p->type == PropertyType::kString)
+                    short_string(p->text);
             }
         };
         for (const Form& f : sorted(skin_.forms)) {
@@ -48,9 +52,11 @@ public:
                 short_string(c.control);
                 short_string(c.kind);
             }
-            for (const Node& c : sorted(f.controls)) short_names(c);
+            for (const Node& c : sorted(f.controls))
+                short_names(c);
         }
-        for (const Node& k : sorted(skin_.kinds)) short_names(k);
+        for (const Node& k : sorted(skin_.kinds))
+            short_names(k);
         if (out_.size() > kShortOffsetLimit) {
             error_ = {"", 0,
                       "property names and string values take " + std::to_string(out_.size()) +
@@ -60,8 +66,10 @@ public:
         put32(kPictureCountOffset, static_cast<uint32_t>(skin_.pictures.size()));
         put32(kFontCountOffset, static_cast<uint32_t>(skin_.fonts.size()));
         put32(kStringListOffset, static_cast<uint32_t>(out_.size()));
-        for (const auto& s : skin_.pictures) append_string(s);
-        for (const auto& s : skin_.fonts) append_string(s);
+        for (const auto& s : skin_.pictures)
+            append_string(s);
+        for (const auto& s : skin_.fonts)
+            append_string(s);
         auto forms = sorted(skin_.forms);
         put32(kFormsRootOffset, tree(forms, 0, forms.size()));
         auto kinds = sorted(skin_.kinds);
@@ -73,14 +81,16 @@ private:
     template <typename T>
     static std::vector<const T*> sorted_ptrs(const std::vector<T>& v) {
         std::vector<const T*> out;
-        for (const T& n : v) out.push_back(&n);
+        for (const T& n : v)
+            out.push_back(&n);
         std::sort(out.begin(), out.end(), [](const T* a, const T* b) { return a->name < b->name; });
         return out;
     }
     template <typename T>
     static std::vector<std::reference_wrapper<const T>> sorted(const std::vector<T>& v) {
         std::vector<std::reference_wrapper<const T>> out;
-        for (const T* p : sorted_ptrs(v)) out.push_back(std::cref(*p));
+        for (const T* p : sorted_ptrs(v))
+            out.push_back(std::cref(*p));
         return out;
     }
 
@@ -89,24 +99,28 @@ private:
         out_[o + 1] = static_cast<uint8_t>(v >> 8);
     }
     void put32(size_t o, uint32_t v) {
-        for (int i = 0; i < 4; ++i) out_[o + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
+        for (int i = 0; i < 4; ++i)
+            out_[o + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
     }
     void append16(uint16_t v) {
         out_.push_back(static_cast<uint8_t>(v));
         out_.push_back(static_cast<uint8_t>(v >> 8));
     }
     void append32(uint32_t v) {
-        for (int i = 0; i < 4; ++i) out_.push_back(static_cast<uint8_t>(v >> (8 * i)));
+        for (int i = 0; i < 4; ++i)
+            out_.push_back(static_cast<uint8_t>(v >> (8 * i)));
     }
     uint32_t append_string(const std::u16string& s) {
         auto offset = static_cast<uint32_t>(out_.size());
-        for (char16_t c : s) append16(c);
+        for (char16_t c : s)
+            append16(c);
         append16(0);
         return offset;
     }
     uint32_t short_string(const std::u16string& s) {
         auto it = strings_.find(s);
-        if (it != strings_.end()) return it->second;
+        if (it != strings_.end())
+            return it->second;
         uint32_t o = append_string(s);
         strings_[s] = o;
         return o;
@@ -116,7 +130,8 @@ private:
     }
     uint32_t long_string(const std::u16string& s) {
         auto it = strings_.find(s);
-        if (it != strings_.end()) return it->second;
+        if (it != strings_.end())
+            return it->second;
         uint32_t o = append_string(s);
         strings_[s] = o;
         return o;
@@ -128,12 +143,14 @@ private:
         for (size_t t = 0; t < skinner::kPropertyTypeCount; ++t) {
             std::vector<const Property*> props;
             for (const Property& p : n.properties) {
-                if (static_cast<size_t>(p.type) == t) props.push_back(&p);
+                if (static_cast<size_t>(p.type) == t)
+                    props.push_back(&p);
             }
             std::sort(props.begin(), props.end(),
                       [](const Property* a, const Property* b) { return a->name < b->name; });
             ranges.push_back(static_cast<uint32_t>(out_.size()));
-            for (const Property* p : props) entry(*p);
+            for (const Property* p : props)
+                entry(*p);
             ranges.push_back(static_cast<uint32_t>(out_.size()));
         }
         return ranges;
@@ -150,7 +167,9 @@ private:
                 append16(static_cast<uint16_t>(p.x));
                 append16(static_cast<uint16_t>(p.y));
                 break;
-            case PropertyType::kString: append16(short_offset(p.text)); break;
+            case PropertyType::kString:
+                append16(short_offset(p.text));
+                break;
             case PropertyType::kPicture: {
                 const auto& e = p.picture;
                 for (uint16_t v : {e.left, e.top, e.inner_left, e.inner_top, e.inner_right,
@@ -162,7 +181,8 @@ private:
                 break;
             }
             case PropertyType::kColor:
-                for (uint8_t v : {p.color.r, p.color.g, p.color.b, p.color.a}) out_.push_back(v);
+                for (uint8_t v : {p.color.r, p.color.g, p.color.b, p.color.a})
+                    out_.push_back(v);
                 break;
             case PropertyType::kFont:
                 append16(0);
@@ -178,21 +198,26 @@ private:
         append32(left);
         append32(right);
         append32(name);
-        for (uint32_t r : ranges) append32(r);
+        for (uint32_t r : ranges)
+            append32(r);
         return offset;
     }
 
     // A balanced tree over sorted nodes [lo, hi); children are written before their parent.
-    uint32_t tree(const std::vector<std::reference_wrapper<const Node>>& nodes, size_t lo, size_t hi) {
-        if (lo >= hi) return 0;
+    uint32_t tree(const std::vector<std::reference_wrapper<const Node>>& nodes, size_t lo,
+                  size_t hi) {
+        if (lo >= hi)
+            return 0;
         size_t mid = lo + (hi - lo) / 2;
         uint32_t left = tree(nodes, lo, mid);
         uint32_t right = tree(nodes, mid + 1, hi);
         return node_record(nodes[mid], left, right);
     }
 
-    uint32_t tree(const std::vector<std::reference_wrapper<const Form>>& forms, size_t lo, size_t hi) {
-        if (lo >= hi) return 0;
+    uint32_t tree(const std::vector<std::reference_wrapper<const Form>>& forms, size_t lo,
+                  size_t hi) {
+        if (lo >= hi)
+            return 0;
         size_t mid = lo + (hi - lo) / 2;
         uint32_t left = tree(forms, lo, mid);
         uint32_t right = tree(forms, mid + 1, hi);

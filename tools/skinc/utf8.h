@@ -10,17 +10,25 @@ namespace skinc {
 // Decodes one code point at text[i], advancing i; nullopt on a malformed sequence.
 inline std::optional<char32_t> decode_utf8(const std::string& text, size_t& i) {
     auto b = static_cast<unsigned char>(text[i]);
-    int extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
-    if (extra < 0) return std::nullopt;
+    int extra = b < 0x80             ? 0
+                : (b & 0xE0) == 0xC0 ? 1
+                : (b & 0xF0) == 0xE0 ? 2
+                : (b & 0xF8) == 0xF0 ? 3
+                                     : -1;
+    if (extra < 0)
+        return std::nullopt;
     char32_t cp = extra == 0 ? b : extra == 1 ? (b & 0x1F) : extra == 2 ? (b & 0x0F) : (b & 0x07);
     for (int k = 1; k <= extra; ++k) {
-        if (i + static_cast<size_t>(k) >= text.size()) return std::nullopt;
+        if (i + static_cast<size_t>(k) >= text.size())
+            return std::nullopt;
         auto c = static_cast<unsigned char>(text[i + static_cast<size_t>(k)]);
-        if ((c & 0xC0) != 0x80) return std::nullopt;
+        if ((c & 0xC0) != 0x80)
+            return std::nullopt;
         cp = (cp << 6) | (c & 0x3F);
     }
     static const char32_t kMin[4] = {0, 0x80, 0x800, 0x10000};
-    if (cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)) return std::nullopt;
+    if (cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000))
+        return std::nullopt;
     i += static_cast<size_t>(extra) + 1;
     return cp;
 }
