@@ -145,7 +145,8 @@ std::wstring Form::translate_text(const std::wstring& key, const std::wstring& d
 std::wstring Form::picture_failure_text(const Picture& picture) {
     const SkinBitmap* bitmap = picture.bitmap();
     if (bitmap == nullptr) return std::wstring();
-    return L"scale=" + std::to_wstring(bitmap->scale);
+    return L"name=" + picture.bitmap_name() + L"\nscale=" + std::to_wstring(bitmap->scale) +
+           L"\nbase_path=" + picture.base_path();
 }
 
 void Form::do_modal() {
