@@ -127,6 +127,7 @@ void MenuManagerImplPocket::load_images() {
     }
     image_count_ = strip->width() / size;
     first_image_ = shell::add_bitmap(creation_.bar, *strip, image_count_, size);
+    if (first_image_ >= 0) image_size_ = size;
 }
 
 void MenuManagerImplPocket::reset_buttons() {

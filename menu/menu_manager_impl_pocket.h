@@ -45,6 +45,8 @@ public:
     size_t get_toolbar_count() const { return toolbar_count_; }
     int32_t get_first_image() const { return first_image_; }
     int32_t get_image_count() const { return image_count_; }
+    // Pixels per side of the strip's images; 0 when none was added.
+    int32_t get_image_size() const { return image_size_; }
 
     // The identifiers left in a mode's pool, the next one last (tests).
     static const std::vector<uint32_t>& pool(bool soft_keys);
@@ -72,6 +74,7 @@ private:
     size_t inserted_ = 0;
     int32_t first_image_ = -1;
     int32_t image_count_ = 0;
+    int32_t image_size_ = 0;
 };
 
 }  // namespace skinner
