@@ -167,7 +167,9 @@ Inside rect(float x0, float y0, float x1, float y1) {
     return [=](float x, float y) { return x >= x0 && x < x1 && y >= y0 && y < y1; };
 }
 
-Inside rrect(float x0, float y0, float x1, float y1, float r) {
+Inside rrect(float x0, float y0, float x1, float y1, float radius) {
+    // A radius beyond half the shorter side would make the corner centres cross.
+    const float r = std::max(0.0f, std::min({radius, (x1 - x0) / 2, (y1 - y0) / 2}));
     return [=](float x, float y) {
         if (x < x0 || x >= x1 || y < y0 || y >= y1) return false;
         const float cx = std::clamp(x, x0 + r, x1 - r);
