@@ -128,6 +128,18 @@ void BM_MaskedButton(benchmark::State& state) {
 }
 BENCHMARK(BM_MaskedButton)->ArgName("stretch")->Arg(1)->Arg(0);
 
+// Borders and centre one skin pixel wide: drawn as solid lines and bars.
+void BM_SingleColourButton(benchmark::State& state) {
+    Screen s;
+    const SkinBitmap button = skin_bitmap(3, 3, false, false, 1);
+    const PictureGeometry g = nine(3, 3, 1, true);
+    run(state, int64_t{200} * 48, [&] {
+        skinner::draw_picture(button, g, s.canvas, Point{10, 10}, Point{200, 48});
+        benchmark::DoNotOptimize(s.bitmap.pixels());
+    });
+}
+BENCHMARK(BM_SingleColourButton);
+
 void BM_AlphaBlendFullScreen(benchmark::State& state) {
     Screen s;
     const SkinBitmap glow = skin_bitmap(kW, kH, true, true, 1);

@@ -99,14 +99,14 @@ void draw_blended(const SkinBitmap& bitmap, const PictureGeometry& geometry, Can
     // Opacity into the top byte, then the colours ORed in below it.
     Bitmap& front = scratch_image(w, h);
     DrawContext front_dc(&front);
-    draw_nine_parts(BlitContext{&front_dc, &bitmap.mask, nullptr, RasterOp::Copy}, geometry,
-                    origin, size);
+    draw_nine_parts(BlitContext{&front_dc, &bitmap.mask, nullptr, RasterOp::Copy, &canvas.log()},
+                    geometry, origin, size);
     for (int32_t y = 0; y < h; ++y) {
         Pixel* p = front.row(y);
         for (int32_t x = 0; x < w; ++x) p[x] <<= 24;  // vectorised as it stands
     }
-    draw_nine_parts(BlitContext{&front_dc, &bitmap.color, nullptr, RasterOp::Or}, geometry,
-                    origin, size);
+    draw_nine_parts(BlitContext{&front_dc, &bitmap.color, nullptr, RasterOp::Or, &canvas.log()},
+                    geometry, origin, size);
 
     // The background's own top byte never reaches the result, so the canvas is blended in place.
     Bitmap& screen = *dc.target();
@@ -139,6 +139,11 @@ void CanvasImpl::pop_clip() {
 }
 
 void CanvasImpl::apply_clip() { dc_.set_clip(clips_.back()); }
+
+liba::TextOStream<wchar_t>& CanvasImpl::log() {
+    if (log_ == nullptr) log_ = &os::get_log();
+    return *log_;
+}
 
 void CanvasImpl::fill_rect(Point position, Point size, Color colour) {
     dc_.fill_rect(rect_of(position.x, position.y, size.x, size.y), colour.to_pixel());
@@ -199,7 +204,8 @@ void BlitContext::rect_fill(int32_t x, int32_t y, int32_t w, int32_t h, int32_t 
                             int32_t sy) const {
     const uint32_t mask_pixel =
         mask != nullptr ? platform::pixel_of(*mask, Point{sx, sy}) : platform::kInvalidPixel;
-    os::get_log() << "ffill: mask_pix=" << as_colorref(mask_pixel) << liba::endl;
+    if (log == nullptr) log = &os::get_log();
+    *log << "ffill: mask_pix=" << as_colorref(mask_pixel) << liba::endl;
     if (mask != nullptr && mask_pixel == kBlack) return;
     const uint32_t colour = platform::pixel_of(*color, Point{sx, sy});
     if (colour == platform::kInvalidPixel) return;
@@ -285,8 +291,8 @@ void draw_picture(const SkinBitmap& bitmap, const PictureGeometry& geometry, Can
         return;
     }
     const Bitmap* mask = bitmap.has_mask() ? &bitmap.mask : nullptr;
-    draw_nine_parts(BlitContext{&canvas.dc(), &bitmap.color, mask, RasterOp::Copy}, geometry,
-                    position, size);
+    draw_nine_parts(BlitContext{&canvas.dc(), &bitmap.color, mask, RasterOp::Copy, &canvas.log()},
+                    geometry, position, size);
 }
 
 void draw_picture(const Picture& picture, CanvasImpl& canvas, Point position, Point size) {

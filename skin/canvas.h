@@ -9,6 +9,7 @@
 #include "platform/draw_context.h"
 #include "platform/geometry.h"
 #include "runtime/nocopy.h"
+#include "runtime/text_stream.h"
 #include "skin/color.h"
 #include "skin/picture.h"
 
@@ -38,11 +39,16 @@ public:
 
     platform::DrawContext& dc() { return dc_; }
 
+    // The log, looked up once per canvas: finding it reads the registry, which is too slow to
+    // repeat for every fill of a paint.
+    liba::TextOStream<wchar_t>& log();
+
 private:
     void apply_clip();
 
     platform::DrawContext& dc_;
     std::vector<platform::Rect> clips_;
+    liba::TextOStream<wchar_t>* log_ = nullptr;
 };
 
 // Scoped drawing context over a bitmap, compatible with (writing the same pixels as) another
@@ -68,6 +74,8 @@ struct BlitContext {
     // Used when there is no mask: Copy on screen, Or into an off-screen opacity image. The
     // single-colour fills use it too, so that they keep the opacity already in the image.
     platform::RasterOp op = platform::RasterOp::Copy;
+    // Where the fills write their diagnostics; null: looked up by the first fill.
+    mutable liba::TextOStream<wchar_t>* log = nullptr;
 
     // The elementary transfers; target rectangles are x, y, width, height.
     void blit(int32_t x, int32_t y, int32_t w, int32_t h, int32_t sx, int32_t sy) const;

@@ -243,6 +243,35 @@ TEST(NinePart, single_colour_strips_honour_the_mask) {
     }
 }
 
+struct CapturedLog : liba::TextOStream<wchar_t> {
+    std::wstring text;
+    void write(const wchar_t* begin, const wchar_t* end) override { text.append(begin, end); }
+    void flush() override {}
+};
+
+TEST(NinePart, bar_fills_log_the_mask_pixel) {
+    SkinBitmap b = coded_bitmap(3, 3);
+    b.mask.resize(3, 3, kWhite);
+    b.mask.set(1, 1, 0);
+    b.mask.set(1, 0, 0x0000FF);  // logged as the phone's COLORREF: 0x00FF0000
+    const PictureGeometry g = geometry(0, 1, 2, 3, 0, 1, 2, 3, true);
+    Target t(6, 6);
+    CapturedLog log;
+    skinner::draw_nine_parts(
+        skinner::BlitContext{&t.dc, &b.color, &b.mask, platform::RasterOp::Copy, &log}, g,
+        Point{0, 0}, Point{6, 6});
+    // Top edge, bottom edge, centre; the side edges are line fills, which log nothing.
+    EXPECT_EQ(log.text,
+              L"ffill: mask_pix=16711680\nffill: mask_pix=16777215\nffill: mask_pix=0\n");
+    CapturedLog unmasked;
+    skinner::draw_nine_parts(
+        skinner::BlitContext{&t.dc, &b.color, nullptr, platform::RasterOp::Copy, &unmasked}, g,
+        Point{0, 0}, Point{1, 1});
+    // Drawn 1 x 1 the top edge and centre are empty bars, logged all the same.
+    EXPECT_EQ(unmasked.text, L"ffill: mask_pix=4294967295\nffill: mask_pix=4294967295\n")
+        << "no mask reads as invalid";
+}
+
 uint32_t blended(uint32_t a, uint32_t s, uint32_t d) {
     uint32_t out = 0;
     for (int shift = 0; shift < 24; shift += 8) {
