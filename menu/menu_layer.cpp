@@ -6,6 +6,7 @@
 #include "menu/menu_manager.h"
 #include "menu/menu_manager_impl_pocket.h"
 #include "menu/menu_manager_impl_smartphone.h"
+#include "resources/resources.h"
 #include "runtime/device_queries.h"
 #include "ui/control_button_base.h"
 #include "ui/form_impl.h"
@@ -13,6 +14,7 @@
 namespace skinner {
 
 void install_menu_layer() {
+    resources::install_desktop_icon();
     set_form_menu_state_factory(
         [](Form& form) -> std::unique_ptr<FormMenuState> { return std::make_unique<MenuManager>(&form); });
     set_menu_manager_factory([](FormImpl& window) -> std::unique_ptr<MenuManagerImpl> {

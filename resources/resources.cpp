@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/backend.h"
 #include "platform/bmp.h"
 #include "resources/embedded_images.h"
 
@@ -190,6 +191,10 @@ std::optional<platform::Bitmap> load_bitmap(uint32_t id) {
 std::optional<platform::Bitmap> application_icon(int32_t size) {
     if (size <= 0) return std::nullopt;
     return decode(find_image(ImageKind::Icon, static_cast<uint32_t>(size)));
+}
+
+void install_desktop_icon() {
+    if (const auto icon = application_icon(kIconSizes[0])) platform::set_desktop_icon(*icon);
 }
 
 uint32_t high_resolution_aware() { return 1; }

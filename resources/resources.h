@@ -43,6 +43,10 @@ std::optional<platform::Bitmap> load_bitmap(uint32_t id);
 // One image of the application icon; nullopt for a size it does not have.
 std::optional<platform::Bitmap> application_icon(int32_t size);
 
+// Shows the 64-pixel application icon as the desktop's picture of the program (the sdl
+// window's icon).
+void install_desktop_icon();
+
 // The "HI_RES_AWARE" value of type "CEUX": 1, the program draws for the real pixel density.
 uint32_t high_resolution_aware();
 
