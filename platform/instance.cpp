@@ -36,17 +36,19 @@ bool is_private_dir(const std::string& path) {
     return S_ISDIR(st.st_mode) && st.st_uid == getuid() && (st.st_mode & 077) == 0;
 }
 
-std::optional<std::string> private_dir() {
+// The folders to use, best first: the user's runtime folder, else a private one in /tmp.
+std::vector<std::string> private_dirs() {
+    std::vector<std::string> out;
     const char* xdg = std::getenv("XDG_RUNTIME_DIR");
     if (xdg && *xdg && is_private_dir(xdg)) {
         std::string dir = std::string(xdg) + "/metronome";
         mkdir(dir.c_str(), 0700);
-        if (is_private_dir(dir)) return dir;
+        if (is_private_dir(dir)) out.push_back(dir);
     }
     std::string dir = "/tmp/metronome-" + std::to_string(getuid());
     mkdir(dir.c_str(), 0700);
-    if (is_private_dir(dir)) return dir;
-    return std::nullopt;
+    if (is_private_dir(dir)) out.push_back(dir);
+    return out;
 }
 
 // Names become file names: letters, digits, '_', '-' and '.' stay, the rest is escaped.
@@ -65,12 +67,20 @@ std::string file_name(const std::wstring& name) {
     return out;
 }
 
+// The lock and the socket of a name share the first folder where a socket path fits, so every
+// process of the user finds the same pair.
+std::optional<std::string> base_path(const std::wstring& name) {
+    for (const std::string& dir : private_dirs()) {
+        std::string base = dir + "/" + file_name(name);
+        if (base.size() + 5 < sizeof(sockaddr_un{}.sun_path)) return base;
+    }
+    return std::nullopt;
+}
+
 std::optional<std::string> socket_path(const std::wstring& name) {
-    auto dir = private_dir();
-    if (!dir) return std::nullopt;
-    std::string path = *dir + "/" + file_name(name) + ".sock";
-    if (path.size() >= sizeof(sockaddr_un{}.sun_path)) return std::nullopt;
-    return path;
+    auto base = base_path(name);
+    if (!base) return std::nullopt;
+    return *base + ".sock";
 }
 
 bool peer_is_same_user(int fd) {
@@ -219,9 +229,9 @@ void stop_server_at_exit() { stop_instance_server(); }
 }  // namespace
 
 std::unique_ptr<InstanceLock> InstanceLock::open(const std::wstring& name) {
-    auto dir = private_dir();
-    if (!dir) return nullptr;
-    std::string path = *dir + "/" + file_name(name) + ".lock";
+    auto base = base_path(name);
+    if (!base) return nullptr;
+    std::string path = *base + ".lock";
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return nullptr;
     return std::unique_ptr<InstanceLock>(new InstanceLock(fd));

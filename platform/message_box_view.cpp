@@ -77,7 +77,6 @@ public:
 
     const Rect& bounds() const { return bounds_; }
     bool answered() const { return answered_; }
-    void answer() { answered_ = true; }
 
     void paint_layer(Bitmap& surface, const Rect& dirty) override {
         DrawContext dc(&surface);
@@ -103,7 +102,7 @@ public:
 
     // Modal: every key and tap is the box's.
     bool on_layer_key(uint32_t key, bool down) override {
-        if (down && (key == VK_RETURN || key == VK_TSOFT1)) answered_ = true;
+        if (down && (key == VK_RETURN || key == VK_TSOFT1)) answer();
         return true;
     }
 
@@ -112,13 +111,19 @@ public:
         if (action == StylusAction::Down || action == StylusAction::DoubleDown) {
             pressed_ = button.contains(p);
         } else if (action == StylusAction::Up) {
-            if (pressed_ && button.contains(p)) answered_ = true;
+            if (pressed_ && button.contains(p)) answer();
             pressed_ = false;
         }
         return true;
     }
 
 private:
+    void answer() {
+        answered_ = true;
+        // Input taken by a layer makes no message: wake the box's loop to see the answer.
+        post_thread_message(current_thread_id(), WM_NULL, 0, 0);
+    }
+
     std::wstring caption_;
     std::vector<std::wstring> lines_;
     int32_t line_height_ = 13;

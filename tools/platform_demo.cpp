@@ -1,11 +1,12 @@
 // A window on the emulated device: a few coloured rectangles, two timers, and the last key and
-// tap in its title. It shows that both backends carry the same picture and the same input.
+// tap in its title; the M key opens a message box. It shows that both backends carry the same picture and the same input.
 //   METRONOME_BACKEND=headless METRONOME_SCRIPT=demo.txt platform-demo
 #include <cstdio>
 #include <string>
 
 #include "platform/backend.h"
 #include "platform/draw_context.h"
+#include "platform/message_box.h"
 #include "platform/messages.h"
 #include "platform/text_encoding.h"
 #include "platform/virtual_keys.h"
@@ -24,8 +25,13 @@ public:
                             intptr_t lparam) override {
         switch (message) {
             case WM_PAINT: {
-                PaintScope paint(window);
-                draw(paint.surface(), paint.dirty());
+                {
+                    PaintScope paint(window);
+                    draw(paint.surface(), paint.dirty());
+                }
+                // The title follows the picture, so whoever sees the new title sees the new
+                // picture too.
+                update_title(window);
                 return 0;
             }
             case WM_ERASEBKGND:
@@ -34,15 +40,14 @@ public:
                 std::string_view name = virtual_key_name(static_cast<uint32_t>(wparam));
                 key_ = name.empty() ? "?" : std::string(name);
                 ++keys_;
+                if (wparam == 'M') show_message_box(L"Demo", L"A message box over the demo");
                 invalidate_rect(window, nullptr, false);
-                update_title(window);
                 return 0;
             }
             case WM_LBUTTONDOWN:
                 tap_ = {lparam_low(lparam), lparam_high(lparam)};
                 tapped_ = true;
                 invalidate_rect(window, nullptr, false);
-                update_title(window);
                 return 0;
             case WM_TIMER:
                 ++(wparam == kFastTimer ? fast_ : slow_);

@@ -203,8 +203,9 @@ private:
                 handle(e);
                 while (SDL_PollEvent(&e)) handle(e);
             }
-            update_extras();
+            // Pixels first: a title that shows a new state never comes before its picture.
             present();
+            update_extras();
         }
         close();
     }

@@ -1,0 +1,23 @@
+#!/bin/sh
+# Runs inside xvfb-run: starts platform-demo on the sdl backend, drives it with xdotool and
+# checks that the desktop window shows the device screen and follows keys and clicks.
+# Usage: sdl_demo_check.sh DEMO OUTDIR
+set -eu
+demo=$1
+out=$2
+METRONOME_BACKEND=sdl METRONOME_ZOOM=1 METRONOME_DEVICE=smartphone-240x320 "$demo" \
+  >"$out/sdl-demo.log" 2>&1 &
+pid=$!
+trap 'kill $pid 2>/dev/null || true' EXIT
+wid=$(timeout 60 xdotool search --sync --name '^Demo key=' | head -n 1)
+xdotool windowfocus --sync "$wid" 2>/dev/null || true
+xdotool key --window "$wid" Right
+timeout 60 xdotool search --sync --name 'key=Right' >/dev/null
+# 50,100 on the desktop is client point 50,73 under the 27-pixel title bar.
+xdotool mousemove --window "$wid" 50 100 click 1
+timeout 60 xdotool search --sync --name 'tap=50,73' >/dev/null
+import -window "$wid" "$out/sdl.png"
+kill $pid
+wait $pid || true
+trap - EXIT
+echo ok

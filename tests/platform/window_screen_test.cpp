@@ -1,0 +1,307 @@
+#include <gtest/gtest.h>
+
+#include <future>
+
+#include "platform/input.h"
+#include "platform/message_box.h"
+#include "platform/message_box_view.h"
+#include "platform/screen_layer.h"
+#include "platform/virtual_keys.h"
+#include "tests/platform/window_test_support.h"
+
+namespace {
+
+using namespace platform;
+
+constexpr Pixel kRed = 0xFF0000;
+constexpr Pixel kBlue = 0x0000FF;
+
+// A layer that fills itself with one colour and takes the input its flags say.
+class ColourLayer : public ScreenLayer {
+public:
+    explicit ColourLayer(Pixel colour) : colour_(colour) {}
+    void paint_layer(Bitmap& surface, const Rect& dirty) override {
+        for (int32_t y = dirty.top; y < dirty.bottom; ++y) {
+            for (int32_t x = dirty.left; x < dirty.right; ++x) surface.set(x, y, colour_);
+        }
+    }
+    bool on_layer_key(uint32_t key, bool down) override {
+        keys.push_back({key, down});
+        return key == take_key;
+    }
+    bool on_layer_stylus(StylusAction action, Point p) override {
+        stylus.push_back({action, p});
+        return take_stylus && (action == StylusAction::Down ? bounds.contains(p) : true);
+    }
+
+    uint32_t take_key = 0;
+    bool take_stylus = false;
+    Rect bounds;
+    std::vector<std::pair<uint32_t, bool>> keys;
+    std::vector<std::pair<StylusAction, Point>> stylus;
+
+private:
+    Pixel colour_;
+};
+
+class ScreenTest : public ::testing::Test {
+protected:
+    WindowId create(test::Recorder& rec, WindowDesc desc) {
+        WindowId w = ui_.run([&] { return create_window(desc, &rec); });
+        settle();
+        return w;
+    }
+    template <typename F>
+    void on_ui(F f) {
+        ui_.run([&] {
+            f();
+            return 0;
+        });
+        settle();
+    }
+    void destroy(WindowId w) {
+        on_ui([&] { destroy_window(w); });
+    }
+
+    test::DeviceFixture device_;
+    test::UiThread ui_;
+};
+
+TEST_F(ScreenTest, windows_are_composed_in_z_order_under_the_two_bars) {
+    test::Recorder ra(kRed);
+    test::Recorder rb(kBlue);
+    WindowId a = create(ra, test::window_desc(L"A", {0, 0, 240, 320}));
+    WindowId b = create(rb, test::window_desc(L"B", {100, 100, 200, 200}));
+    Bitmap screen = screen_snapshot();
+    EXPECT_EQ(screen.at(50, 50), kRed);
+    EXPECT_EQ(screen.at(150, 150), kBlue) << "the newer window is on top";
+    EXPECT_EQ(screen.at(239, 5), kTitleBarColour) << "the title bar covers the window";
+    EXPECT_EQ(screen.at(10, 320 - 27), kBottomBandColour);
+    EXPECT_EQ(screen.at(10, 320 - 28), kRed) << "the band is as high as the title bar (27)";
+
+    on_ui([&] { show_window(b, false); });
+    EXPECT_EQ(screen_snapshot().at(150, 150), kRed) << "hiding uncovers what is below";
+    destroy(b);
+    destroy(a);
+    EXPECT_EQ(screen_snapshot().at(50, 50), kDesktopColour);
+}
+
+TEST_F(ScreenTest, the_title_bar_shows_the_foreground_windows_title) {
+    test::Recorder r(kRed);
+    WindowDesc d = test::window_desc(L"", {0, 27, 240, 293});
+    d.title = L"";
+    WindowId w = create(r, d);
+    auto title_pixels = [] {
+        Bitmap s = screen_snapshot();
+        int text = 0;
+        for (int32_t y = 0; y < screen_bar_height(); ++y) {
+            for (int32_t x = 0; x < s.width(); ++x) text += s.at(x, y) != kTitleBarColour;
+        }
+        return text;
+    };
+    EXPECT_EQ(title_pixels(), 0) << "an empty title leaves the bar plain";
+    on_ui([&] { set_window_text(w, L"Metronome"); });
+    EXPECT_GT(title_pixels(), 20);
+    destroy(w);
+}
+
+TEST_F(ScreenTest, composition_touches_only_what_changed) {
+    test::Recorder r(kRed);
+    WindowId w = create(r, test::window_desc(L"A", {0, 27, 240, 293}));
+    screen_snapshot();
+    EXPECT_TRUE(compose_screen(nullptr).is_empty()) << "nothing changed since";
+    on_ui([&] {
+        Rect part{5, 6, 25, 16};
+        invalidate_rect(w, &part, false);
+    });
+    Rect presented;
+    compose_screen([&](const Bitmap&, const Rect& changed) { presented = changed; });
+    EXPECT_EQ(presented, (Rect{5, 33, 25, 43}));
+    destroy(w);
+}
+
+TEST_F(ScreenTest, stylus_goes_to_the_window_under_it_in_client_coordinates) {
+    test::Recorder ra, rb;
+    WindowId a = create(ra, test::window_desc(L"A", {0, 27, 240, 293}));
+    WindowId b = create(rb, test::window_desc(L"B", {100, 100, 200, 200}));
+    ra.clear();
+    rb.clear();
+    inject_stylus(StylusAction::Move, {150, 150});  // no press yet: dropped
+    inject_stylus(StylusAction::Down, {150, 150});
+    inject_stylus(StylusAction::Move, {160, 155});
+    inject_stylus(StylusAction::Up, {160, 155});
+    inject_stylus(StylusAction::DoubleDown, {150, 150});
+    inject_stylus(StylusAction::Up, {150, 150});
+    inject_stylus(StylusAction::Down, {20, 10});  // on the title bar: dropped
+    inject_stylus(StylusAction::Up, {20, 10});
+    settle();
+    std::vector<uint32_t> mouse;
+    for (uint32_t m : rb.messages()) {
+        if (m >= WM_MOUSEMOVE && m <= WM_LBUTTONDBLCLK) mouse.push_back(m);
+    }
+    EXPECT_EQ(mouse, (std::vector<uint32_t>{WM_LBUTTONDOWN, WM_MOUSEMOVE, WM_LBUTTONUP,
+                                            WM_LBUTTONDBLCLK, WM_LBUTTONUP}));
+    auto down = rb.only(WM_LBUTTONDOWN);
+    ASSERT_EQ(down.size(), 1u);
+    EXPECT_EQ(lparam_low(down[0].lparam), 50);
+    EXPECT_EQ(lparam_high(down[0].lparam), 50);
+    EXPECT_TRUE(ra.only(WM_LBUTTONDOWN).empty());
+
+    // With the capture, the stylus stays with the window wherever it goes.
+    on_ui([&] { set_capture(b); });
+    inject_stylus(StylusAction::Down, {10, 40});
+    inject_stylus(StylusAction::Up, {10, 40});
+    settle();
+    auto captured = rb.only(WM_LBUTTONDOWN);
+    ASSERT_EQ(captured.size(), 2u);
+    EXPECT_EQ(lparam_low(captured[1].lparam), -90);
+    EXPECT_EQ(lparam_high(captured[1].lparam), -60);
+    on_ui([] { release_capture(); });
+
+    on_ui([&] { enable_window(b, false); });
+    inject_stylus(StylusAction::Down, {150, 150});
+    settle();
+    EXPECT_EQ(rb.only(WM_LBUTTONDOWN).size(), 2u) << "a disabled window gets no taps";
+    EXPECT_TRUE(ra.only(WM_LBUTTONDOWN).empty()) << "nor the window below it";
+    inject_stylus(StylusAction::Up, {150, 150});
+    destroy(b);
+    destroy(a);
+}
+
+TEST_F(ScreenTest, keys_go_to_the_focus_window) {
+    test::Recorder ra, rb;
+    WindowId a = create(ra, test::window_desc(L"A", {}));
+    WindowId b = create(rb, test::window_desc(L"B", {}));
+    on_ui([&] { set_focus(a); });
+    inject_key(VK_LEFT, true);
+    inject_key(VK_LEFT, false);
+    inject_text(L"hi");
+    settle();
+    auto downs = ra.only(WM_KEYDOWN);
+    ASSERT_EQ(downs.size(), 1u);
+    EXPECT_EQ(downs[0].wparam, VK_LEFT);
+    EXPECT_EQ(ra.only(WM_KEYUP).size(), 1u);
+    auto chars = ra.only(WM_CHAR);
+    ASSERT_EQ(chars.size(), 2u);
+    EXPECT_EQ(chars[0].wparam, static_cast<uintptr_t>('h'));
+    EXPECT_TRUE(rb.only(WM_KEYDOWN).empty());
+    destroy(b);
+    destroy(a);
+}
+
+TEST_F(ScreenTest, layers_draw_over_windows_and_have_first_pick_of_input) {
+    test::Recorder r(kRed);
+    WindowId w = create(r, test::window_desc(L"A", {0, 27, 240, 293}));
+    r.clear();
+    ColourLayer band(kBlue);
+    band.take_key = VK_TSOFT1;
+    band.take_stylus = true;
+    band.bounds = bottom_band_rect();
+    LayerId id = ui_.run([&] { return add_screen_layer(&band, LayerLevel::Band, band.bounds); });
+    settle();
+    EXPECT_EQ(screen_snapshot().at(5, 310), kBlue);
+
+    inject_key(VK_TSOFT1, true);
+    inject_key(VK_RETURN, true);
+    inject_stylus(StylusAction::Down, {5, 310});      // on the band: the layer takes it
+    inject_stylus(StylusAction::Move, {5, 100});      // and what follows, anywhere
+    inject_stylus(StylusAction::Up, {5, 100});
+    inject_stylus(StylusAction::Down, {5, 100});      // elsewhere: passed on
+    inject_stylus(StylusAction::Up, {5, 100});
+    settle();
+    auto keys = r.only(WM_KEYDOWN);
+    ASSERT_EQ(keys.size(), 1u);
+    EXPECT_EQ(keys[0].wparam, VK_RETURN) << "the soft key was the layer's";
+    EXPECT_EQ(band.stylus.size(), 4u) << "down, move, up of its press, then the next down";
+    EXPECT_EQ(r.only(WM_LBUTTONDOWN).size(), 1u);
+    EXPECT_TRUE(r.only(WM_MOUSEMOVE).empty());
+
+    on_ui([&] { remove_screen_layer(id); });
+    EXPECT_EQ(screen_snapshot().at(5, 310), kBottomBandColour);
+    destroy(w);
+}
+
+TEST_F(ScreenTest, an_overlay_is_drawn_above_bands_and_repaints_what_it_is_asked_to) {
+    ColourLayer band(kBlue);
+    ColourLayer popup(kRed);
+    LayerId pid = ui_.run([&] { return add_screen_layer(&popup, LayerLevel::Overlay, {0, 250, 100, 300}); });
+    LayerId bid = ui_.run([&] { return add_screen_layer(&band, LayerLevel::Band, bottom_band_rect()); });
+    settle();
+    Bitmap s = screen_snapshot();
+    EXPECT_EQ(s.at(50, 299), kRed) << "the overlay, though older, is above the band";
+    EXPECT_EQ(s.at(150, 299), kBlue);
+    on_ui([&] { set_layer_bounds(pid, {0, 200, 100, 250}); });
+    s = screen_snapshot();
+    EXPECT_EQ(s.at(50, 299), kBlue);
+    EXPECT_EQ(s.at(50, 220), kRed);
+    on_ui([&] {
+        remove_screen_layer(pid);
+        remove_screen_layer(bid);
+    });
+}
+
+TEST_F(ScreenTest, a_message_box_waits_for_enter_and_shows_on_the_screen) {
+    test::Recorder r(kRed);
+    WindowId w = create(r, test::window_desc(L"A", {0, 27, 240, 293}));
+    install_message_box_view();
+    auto answered = std::async(std::launch::async, [&] {
+        ui_.run([&] {
+            show_message_box(L"Caption", L"The text of the box");
+            return 0;
+        });
+    });
+    settle(ui_.id());
+    while (open_message_boxes() == 0) settle();
+    Bitmap s = screen_snapshot();
+    EXPECT_EQ(s.at(220, 160), 0xFFFFFFu) << "the box's body lies over the window";
+    inject_key(VK_LEFT, true);  // swallowed by the box
+    settle();
+    EXPECT_EQ(open_message_boxes(), 1);
+    EXPECT_TRUE(r.only(WM_KEYDOWN).empty());
+    inject_key(VK_RETURN, true);
+    answered.get();
+    settle();
+    EXPECT_EQ(open_message_boxes(), 0);
+    EXPECT_EQ(screen_snapshot().at(220, 160), kRed);
+    set_message_box_handler(nullptr);
+    destroy(w);
+}
+
+TEST_F(ScreenTest, a_message_box_is_answered_by_a_tap_on_its_button_or_by_quit) {
+    install_message_box_view();
+    auto first = std::async(std::launch::async, [&] {
+        ui_.run([&] {
+            show_message_box(L"C", L"T");
+            return 0;
+        });
+    });
+    while (open_message_boxes() == 0) settle();
+    // The OK button sits centred at the bottom of the box, which is centred on the screen.
+    Bitmap s = screen_snapshot();
+    int32_t y = 319;
+    while (y > 0 && s.at(120, y) != 0xD4D0C8u) --y;
+    ASSERT_GT(y, 0) << "no button found";
+    inject_stylus(StylusAction::Down, {120, y});
+    inject_stylus(StylusAction::Up, {120, y});
+    first.get();
+    EXPECT_EQ(open_message_boxes(), 0);
+
+    // A quit ends the box and still reaches the loop outside it.
+    std::promise<bool> quit_seen;
+    auto second = std::async(std::launch::async, [&] {
+        ui_.run([&] {
+            show_message_box(L"C", L"T");
+            Message m;
+            quit_seen.set_value(!get_message(m));
+            post_quit_message(0);  // lets the ui thread's own loop end as usual
+            return 0;
+        });
+    });
+    while (open_message_boxes() == 0) settle();
+    post_thread_message(ui_.id(), WM_QUIT, 0, 0);
+    EXPECT_TRUE(quit_seen.get_future().get());
+    second.get();
+    set_message_box_handler(nullptr);
+}
+
+}  // namespace
