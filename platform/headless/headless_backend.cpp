@@ -59,6 +59,10 @@ public:
     void stop() override {
         stopping_ = true;
         settle_abandon();
+        if (runner_.get_id() == std::this_thread::get_id()) {
+            runner_.detach();
+            return;
+        }
         if (runner_.joinable()) runner_.join();
     }
 

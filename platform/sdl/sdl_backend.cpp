@@ -131,6 +131,11 @@ public:
     void stop() override {
         stopping_ = true;
         wake_sdl();
+        // A lost display makes Xlib end the process from this very thread.
+        if (thread_.get_id() == std::this_thread::get_id()) {
+            thread_.detach();
+            return;
+        }
         if (thread_.joinable()) thread_.join();
     }
 
