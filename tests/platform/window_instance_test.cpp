@@ -144,7 +144,8 @@ TEST_F(InstanceTest, a_peer_of_another_user_is_refused) {
             request.push_back(static_cast<char>(c));
             request.push_back(0);
         }
-        (void)!write(fd, request.data(), request.size());
+        // The server may already have closed: no SIGPIPE.
+        (void)!send(fd, request.data(), request.size(), MSG_NOSIGNAL);
         char answer = 0;
         _exit(read(fd, &answer, 1) == 1 ? 12 : 0);
     }
