@@ -22,12 +22,14 @@ shot() {  # shot NAME DEVICE SKIN LANGUAGE SCRIPT-LINES...
 
 shot classic-smartphone-240x320 smartphone-240x320 Classic English
 shot classic-smartphone-480x640 smartphone-480x640 Classic English
+shot classic-smartphone-320x240 smartphone-320x240 Classic English
 shot classic-pocketpc-240x320 pocketpc-240x320 Classic English
 shot classic-pocketpc-480x640 pocketpc-480x640 Classic English
 shot classic-pocketpc-old-240x320 pocketpc-old-240x320 Classic English
 shot compact-smartphone-176x220 smartphone-176x220 Compact English
 shot night-smartphone-240x320 smartphone-240x320 Night English
 shot night-smartphone-480x640 smartphone-480x640 Night English
+shot night-smartphone-320x240 smartphone-320x240 Night English
 shot night-smartphone-176x220 smartphone-176x220 Night English
 shot night-pocketpc-240x320 pocketpc-240x320 Night English
 shot classic-menu-smartphone-240x320 smartphone-240x320 Classic English "key SoftRight" "key Right"

@@ -324,7 +324,8 @@ TEST_F(ProgramTest, EveryDeviceProfileStartsWithASkinMadeForIt) {
         const char* skin;
     };
     for (const Case c : {Case{"smartphone-176x220", "Compact"}, Case{"smartphone-240x320", "Classic"},
-                         Case{"smartphone-480x640", "Classic"}, Case{"pocketpc-240x320", "Classic"},
+                         Case{"smartphone-480x640", "Classic"}, Case{"smartphone-320x240", "Classic"},
+                         Case{"pocketpc-240x320", "Classic"},
                          Case{"pocketpc-480x640", "Classic"}, Case{"pocketpc-old-240x320", "Classic"}}) {
         SCOPED_TRACE(c.device);
         SetUp();

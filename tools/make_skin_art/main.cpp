@@ -264,6 +264,9 @@ struct MainGeometry {
 const MainGeometry kLarge = {240, 266, 22,
                              {6, 26, 234, 114}, {6, 118, 234, 162}, {6, 166, 234, 210},
                              {66, 214, 234, 262}, {6, 214, 62, 262}, 7};
+const MainGeometry kLandscape = {320, 240, 22,
+                                 {6, 26, 314, 114}, {6, 118, 158, 162}, {162, 118, 314, 162},
+                                 {66, 166, 314, 236}, {6, 166, 62, 236}, 7};
 const MainGeometry kSmall = {176, 180, 17,
                              {3, 19, 173, 82}, {3, 84, 173, 118}, {3, 120, 173, 152},
                              {43, 154, 173, 178}, {3, 154, 40, 178}, 5};
@@ -417,6 +420,9 @@ void main_set(const std::string& dir, const Palette& p, bool dark, bool large, b
         });
         both(dir, "bar12", true, [&](const std::string& o, int s) { bar_sheet(o, p, 12, s); });
         both(dir, "icon18", true, [&](const std::string& o, int s) { icon(o, p, 18, s); });
+        both(dir, "bgland", false, [&](const std::string& o, int s) {
+            main_background(o, p, kLandscape, dark, s);
+        });
     }
     if (small) {
         both(dir, "bg176", false, [&](const std::string& o, int s) { main_background(o, p, kSmall, dark, s); });
