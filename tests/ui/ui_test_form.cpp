@@ -20,28 +20,33 @@ UiTestForm::~UiTestForm() {
 }
 
 void UiTestForm::on_click(skinner::Control* sender, const skinner::ClickInfo& info) {
-    events.push_back(L"click " + sender->get_id() + L" " + std::to_wstring(info.double_click) +
+    record(L"click " + sender->get_id() + L" " + std::to_wstring(info.double_click) +
                      L" " + std::to_wstring(info.x) + L" " + std::to_wstring(info.y));
     if (click_hook) click_hook(sender);
 }
 
 void UiTestForm::bring_to_front(const std::wstring& text) {
-    events.push_back(L"front " + text);
+    record(L"front " + text);
     Form::bring_to_front(text);
 }
 
 void UiTestForm::on_value_requested(skinner::Control* sender, double value) {
     wchar_t text[32];
     std::swprintf(text, 32, L"%.2f", value);
-    events.push_back(L"value " + sender->get_id() + L" " + text);
+    record(L"value " + sender->get_id() + L" " + text);
     if (sender == progress_.get()) progress_->set_value(value);
 }
 
 void UiTestForm::on_changed(skinner::Control* sender) {
-    events.push_back(L"changed " + sender->get_id());
+    record(L"changed " + sender->get_id());
 }
 
-void UiTestForm::on_command(const std::wstring& command) { events.push_back(L"command " + command); }
+void UiTestForm::on_command(const std::wstring& command) { record(L"command " + command); }
+
+void UiTestForm::record(const std::wstring& event) {
+    events.push_back(event);
+    if (event_hook) event_hook();
+}
 
 std::wstring test_skin_path() {
     const std::string path = std::string(METRONOME_BIN_DIR) + "/test-data/ui/ui_test.skin";

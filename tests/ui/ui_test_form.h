@@ -34,8 +34,12 @@ public:
     // Runs after a click was recorded (tests open other forms or close this one from it).
     std::function<void(skinner::Control* sender)> click_hook;
     bool refuse_close = false;
+    // Runs after every recorded event.
+    std::function<void()> event_hook;
 
 private:
+    void record(const std::wstring& event);
+
     std::unique_ptr<skinner::ControlButton> three_;
     std::unique_ptr<skinner::ControlCheckBox> check_;
     std::unique_ptr<skinner::ControlProgress> progress_;
