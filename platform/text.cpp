@@ -3,6 +3,7 @@
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_OUTLINE_H
 #include FT_SYNTHESIS_H
 #include FT_TRUETYPE_TABLES_H
 
@@ -78,8 +79,13 @@ Engine& engine() {
 struct FaceChoice {
     std::string file;
     int index = 0;
-    bool synth_bold = false;
-    bool synth_italic = false;
+};
+
+// What a face lacks of the style asked for and has to be made up when glyphs are rendered.
+struct Synthesis {
+    bool embolden = false;          // thicker strokes and a wider advance
+    bool embolden_outline = false;  // thicker strokes only: the face's advances are already bold
+    bool oblique = false;
 };
 
 // The file fontconfig picks for the family; empty when the family is not installed.
@@ -106,14 +112,54 @@ FaceChoice match_family(Engine& e, const std::string& family, bool bold, bool it
         same_family(reinterpret_cast<const char*>(matched_family), family)) {
         choice.file = reinterpret_cast<const char*>(file);
         FcPatternGetInteger(match, FC_INDEX, 0, &choice.index);
-        int weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
-        FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
-        FcPatternGetInteger(match, FC_SLANT, 0, &slant);
-        choice.synth_bold = bold && weight < FC_WEIGHT_DEMIBOLD;
-        choice.synth_italic = italic && slant == FC_SLANT_ROMAN;
     }
     FcPatternDestroy(match);
     return choice;
+}
+
+bool open_face(Engine& e, const FaceChoice& choice, FT_Face* out) {
+    if (e.library == nullptr || choice.file.empty()) return false;
+    FT_Face face = nullptr;
+    if (FT_New_Face(e.library, choice.file.c_str(), choice.index, &face) != 0) return false;
+    if (!FT_IS_SCALABLE(face)) {
+        FT_Done_Face(face);
+        return false;
+    }
+    *out = face;
+    return true;
+}
+
+// The unscaled outline of 'o', to tell whether two faces draw the same strokes.
+bool same_outline(FT_Face a, FT_Face b) {
+    FT_BBox box[2];
+    short points[2];
+    FT_Face faces[2] = {a, b};
+    for (int i = 0; i < 2; ++i) {
+        if (FT_Load_Char(faces[i], 'o', FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP) != 0) return false;
+        FT_Outline_Get_CBox(&faces[i]->glyph->outline, &box[i]);
+        points[i] = faces[i]->glyph->outline.n_points;
+    }
+    return points[0] == points[1] && box[0].xMin == box[1].xMin && box[0].xMax == box[1].xMax &&
+           box[0].yMin == box[1].yMin && box[0].yMax == box[1].yMax;
+}
+
+// fontconfig's own rules claim a synthesised style for the faces it matches, so the face file
+// itself is asked. The wine Tahoma Bold has bold advances and bitmaps but the regular outlines.
+Synthesis synthesis_for(Engine& e, FT_Face face, const std::string& family, bool bold,
+                        bool italic) {
+    Synthesis s;
+    s.oblique = italic && (face->style_flags & FT_STYLE_FLAG_ITALIC) == 0;
+    if (!bold) return s;
+    if ((face->style_flags & FT_STYLE_FLAG_BOLD) == 0) {
+        s.embolden = true;
+        return s;
+    }
+    FT_Face regular = nullptr;
+    if (open_face(e, match_family(e, family, false, italic), &regular)) {
+        s.embolden_outline = same_outline(face, regular);
+        FT_Done_Face(regular);
+    }
+    return s;
 }
 
 struct Glyph {
@@ -137,14 +183,14 @@ public:
         if (family.empty()) family = kSystemFamily;
         const bool bold = spec.weight >= 700;
         FaceChoice choice = match_family(e, family, bold, spec.italic);
-        if (choice.file.empty() || !load(e, choice, &face_)) {
-            choice = match_family(e, kFallbackFamily, bold, spec.italic);
-            if (choice.file.empty() || !load(e, choice, &face_)) return false;
+        if (!open_face(e, choice, &face_)) {
+            family = kFallbackFamily;
+            choice = match_family(e, family, bold, spec.italic);
+            if (!open_face(e, choice, &face_)) return false;
             is_fallback_ = true;
         }
         file_ = choice.file;
-        synth_bold_ = choice.synth_bold;
-        synth_italic_ = choice.synth_italic;
+        synthesis_ = synthesis_for(e, face_, family, bold, spec.italic);
         bold_ = bold;
         italic_ = spec.italic;
         underline_ = spec.underline;
@@ -194,53 +240,43 @@ public:
     int32_t underline_thickness() const { return underline_thickness_; }
 
 private:
-    static bool load(Engine& e, const FaceChoice& choice, FT_Face* out) {
-        if (e.library == nullptr) return false;
-        FT_Face face = nullptr;
-        if (FT_New_Face(e.library, choice.file.c_str(), choice.index, &face) != 0) return false;
-        if (!FT_IS_SCALABLE(face)) {
-            FT_Done_Face(face);
-            return false;
-        }
-        *out = face;
-        return true;
-    }
-
     // The face holding c: the chosen one, or DejaVu Sans for characters it lacks.
-    FT_Face face_for(wchar_t c, FT_UInt* index, bool* synth_bold, bool* synth_italic) {
+    FT_Face face_for(wchar_t c, FT_UInt* index, Synthesis* synthesis) {
         *index = FT_Get_Char_Index(face_, static_cast<FT_ULong>(c));
-        *synth_bold = synth_bold_;
-        *synth_italic = synth_italic_;
+        *synthesis = synthesis_;
         if (*index != 0 || is_fallback_) return face_;
         if (!fallback_tried_) {
             fallback_tried_ = true;
             Engine& e = engine();
-            FaceChoice choice = match_family(e, kFallbackFamily, bold_, italic_);
-            if (!choice.file.empty() && load(e, choice, &fallback_)) {
+            if (open_face(e, match_family(e, kFallbackFamily, bold_, italic_), &fallback_)) {
                 FT_Set_Char_Size(fallback_, 0, em_26_6_, 72, 72);
-                fallback_synth_bold_ = choice.synth_bold;
-                fallback_synth_italic_ = choice.synth_italic;
+                fallback_synthesis_ = synthesis_for(e, fallback_, kFallbackFamily, bold_, italic_);
             }
         }
         if (fallback_ == nullptr) return face_;
         FT_UInt other = FT_Get_Char_Index(fallback_, static_cast<FT_ULong>(c));
         if (other == 0) return face_;
         *index = other;
-        *synth_bold = fallback_synth_bold_;
-        *synth_italic = fallback_synth_italic_;
+        *synthesis = fallback_synthesis_;
         return fallback_;
     }
 
     Glyph render(wchar_t c) {
         Glyph g;
         FT_UInt index = 0;
-        bool synth_bold = false, synth_italic = false;
-        FT_Face face = face_for(c, &index, &synth_bold, &synth_italic);
+        Synthesis synthesis;
+        FT_Face face = face_for(c, &index, &synthesis);
         // Small sizes of the wine faces carry 1-bit bitmaps; the outlines look like the phone.
         if (FT_Load_Glyph(face, index, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_NORMAL) != 0) return g;
         FT_GlyphSlot slot = face->glyph;
-        if (synth_italic) FT_GlyphSlot_Oblique(slot);
-        if (synth_bold) FT_GlyphSlot_Embolden(slot);
+        if (synthesis.oblique) FT_GlyphSlot_Oblique(slot);
+        if (synthesis.embolden) FT_GlyphSlot_Embolden(slot);
+        if (synthesis.embolden_outline && slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+            // The strength FreeType's own emboldening uses, applied to the strokes alone.
+            const FT_Pos strength = FT_MulFix(face->units_per_EM, face->size->metrics.y_scale) / 24;
+            FT_Outline_Embolden(&slot->outline, strength);
+            FT_Outline_Translate(&slot->outline, -strength / 2, 0);
+        }
         g.advance = static_cast<int32_t>((slot->advance.x + 32) >> 6);
         if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return g;
         const FT_Bitmap& bm = slot->bitmap;
@@ -264,10 +300,8 @@ private:
     bool bold_ = false;
     bool italic_ = false;
     bool underline_ = false;
-    bool synth_bold_ = false;
-    bool synth_italic_ = false;
-    bool fallback_synth_bold_ = false;
-    bool fallback_synth_italic_ = false;
+    Synthesis synthesis_;
+    Synthesis fallback_synthesis_;
     FT_F26Dot6 em_26_6_ = 16 * 64;
     int32_t ascent_ = 0;
     int32_t descent_ = 0;

@@ -82,6 +82,47 @@ TEST(TextFonts, negative_height_is_the_em_and_positive_the_cell) {
     EXPECT_NEAR(wide.cx, 2 * narrow.cx, narrow.cx / 10) << "hinting moves widths a little";
 }
 
+int64_t ink_amount(const Bitmap& b) {
+    int64_t sum = 0;
+    for (int32_t y = 0; y < b.height(); ++y)
+        for (int32_t x = 0; x < b.width(); ++x) sum += 255 - (b.at(x, y) & 0xFF);
+    return sum;
+}
+
+Bitmap drawn(const platform::Font& font, const std::wstring& text) {
+    Bitmap b(200, 50, kWhite);
+    DrawContext dc(&b);
+    platform::draw_text(dc, &font, text, Rect{5, 0, 200, 50}, 0, platform::kTextSingleLine);
+    return b;
+}
+
+TEST(TextFonts, bold_and_italic_show_in_the_strokes) {
+    for (const std::wstring face : {L"Tahoma", L"No Such Face 42"}) {
+        auto regular = make(-24, face);
+        auto bold = make(-24, face, 700);
+        EXPECT_GT(platform::measure_text(bold.get(), L"Presto").cx,
+                  platform::measure_text(regular.get(), L"Presto").cx);
+        // Wine's Tahoma Bold carries the regular outlines: they must be thickened.
+        EXPECT_GT(ink_amount(drawn(*bold, L"Presto")), ink_amount(drawn(*regular, L"Presto")) * 5 / 4)
+            << std::string(face.begin(), face.end());
+    }
+    FontSpec spec;
+    spec.height = -40;
+    spec.italic = true;
+    auto italic = platform::create_font(spec);
+    auto upright = make(-40);
+    auto lean = [](const Bitmap& b) {  // first ink column of the top row minus the bottom row's
+        const Rect r = ink(b);
+        auto first = [&](int32_t y) {
+            for (int32_t x = 0; x < b.width(); ++x)
+                if (b.at(x, y) != kWhite) return x;
+            return -1;
+        };
+        return first(r.top) - first(r.bottom - 1);
+    };
+    EXPECT_GT(lean(drawn(*italic, L"l")), lean(drawn(*upright, L"l")) + 3);
+}
+
 TEST(TextMeasure, widths_add_up_and_lines_stack) {
     auto font = make(-13);
     const int32_t lh = font->line_height();
