@@ -1,5 +1,9 @@
 metronome_test(app_choice_test SOURCES skin_finder_test.cpp tap_tempo_test.cpp DEPS app_choice)
 
+# The application's controls in this process, on the shipped Classic skin.
+metronome_test(app_controls_test SOURCES controls_test.cpp DEPS app)
+add_dependencies(app_controls_test skins)
+
 # The real program from headless scripts; it needs the program and its files built.
 metronome_test(metronome_program_test SOURCES metronome_program_test.cpp)
 add_dependencies(metronome_program_test metronome)

@@ -1,0 +1,177 @@
+// The application's own controls on the shipped Classic skin, in this process: the cyclic
+// list's index rules and events, the press-to-act button, focus looks, the volume panel.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/cyclic_combo.h"
+#include "app/panel_position.h"
+#include "platform/screen.h"
+#include "runtime/application.h"
+#include "runtime/strings.h"
+#include "skin/properties.h"
+#include "ui/form.h"
+
+namespace {
+
+using skinner::Control;
+
+// Records the events that reach the form.
+struct Recorder : skinner::Listener {
+    void on_selection_changed(Control* sender) override { selections.push_back(sender); }
+    void on_click(Control* sender, const skinner::ClickInfo&) override { clicks.push_back(sender); }
+    void on_changed(Control* sender) override { changes.push_back(sender); }
+    std::vector<Control*> selections, clicks, changes;
+};
+
+class ControlsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        const auto dir = std::filesystem::path(METRONOME_TEST_TMP) / "app_controls_registry";
+        std::filesystem::create_directories(dir);
+        setenv("METRONOME_REGISTRY_DIR", dir.c_str(), 1);
+        application = new os::Application();
+    }
+    static void TearDownTestSuite() {
+        delete application;
+        application = nullptr;
+    }
+    void SetUp() override {
+        skin.load_skin_and_language(
+            liba::narrow_to_wide(std::string(METRONOME_BIN_DIR) + "/skins/Classic/Classic.skin"),
+            L"", platform::screen_size());
+        form = std::make_unique<skinner::Form>(nullptr, &skin, L"FormMain", &recorder);
+    }
+    void TearDown() override {
+        combo.reset();
+        volume.reset();
+        form.reset();
+    }
+    CyclicCombo& make_combo(int count, bool wraps) {
+        combo = std::make_unique<CyclicCombo>(form.get(), L"panelMeasure", skinner::FromForm);
+        combo->set_wraps(wraps);
+        for (int i = 0; i < count; ++i) combo->entries.push_back(liba::to_text(i));
+        return *combo;
+    }
+
+    static os::Application* application;
+    skinner::Properties skin;
+    Recorder recorder;
+    std::unique_ptr<skinner::Form> form;
+    std::unique_ptr<CyclicCombo> combo;
+    std::unique_ptr<PanelPosition> volume;
+};
+os::Application* ControlsTest::application = nullptr;
+
+TEST_F(ControlsTest, WrappingListTakesAnyIndexModuloItsLength) {
+    CyclicCombo& c = make_combo(8, true);
+    struct Case {
+        int32_t set, want;
+    };
+    for (const Case k : {Case{-1, 7}, Case{8, 0}, Case{17, 1}, Case{-9, 7}, Case{3, 3}}) {
+        c.set_index(k.set);
+        EXPECT_EQ(c.index, k.want) << k.set;
+        EXPECT_EQ(c.shown_text(), liba::to_text(k.want));
+        EXPECT_TRUE(c.left_button().is_enabled());
+        EXPECT_TRUE(c.right_button().is_enabled());
+    }
+    // -1 -> 7, 8 -> 0, 17 -> 1, -9 -> 7, 3: five changes, each raised once.
+    EXPECT_EQ(recorder.selections.size(), 5u);
+    c.set_index(11);  // 3 again
+    c.refresh();
+    EXPECT_EQ(recorder.selections.size(), 5u);
+}
+
+TEST_F(ControlsTest, ListThatDoesNotWrapStopsAtItsEnds) {
+    CyclicCombo& c = make_combo(211, false);
+    c.set_index(300);
+    EXPECT_EQ(c.index, 210);
+    EXPECT_FALSE(c.right_button().is_enabled());
+    EXPECT_TRUE(c.left_button().is_enabled());
+    const size_t events = recorder.selections.size();
+    EXPECT_TRUE(c.on_key_down(skinner::KEY_RIGHT));
+    EXPECT_TRUE(c.on_key_up(skinner::KEY_RIGHT));
+    EXPECT_EQ(c.index, 210);
+    EXPECT_EQ(recorder.selections.size(), events);
+    c.on_key_down(skinner::KEY_LEFT);
+    c.on_key_up(skinner::KEY_LEFT);
+    EXPECT_EQ(c.index, 209);
+    c.set_index(-5);
+    EXPECT_EQ(c.index, 0);
+    EXPECT_FALSE(c.left_button().is_enabled());
+    EXPECT_TRUE(c.right_button().is_enabled());
+}
+
+TEST_F(ControlsTest, ListWithoutEntriesHasNoSelection) {
+    CyclicCombo& c = make_combo(0, true);
+    c.refresh();
+    EXPECT_EQ(c.index, -1);
+    EXPECT_EQ(c.shown_text(), L"");
+    EXPECT_FALSE(c.left_button().is_enabled());
+    EXPECT_FALSE(c.right_button().is_enabled());
+    EXPECT_TRUE(recorder.selections.empty());
+}
+
+TEST_F(ControlsTest, ButtonActsOnPressOnlyAndClicksReachTheFormAsTheList) {
+    CyclicCombo& c = make_combo(8, true);
+    c.refresh();  // 7
+    ControlButt& right = c.right_button();
+    right.set_down(true);
+    EXPECT_EQ(c.index, 0);
+    right.set_down(false);  // a release fires nothing
+    right.click(right.programmatic_click_info());
+    EXPECT_EQ(c.index, 0);
+    ASSERT_EQ(recorder.clicks.size(), 1u);
+    EXPECT_EQ(recorder.clicks[0], &c);
+    // Other keys are not the list's.
+    EXPECT_FALSE(c.on_key_down(skinner::KEY_UP));
+    EXPECT_FALSE(c.on_key_down(skinner::KEY_ENTER));
+}
+
+TEST_F(ControlsTest, FocusShowsTheFocusLookAndLosingItReleasesAHeldButton) {
+    CyclicCombo& c = make_combo(211, false);
+    c.refresh();
+    c.right_button().auto_repeat = true;
+    EXPECT_FALSE(c.focus_shown());
+    c.on_focus_gained();
+    EXPECT_TRUE(c.focus_shown());
+    c.on_key_down(skinner::KEY_RIGHT);
+    EXPECT_TRUE(c.right_button().is_down());
+    EXPECT_TRUE(c.right_button().repeat_timer.is_running());
+    c.on_focus_lost(nullptr);
+    EXPECT_FALSE(c.focus_shown());
+    EXPECT_FALSE(c.right_button().is_down());
+    EXPECT_FALSE(c.right_button().repeat_timer.is_running());
+    EXPECT_EQ(c.right_button().repeat_count, 0);
+}
+
+TEST_F(ControlsTest, VolumePanelStepsByFiveHundredthsAndStopsAtTheEnds) {
+    volume = std::make_unique<PanelPosition>(form.get(), L"panelVolume", skinner::FromForm);
+    skinner::ControlProgress& bar = volume->bar();
+    EXPECT_DOUBLE_EQ(bar.get_value(), 0.0);
+    volume->on_key_down(skinner::KEY_RIGHT);
+    volume->on_key_up(skinner::KEY_RIGHT);
+    EXPECT_NEAR(bar.get_value(), 0.05, 1e-9);
+    ASSERT_EQ(recorder.changes.size(), 1u);
+    EXPECT_EQ(recorder.changes[0], &bar);  // travels on with the bar as sender
+    for (int i = 0; i < 25; ++i) {
+        volume->right_button().set_down(true);
+        volume->right_button().set_down(false);
+    }
+    EXPECT_DOUBLE_EQ(bar.get_value(), 1.0);
+    const size_t changes = recorder.changes.size();
+    volume->right_button().set_down(true);
+    volume->right_button().set_down(false);
+    EXPECT_EQ(recorder.changes.size(), changes);
+    volume->on_value_requested(&bar, 0.25);
+    EXPECT_DOUBLE_EQ(bar.get_value(), 0.25);
+    volume->on_value_requested(volume.get(), 0.75);  // only the bar asks
+    EXPECT_DOUBLE_EQ(bar.get_value(), 0.25);
+    EXPECT_TRUE(volume->left_button().auto_repeat);
+}
+
+}  // namespace
