@@ -108,6 +108,31 @@ TEST_F(ProgramTest, KeysOnTheListsStepAndRepeatInVirtualTime) {
     }
 }
 
+TEST_F(ProgramTest, VolumePanelStepsAndRepeatsWhileHeld) {
+    struct Case {
+        std::string volume;
+        std::vector<std::string> keys;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"0.0", {"key Right"}, "0.050000"},
+        {"0.0", {"keydown Right", "wait 800", "keyup Right"}, "0.100000"},
+        {"0.0", {"keydown Right", "wait 10000", "keyup Right"}, "1.000000"},
+        {"1.0", {"key Left"}, "0.950000"},
+        {"0.03", {"key Left"}, "0.000000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.volume + " " + c.keys[0]);
+        SetUp();
+        store_settings({}, {{"Volume", c.volume}});
+        // The volume panel is the fourth stop of the focus.
+        std::vector<std::string> script = {"wait 100", "key Down", "key Down", "key Down"};
+        script.insert(script.end(), c.keys.begin(), c.keys.end());
+        ASSERT_EQ(run(script).status, 0);
+        EXPECT_EQ(registry()["Volume"], c.expected);
+    }
+}
+
 TEST_F(ProgramTest, ArrowButtonsUnderTheStylusStepTheTempo) {
     store_settings({{"TempoBPM", "64"}}, {});  // 100
     // The right arrow of the tempo list, twice; then the left arrow of the names list.
