@@ -243,4 +243,23 @@ TEST_F(WaveOutTest, NullDeviceOnTheRealClockFinishesBuffersByItself) {
     EXPECT_TRUE(device->close());
 }
 
+// SDL's silent "dummy" driver runs the same sound-card callback path as a real card.
+TEST_F(WaveOutTest, SdlDeviceCountsTheFramesTheCardTook) {
+    platform::clock_use_real();
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    WaveOut* device = open("sdl", {1, 16, 44100});
+    ASSERT_NE(device, nullptr);
+    Buffer a(pcm16(2205, 1)), b(pcm16(441, 1));
+    queue(device, a);
+    queue(device, b);
+    std::vector<const WaveHeader*> done;
+    Message m;
+    while (done.size() < 2 && platform::get_message(m)) {
+        if (m.message == platform::MM_WOM_DONE) done.push_back(reinterpret_cast<WaveHeader*>(m.lparam));
+    }
+    EXPECT_EQ(done, (std::vector<const WaveHeader*>{&a.header, &b.header}));
+    EXPECT_EQ(position(device), 2646u);
+    EXPECT_TRUE(device->close());
+}
+
 }  // namespace
