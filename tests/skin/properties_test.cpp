@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "runtime/fatal_error.h"
+#include "runtime/file.h"
+#include "runtime/log.h"
+#include "runtime/paths.h"
+#include "runtime/registry.h"
 #include "skin/cursor.h"
 #include "skin/font.h"
 #include "tests/skin/skin_fixture.h"
@@ -398,6 +402,44 @@ TEST_F(Properties, skin_suits_device_reads_the_header_only) {
     EXPECT_TRUE(load(other, {240, 320}, {240, 266}).is_valid());
     EXPECT_FALSE(skinner::skin_suits_device(write("tiny.skin", std::vector<uint8_t>(100, 0)), L"",
                                             {240, 320}, {{240, 266}, true}));
+}
+
+}  // namespace
+
+namespace {
+
+// The diagnostic lines of loading, with the log switched on for this test's registry only.
+TEST_F(Properties, loading_writes_its_diagnostic_lines) {
+    ASSERT_TRUE(os::reg_write_dword(L"HKEY_CURRENT_USER\\Software\\Zorquin", L"Log", 1));
+    std::wstring log_path = os::expand_path_macros(L"%app_full_name%.txt");
+    load(path_, {480, 640}, {480, 532});  // knob and glow are enlarged, play has play_x2
+    std::wstring missing = skin("nopic.skin", "skin \"x\"\npicture absent\n");
+    load(missing, {240, 320}, {240, 266});
+    os::get_log().flush();
+    ASSERT_TRUE(os::reg_write_dword(L"HKEY_CURRENT_USER\\Software\\Zorquin", L"Log", 0));
+    os::get_log();  // closes the file
+
+    os::File file(log_path, os::File::kRead);
+    std::string bytes(file.get_size(), '\0');
+    file.read(bytes.data(), static_cast<int32_t>(bytes.size()));
+    ASSERT_GE(bytes.size(), 2u);
+    std::wstring log;
+    for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
+        log.push_back(static_cast<wchar_t>(static_cast<uint8_t>(bytes[i]) |
+                                           (static_cast<uint8_t>(bytes[i + 1]) << 8)));
+    }
+    const wchar_t* sizes =
+        L"sizeof(IntegerNode)=8\nIntegerNode::Size=8\nsizeof(PointNode)=6\nPointNode::Size=6\n"
+        L"sizeof(ColorNode)=6\nColorNode::Size=6\nsizeof(StringNode)=4\nStringNode::Size=4\n"
+        L"sizeof(PictureNode)=20\nPictureNode::Size=20\n";
+    EXPECT_NE(log.find(sizes), std::wstring::npos) << liba::wide_to_narrow(log);
+    EXPECT_NE(log.find(L"bmp: Width=3 Height=2 bmBitsPixel=32 bmPlanes=1\n"
+                       L"bitmap_info_a: bmBitsPixel=32 bmPlanes=1\n"),
+              std::wstring::npos);
+    EXPECT_NE(log.find(L"bmp: Width=256 Height=2 bmBitsPixel=32 bmPlanes=1\n"), std::wstring::npos);
+    EXPECT_EQ(log.find(L"Width=8 Height=4"), std::wstring::npos);  // play_x2 is not resampled
+    EXPECT_NE(log.find(L"PropertiesImpl::PropertiesImpl picture failed to load {absent}\n"),
+              std::wstring::npos);
 }
 
 }  // namespace
