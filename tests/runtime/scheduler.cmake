@@ -1,0 +1,11 @@
+metronome_test(runtime_scheduler_test SOURCES scheduler_test.cpp DEPS runtime LABELS tsan)
+metronome_test(runtime_device_queries_test SOURCES device_queries_test.cpp DEPS runtime)
+
+add_executable(application_second_instance application_second_instance.cpp)
+target_link_libraries(application_second_instance PRIVATE metronome_options runtime)
+set_target_properties(application_second_instance PROPERTIES
+  RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
+metronome_test(runtime_application_test SOURCES application_test.cpp DEPS runtime LABELS tsan)
+add_dependencies(runtime_application_test application_second_instance)
+target_compile_definitions(runtime_application_test PRIVATE
+  METRONOME_SECOND_INSTANCE="$<TARGET_FILE:application_second_instance>")

@@ -1,0 +1,253 @@
+#include <gtest/gtest.h>
+
+#include <future>
+#include <limits>
+#include <thread>
+
+#include "platform/clock.h"
+#include "platform/messages.h"
+#include "platform/settle.h"
+#include "platform/window.h"
+#include "runtime/active_scheduler.h"
+#include "runtime/fatal_error.h"
+#include "runtime/timer.h"
+
+namespace {
+
+using platform::Message;
+
+constexpr uint64_t kNone = std::numeric_limits<uint64_t>::max();
+
+// Takes every message that is there now, as the program's loop would.
+void pump() {
+    Message m;
+    while (platform::peek_message(m)) {
+        platform::translate_message(m);
+        platform::dispatch_message(m);
+    }
+}
+
+// Moves the clock a millisecond at a time, so every expiry is seen at its own time.
+void advance(uint64_t ms) {
+    for (uint64_t i = 0; i < ms; ++i) {
+        platform::clock_advance(1);
+        pump();
+    }
+}
+
+struct Listener : liba::Timer::Listener {
+    void on_timer_expired(liba::Timer* timer) override {
+        fired.push_back(platform::clock_now_ms() - start);
+        if (on_fire) on_fire(timer);
+    }
+    uint64_t start = 0;
+    std::vector<uint64_t> fired;
+    std::function<void(liba::Timer*)> on_fire;
+};
+
+class SchedulerTest : public ::testing::Test {
+protected:
+    SchedulerTest() {
+        ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+        // Near the wrap of the 32-bit tick count, which the signed differences must survive.
+        platform::clock_use_virtual(0xFFFFFFFFull - 250);
+    }
+    ~SchedulerTest() override { pump(); }
+
+    uint64_t now() const { return platform::clock_now_ms(); }
+
+    CActiveScheduler scheduler_;
+};
+
+TEST_F(SchedulerTest, a_zero_timer_expires_from_the_loop_not_inside_start) {
+    Listener l;
+    l.start = now();
+    liba::Timer t(&l);
+    t.start(0.0);
+    EXPECT_TRUE(l.fired.empty());
+    EXPECT_TRUE(t.is_running());
+    pump();
+    EXPECT_EQ(l.fired, (std::vector<uint64_t>{0}));
+    EXPECT_FALSE(t.is_running());
+}
+
+TEST_F(SchedulerTest, one_window_timer_is_armed_for_the_nearest_expiry_then_the_rest) {
+    Listener la, lb;
+    la.start = lb.start = now();
+    liba::Timer a(&la);
+    liba::Timer b(&lb);
+    a.start(0.5);
+    b.start(0.2);
+    EXPECT_EQ(platform::next_timer_due_ms(), now() + 200);
+    advance(200);
+    EXPECT_EQ(lb.fired, (std::vector<uint64_t>{200}));
+    EXPECT_EQ(platform::next_timer_due_ms(), la.start + 500) << "re-armed for the remainder";
+    advance(300);
+    EXPECT_EQ(la.fired, (std::vector<uint64_t>{500}));
+    EXPECT_EQ(platform::next_timer_due_ms(), kNone) << "nothing waits: no window timer";
+}
+
+TEST_F(SchedulerTest, a_stopped_timer_never_calls_its_listener) {
+    Listener l;
+    liba::Timer t(&l);
+    t.start(0.1);
+    advance(50);
+    t.stop();
+    EXPECT_FALSE(t.is_running());
+    advance(200);
+    EXPECT_TRUE(l.fired.empty());
+    t.stop();  // stopping an idle timer does nothing
+}
+
+TEST_F(SchedulerTest, restarting_from_the_listener_makes_a_periodic_timer) {
+    Listener l;
+    l.start = now();
+    liba::Timer t(&l);
+    l.on_fire = [](liba::Timer* timer) { timer->start(0.1); };
+    t.start(0.1);
+    advance(1000);
+    EXPECT_EQ(l.fired, (std::vector<uint64_t>{100, 200, 300, 400, 500, 600, 700, 800, 900, 1000}));
+    t.stop();
+}
+
+TEST_F(SchedulerTest, starting_a_running_timer_restarts_it) {
+    Listener l;
+    l.start = now();
+    liba::Timer t(&l);
+    t.start(0.1);
+    advance(60);
+    t.start(0.1);
+    advance(200);
+    EXPECT_EQ(l.fired, (std::vector<uint64_t>{160}));
+}
+
+// An expired timer waits in the list for its completion; a scan in between (another start)
+// must not complete it a second time.
+TEST_F(SchedulerTest, an_expired_timer_is_completed_once_when_a_scan_comes_in_between) {
+    Listener la, lb;
+    liba::Timer a(&la);
+    liba::Timer b(&lb);
+    a.start(0.1);
+    platform::clock_advance(100);
+    Message m;
+    ASSERT_TRUE(platform::peek_message(m, 0, platform::WM_TIMER, platform::WM_TIMER));
+    platform::dispatch_message(m);  // the scan notifies a; its completion is now pending
+    b.start(1.0);                   // a second scan before the completion runs
+    pump();
+    EXPECT_EQ(la.fired.size(), 1u);
+    b.stop();
+}
+
+// Both expire in one batch; the first listener stops the second timer, whose completion was
+// already taken with the batch.
+TEST_F(SchedulerTest, a_timer_stopped_by_an_earlier_listener_of_its_batch_stays_silent) {
+    Listener la, lb;
+    liba::Timer a(&la);
+    liba::Timer b(&lb);
+    la.on_fire = [&](liba::Timer*) { b.stop(); };
+    a.start(0.05);
+    b.start(0.05);
+    advance(50);
+    EXPECT_EQ(la.fired.size(), 1u);
+    EXPECT_TRUE(lb.fired.empty());
+    EXPECT_FALSE(b.is_running());
+}
+
+TEST_F(SchedulerTest, stopping_a_timer_whose_expiry_is_pending_drops_the_expiry) {
+    Listener l;
+    liba::Timer t(&l);
+    t.start(0.01);
+    platform::clock_advance(10);
+    Message m;
+    ASSERT_TRUE(platform::peek_message(m, 0, platform::WM_TIMER, platform::WM_TIMER));
+    platform::dispatch_message(m);  // expired and pending
+    t.stop();
+    pump();
+    EXPECT_TRUE(l.fired.empty());
+    t.start(0.01);  // and it can run again afterwards
+    advance(10);
+    EXPECT_EQ(l.fired.size(), 1u);
+}
+
+class Request : public CActive {
+public:
+    void on_complete() override {
+        ++completed;
+        completed_on = platform::current_thread_id();
+    }
+    void do_cancel() override { ++cancelled; }
+    int completed = 0;
+    int cancelled = 0;
+    platform::ThreadId completed_on = 0;
+};
+
+TEST_F(SchedulerTest, a_request_completed_on_another_thread_completes_on_the_main_thread) {
+    Request r;
+    r.set_active();
+    std::thread worker([&] { EXPECT_TRUE(r.notify()); });
+    worker.join();
+    EXPECT_EQ(r.completed, 0);
+    pump();
+    EXPECT_EQ(r.completed, 1);
+    EXPECT_EQ(r.completed_on, platform::current_thread_id());
+    EXPECT_FALSE(r.is_active());
+}
+
+TEST_F(SchedulerTest, cancel_withdraws_a_completed_request_before_it_is_handled) {
+    Request r;
+    r.set_active();
+    r.notify();
+    r.cancel();
+    EXPECT_EQ(r.cancelled, 1);
+    pump();
+    EXPECT_EQ(r.completed, 0);
+    r.cancel();
+    EXPECT_EQ(r.cancelled, 1) << "cancel of an idle object does nothing";
+}
+
+TEST_F(SchedulerTest, misuse_ends_the_program) {
+    struct Case {
+        const char* name;
+        std::function<void()> misuse;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"notify idle", [] { Request r; r.notify(); }, "Active object is not active"},
+        {"activate twice",
+         [] {
+             Request r;
+             r.set_active();
+             r.set_active();
+         },
+         "Object is already active"},
+        {"destroy active",
+         [] {
+             Request r;
+             r.set_active();
+         },
+         "Active object is already active"},
+        {"notify twice",
+         [] {
+             Request r;
+             r.set_active();
+             r.notify();
+             r.notify();
+             pump();
+         },
+         "Active object is not marked active"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EXIT(c.misuse(), ::testing::ExitedWithCode(os::kFatalExitStatus), c.message);
+    }
+}
+
+TEST_F(SchedulerTest, the_hidden_window_has_its_class_and_title) {
+    platform::WindowId w = scheduler_.get_window();
+    EXPECT_EQ(platform::get_class_name(w), L"CActiveSchedulerClass");
+    EXPECT_EQ(platform::get_window_text(w), L"CActiveScheduler");
+    EXPECT_FALSE(platform::is_window_visible(w));
+    EXPECT_EQ(CActiveScheduler::get(), &scheduler_);
+}
+
+}  // namespace
