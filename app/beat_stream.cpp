@@ -38,7 +38,8 @@ const std::array<BeatStream::Measure, BeatStream::measure_count>& BeatStream::me
 
 int32_t BeatStream::find_measure(std::wstring_view name) {
     for (int32_t i = 0; i < measure_count; ++i) {
-        if (name == kMeasures[static_cast<size_t>(i)].name) return i;
+        if (name == kMeasures[static_cast<size_t>(i)].name)
+            return i;
     }
     return -1;
 }
@@ -55,22 +56,26 @@ int32_t BeatStream::period_for(int32_t bpm) {
 audio::PCMData& BeatStream::get_data(audio::PCMData& out, int32_t frames) {
     frames = std::max(frames, 0);
     const int32_t bytes = frames * 2;
-    if (out.data.length() != bytes || out.data.use_count() != 1) out.data = liba::SharedBuffer(bytes);
+    if (out.data.length() != bytes || out.data.use_count() != 1)
+        out.data = liba::SharedBuffer(bytes);
     out.channels = 1;
     out.bits_per_sample = 16;
     out.samples_per_sec = sample_rate;
-    if (frames == 0) return out;
+    if (frames == 0)
+        return out;
 
     const int32_t period = period_for(tempo.load(std::memory_order_relaxed));
     uint8_t* dest = out.data.writable();
     int32_t left = frames;
     while (left > 0) {
         int32_t at = phase.load(std::memory_order_relaxed) % period;
-        if (at < 0) at += period;
-        const Measure& measure = kMeasures[static_cast<size_t>(
-            pattern_row(pattern.load(std::memory_order_relaxed)))];
+        if (at < 0)
+            at += period;
+        const Measure& measure =
+            kMeasures[static_cast<size_t>(pattern_row(pattern.load(std::memory_order_relaxed)))];
         int32_t current = beat.load(std::memory_order_relaxed);
-        if (current >= measure.beats_per_bar || current < 0) current = 0;
+        if (current >= measure.beats_per_bar || current < 0)
+            current = 0;
 
         int32_t n;
         if (at < sound_length) {
@@ -78,7 +83,8 @@ audio::PCMData& BeatStream::get_data(audio::PCMData& out, int32_t frames) {
             const bool accent = ((measure.accent_mask >> current) & 1) != 0;
             copy_sample(dest, accent ? accent_sample : click_sample, at, n);
             at += n;
-            if (at == sound_length) ++current;
+            if (at == sound_length)
+                ++current;
         } else {
             n = std::min(left, period - at);
             std::memset(dest, 0, static_cast<size_t>(n) * 2);

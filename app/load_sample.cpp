@@ -14,7 +14,8 @@ bool load_sample(audio::PCMData& block, const std::wstring& path) {
     int32_t filled = 0;
     while (filled < size) {
         audio::PCMData chunk = reader.get_data(BeatStream::sound_length);
-        if (chunk.empty()) break;
+        if (chunk.empty())
+            break;
         const int32_t n = std::min(chunk.data.length(), size - filled);
         std::memcpy(out + filled, chunk.data.bytes(), static_cast<size_t>(n));
         filled += n;

@@ -12,7 +12,8 @@ namespace {
 
 // Truncates toward zero, saturating where an int32 cannot hold the value.
 int32_t truncate_to_int(double value) {
-    if (!(value == value)) return 0;
+    if (!(value == value))
+        return 0;
     if (value >= static_cast<double>(std::numeric_limits<int32_t>::max())) {
         return std::numeric_limits<int32_t>::max();
     }
@@ -41,7 +42,8 @@ bool FileReaderWAV::is_valid() {
 
 bool FileReaderWAV::is_end() {
     std::lock_guard guard(lock_);
-    if (!is_valid()) return true;
+    if (!is_valid())
+        return true;
     return get_position_bytes() >= get_length_bytes();
 }
 
@@ -69,21 +71,24 @@ FileReaderWAVPCM::FileReaderWAVPCM(const std::wstring& path) : FileReaderWAV(pat
     std::lock_guard guard(lock_);
     info_.clear();
     valid_ = info_.read_header(*file_);
-    if (!valid_) info_.clear();
+    if (!valid_)
+        info_.clear();
 }
 
 FileReaderWAVPCM::~FileReaderWAVPCM() = default;
 
 PCMData FileReaderWAVPCM::get_data(int32_t frames) {
     std::lock_guard guard(lock_);
-    if (!valid_) return PCMData();
+    if (!valid_)
+        return PCMData();
     const int64_t wanted = static_cast<int64_t>(std::max(frames, 0)) * info_.block_align;
     const int64_t remaining =
         static_cast<int64_t>(get_length_bytes()) - static_cast<int64_t>(get_position_bytes());
-    const int32_t n = static_cast<int32_t>(std::clamp<int64_t>(std::min(wanted, remaining), 0,
-                                                               std::numeric_limits<int32_t>::max()));
+    const int32_t n = static_cast<int32_t>(
+        std::clamp<int64_t>(std::min(wanted, remaining), 0, std::numeric_limits<int32_t>::max()));
     liba::SharedBuffer bytes(n);
-    if (n > 0 && file_->read(bytes.writable(), n) != n) return PCMData();
+    if (n > 0 && file_->read(bytes.writable(), n) != n)
+        return PCMData();
     return PCMData(bytes, info_.channels, info_.bits_per_sample, info_.samples_per_sec);
 }
 
@@ -93,7 +98,8 @@ int32_t FileReaderWAVPCM::seconds_to_bytes(double seconds) {
 }
 
 double FileReaderWAVPCM::bytes_to_seconds(int32_t bytes) {
-    if (info_.block_align == 0 || info_.samples_per_sec == 0) return 0.0;
+    if (info_.block_align == 0 || info_.samples_per_sec == 0)
+        return 0.0;
     return (static_cast<double>(bytes) / info_.block_align) / info_.samples_per_sec;
 }
 
@@ -109,7 +115,8 @@ int32_t FileReaderWAVPCM::get_position_bytes() {
 
 void FileReaderWAVPCM::set_position_bytes(int32_t bytes) {
     std::lock_guard guard(lock_);
-    if (info_.block_align == 0) return;
+    if (info_.block_align == 0)
+        return;
     int64_t n = bytes / info_.block_align * info_.block_align;
     n = std::clamp<int64_t>(n, 0, file_->get_size());
     file_->seek(static_cast<uint32_t>(
@@ -117,16 +124,19 @@ void FileReaderWAVPCM::set_position_bytes(int32_t bytes) {
 }
 
 bool FileReaderWAVPCM::send_seconds(double seconds) {
-    return send_bytes(saturate(
-        static_cast<int64_t>(truncate_to_int(info_.samples_per_sec * seconds)) * info_.block_align));
+    return send_bytes(
+        saturate(static_cast<int64_t>(truncate_to_int(info_.samples_per_sec * seconds)) *
+                 info_.block_align));
 }
 
 bool FileReaderWAVPCM::send_bytes(int32_t bytes) {
-    if (!is_valid() || info_.block_align == 0) return false;
+    if (!is_valid() || info_.block_align == 0)
+        return false;
     int32_t frames = bytes / info_.block_align;
     while (frames > 0) {
         PCMData block = get_data(std::min(frames, 5000));
-        if (block.empty()) return false;
+        if (block.empty())
+            return false;
         send_data(block);
         frames -= block.frame_count();
     }

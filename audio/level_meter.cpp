@@ -8,7 +8,8 @@ namespace audio {
 namespace {
 
 double sample_level(const uint8_t* frame, int32_t bits) {
-    if (bits == 8) return std::abs(static_cast<int32_t>(frame[0]) - 128) / 128.0;
+    if (bits == 8)
+        return std::abs(static_cast<int32_t>(frame[0]) - 128) / 128.0;
     const auto value = static_cast<int16_t>(static_cast<uint16_t>(frame[0] | (frame[1] << 8)));
     return std::abs(static_cast<int32_t>(value)) / 32768.0;
 }
@@ -44,7 +45,8 @@ PCMData LevelMeter::process(const PCMData& block) {
 
 void LevelMeter::add_peak(double peak) {
     peaks_.push_back(peak);
-    while (peaks_.size() > static_cast<size_t>(windows_per_second)) peaks_.pop_front();
+    while (peaks_.size() > static_cast<size_t>(windows_per_second))
+        peaks_.pop_front();
 }
 
 std::vector<double> LevelMeter::get_peaks() const {

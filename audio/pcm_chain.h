@@ -103,10 +103,12 @@ void Provider<T>::set_consumer(Consumer<T>* consumer) {
 template <class T>
 void Provider<T>::send_data(const T& block) {
     Consumer<T>* consumer = consumer_.load(std::memory_order_relaxed);
-    if (!consumer) return;
+    if (!consumer)
+        return;
     std::lock_guard guard(consumer->lock());
     // Only the consumer whose lock is held may be called; a reconnect in between skips it.
-    if (consumer_.load(std::memory_order_relaxed) == consumer) consumer->on_data(block);
+    if (consumer_.load(std::memory_order_relaxed) == consumer)
+        consumer->on_data(block);
 }
 
 }  // namespace audio

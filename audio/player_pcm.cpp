@@ -7,21 +7,33 @@ namespace audio {
 
 PlayerPCM::PlayerPCM() : impl_(std::make_unique<PlayerPCMImpl>(*this)) {}
 
-PlayerPCM::~PlayerPCM() { impl_.reset(); }
+PlayerPCM::~PlayerPCM() {
+    impl_.reset();
+}
 
 void PlayerPCM::on_data(const PCMData& block) {
     (void)block;
     os::fatal_error(L"PlayerPCM::on_data", L"on_data unexpected - player is active object");
 }
 
-bool PlayerPCM::play() { return impl_->request_play(); }
+bool PlayerPCM::play() {
+    return impl_->request_play();
+}
 
-bool PlayerPCM::pause() { return impl_->request_pause(); }
+bool PlayerPCM::pause() {
+    return impl_->request_pause();
+}
 
-void PlayerPCM::set_volume(double volume) { impl_->set_volume(volume); }
+void PlayerPCM::set_volume(double volume) {
+    impl_->set_volume(volume);
+}
 
-double PlayerPCM::get_volume() { return impl_->get_volume(); }
+double PlayerPCM::get_volume() {
+    return impl_->get_volume();
+}
 
-int PlayerPCM::get_buffered_samples() { return impl_->get_buffered_samples(); }
+int PlayerPCM::get_buffered_samples() {
+    return impl_->get_buffered_samples();
+}
 
 }  // namespace audio

@@ -9,7 +9,9 @@
 
 namespace audio {
 
-PlayerPCMImpl::PlayerPCMImpl(PlayerPCM& owner) : owner_(owner) { start(); }
+PlayerPCMImpl::PlayerPCMImpl(PlayerPCM& owner) : owner_(owner) {
+    start();
+}
 
 PlayerPCMImpl::~PlayerPCMImpl() {
     request_stop();
@@ -41,7 +43,8 @@ void PlayerPCMImpl::run() {
     queue_ready_.set();
     platform::Message msg;
     while (!is_stop_requested()) {
-        if (!platform::get_message(msg)) break;
+        if (!platform::get_message(msg))
+            break;
         switch (msg.message) {
             case platform::MM_WOM_OPEN:
                 on_open(reinterpret_cast<platform::WaveOut*>(msg.wparam));
@@ -90,7 +93,8 @@ void PlayerPCMImpl::on_request() {
 }
 
 void PlayerPCMImpl::sync_pause() {
-    if (!device_) return;
+    if (!device_)
+        return;
     const bool want_pause = pause_requested_.load(std::memory_order_relaxed);
     if (want_pause && !paused_) {
         device_->pause();
@@ -106,7 +110,8 @@ platform::WaveFormat PlayerPCMImpl::format() const {
 }
 
 void PlayerPCMImpl::open_device() {
-    if (device_) return;
+    if (device_)
+        return;
     const platform::WaveFormat wanted = format();
     // The handle arrives with MM_WOM_OPEN. Without a device the next play tries again.
     if (!platform::wave_out_open(wanted, get_thread_id())) {
@@ -130,7 +135,8 @@ void PlayerPCMImpl::open_device() {
 
 void PlayerPCMImpl::on_open(platform::WaveOut* device) {
     std::lock_guard guard(owner_.lock());
-    if (device_ || !device) return;
+    if (device_ || !device)
+        return;
     device_ = device;
     paused_ = false;
     apply_volume();
@@ -141,7 +147,8 @@ void PlayerPCMImpl::on_open(platform::WaveOut* device) {
 
 void PlayerPCMImpl::on_done(platform::WaveOut* device, platform::WaveHeader* header) {
     std::lock_guard guard(owner_.lock());
-    if (!device_ || device != device_) return;
+    if (!device_ || device != device_)
+        return;
     for (Buffer& buffer : buffers_) {
         if (&buffer.header == header) {
             buffer.header.user = 0;
@@ -154,10 +161,12 @@ void PlayerPCMImpl::on_done(platform::WaveOut* device, platform::WaveHeader* hea
 
 void PlayerPCMImpl::feed_or_close() {
     if (state_ == kPlaying) {
-        if (!fill_buffers()) state_ = kDraining;
+        if (!fill_buffers())
+            state_ = kDraining;
     }
     // The device is gone once close succeeds; nothing may touch it until MM_WOM_CLOSE.
-    if (state_ == kDraining && all_free() && device_->close()) device_ = nullptr;
+    if (state_ == kDraining && all_free() && device_->close())
+        device_ = nullptr;
 }
 
 bool PlayerPCMImpl::all_free() const {
@@ -167,7 +176,8 @@ bool PlayerPCMImpl::all_free() const {
 
 bool PlayerPCMImpl::fill_buffers() {
     for (Buffer& buffer : buffers_) {
-        if (buffer.header.user != 0) continue;
+        if (buffer.header.user != 0)
+            continue;
         int32_t filled = 0;
         int32_t room = buffer_size_;
         bool format_ok = true;
@@ -186,22 +196,26 @@ bool PlayerPCMImpl::fill_buffers() {
                 const bool same = current_.channels == channels_ &&
                                   current_.bits_per_sample == bits_per_sample_ &&
                                   current_.samples_per_sec == samples_per_sec_;
-                if (current_.empty() || !same) format_ok = false;
+                if (current_.empty() || !same)
+                    format_ok = false;
             }
         }
         buffer.header.buffer_length = filled;
         buffer.header.user = 1;
         device_->prepare_header(buffer.header);
         device_->write(buffer.header);
-        if (room > 0) return false;
+        if (room > 0)
+            return false;
     }
     return true;
 }
 
 void PlayerPCMImpl::on_close() {
     std::lock_guard guard(owner_.lock());
-    if (state_ != kDraining) return;
-    for (Buffer& buffer : buffers_) buffer.header = platform::WaveHeader{};
+    if (state_ != kDraining)
+        return;
+    for (Buffer& buffer : buffers_)
+        buffer.header = platform::WaveHeader{};
     state_ = kIdle;
     frames_sent_ = 0;
     channels_ = bits_per_sample_ = samples_per_sec_ = 0;
@@ -212,7 +226,8 @@ void PlayerPCMImpl::on_close() {
 }
 
 void PlayerPCMImpl::apply_volume() {
-    if (!device_) return;
+    if (!device_)
+        return;
     const auto level = static_cast<uint32_t>(volume_ * 65535.0);
     device_->set_volume(level | (level << 16));
 }
@@ -220,7 +235,8 @@ void PlayerPCMImpl::apply_volume() {
 void PlayerPCMImpl::set_volume(double volume) {
     std::lock_guard guard(owner_.lock());
     volume_ = std::clamp(volume, 0.0, 1.0);
-    if (!(volume_ == volume_)) volume_ = 0.0;
+    if (!(volume_ == volume_))
+        volume_ = 0.0;
     apply_volume();
 }
 
@@ -231,9 +247,11 @@ double PlayerPCMImpl::get_volume() {
 
 int PlayerPCMImpl::get_buffered_samples() {
     std::lock_guard guard(owner_.lock());
-    if (!device_) return 0;
+    if (!device_)
+        return 0;
     uint32_t position = 0;
-    if (!device_->get_position_samples(position)) return 0;
+    if (!device_->get_position_samples(position))
+        return 0;
     return static_cast<int>(std::max<int64_t>(0, static_cast<int64_t>(frames_sent_) - position));
 }
 

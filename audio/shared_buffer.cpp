@@ -25,7 +25,8 @@ SharedBuffer::SharedBuffer() : block_(new_block(0)) {}
 SharedBuffer::SharedBuffer(int32_t n) : block_(new_block(n)), length_(block_->size) {}
 
 SharedBuffer::SharedBuffer(const void* source, int32_t n) : SharedBuffer(n) {
-    if (length_ > 0) std::memcpy(block_->bytes, source, static_cast<size_t>(length_));
+    if (length_ > 0)
+        std::memcpy(block_->bytes, source, static_cast<size_t>(length_));
 }
 
 SharedBuffer::SharedBuffer(const SharedBuffer& other)
@@ -42,7 +43,9 @@ SharedBuffer& SharedBuffer::operator=(const SharedBuffer& other) {
     return *this;
 }
 
-SharedBuffer::~SharedBuffer() { release(block_); }
+SharedBuffer::~SharedBuffer() {
+    release(block_);
+}
 
 SharedBuffer SharedBuffer::slice(const SharedBuffer& source, int32_t start, int32_t n) {
     SharedBuffer view(source);
@@ -56,7 +59,8 @@ SharedBuffer SharedBuffer::slice(const SharedBuffer& source, int32_t start, int3
 uint8_t* SharedBuffer::writable() {
     if (block_->count.load(std::memory_order_acquire) != 1) {
         Block* own = new_block(length_);
-        if (length_ > 0) std::memcpy(own->bytes, bytes(), static_cast<size_t>(length_));
+        if (length_ > 0)
+            std::memcpy(own->bytes, bytes(), static_cast<size_t>(length_));
         release(block_);
         block_ = own;
         offset_ = 0;
@@ -65,9 +69,11 @@ uint8_t* SharedBuffer::writable() {
 }
 
 int32_t SharedBuffer::write_at(int32_t position, const SharedBuffer& source) {
-    if (position < 0 || position >= length_) return 0;
+    if (position < 0 || position >= length_)
+        return 0;
     int32_t n = std::min(source.length_, length_ - position);
-    if (n <= 0) return 0;
+    if (n <= 0)
+        return 0;
     // Keep the source alive and its address fixed while writable() may replace our block.
     SharedBuffer keep(source);
     std::memmove(writable() + position, keep.bytes(), static_cast<size_t>(n));

@@ -14,20 +14,24 @@ bool read_exact(liba::ResourceReader& file, void* out, int32_t n) {
 
 bool read_u16(liba::ResourceReader& file, uint16_t& value) {
     uint8_t b[2];
-    if (!read_exact(file, b, 2)) return false;
+    if (!read_exact(file, b, 2))
+        return false;
     value = static_cast<uint16_t>(b[0] | (b[1] << 8));
     return true;
 }
 
 bool read_u32(liba::ResourceReader& file, uint32_t& value) {
     uint8_t b[4];
-    if (!read_exact(file, b, 4)) return false;
+    if (!read_exact(file, b, 4))
+        return false;
     value = static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
             (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24);
     return true;
 }
 
-bool read_id(liba::ResourceReader& file, char (&id)[4]) { return read_exact(file, id, 4); }
+bool read_id(liba::ResourceReader& file, char (&id)[4]) {
+    return read_exact(file, id, 4);
+}
 
 bool expect_id(liba::ResourceReader& file, const char* want) {
     char id[4];
@@ -37,14 +41,16 @@ bool expect_id(liba::ResourceReader& file, const char* want) {
 // Moves past n bytes of chunk body and its pad byte, refusing to leave the file.
 bool skip_chunk_rest(liba::ResourceReader& file, uint64_t n) {
     const uint64_t target = static_cast<uint64_t>(file.tell()) + n;
-    if (target > file.get_size()) return false;
+    if (target > file.get_size())
+        return false;
     return file.seek(static_cast<uint32_t>(target));
 }
 
 }  // namespace
 
 bool WAVInfo::read_header(liba::ResourceReader& file) {
-    if (file.has_errors()) return false;
+    if (file.has_errors())
+        return false;
     if (!expect_id(file, "RIFF") || !read_u32(file, riff_size) || !expect_id(file, "WAVE") ||
         !expect_id(file, "fmt ") || !read_u32(file, format_size)) {
         return false;
@@ -59,16 +65,21 @@ bool WAVInfo::read_header(liba::ResourceReader& file) {
     }
     channels = channel_count;
     bits_per_sample = bits;
-    if (rate > static_cast<uint32_t>(std::numeric_limits<int32_t>::max())) return false;
+    if (rate > static_cast<uint32_t>(std::numeric_limits<int32_t>::max()))
+        return false;
     samples_per_sec = static_cast<int32_t>(rate);
-    if (!is_supported()) return false;
+    if (!is_supported())
+        return false;
     // WAVEFORMATEX and extensible headers carry more than the 16 bytes read above.
-    if (!skip_chunk_rest(file, (format_size - 16) + (format_size & 1))) return false;
+    if (!skip_chunk_rest(file, (format_size - 16) + (format_size & 1)))
+        return false;
 
     for (;;) {
         char id[4];
-        if (!read_id(file, id) || !read_u32(file, data_size)) return false;
-        if (std::memcmp(id, "data", 4) == 0) break;
+        if (!read_id(file, id) || !read_u32(file, data_size))
+            return false;
+        if (std::memcmp(id, "data", 4) == 0)
+            break;
         if (!skip_chunk_rest(file, static_cast<uint64_t>(data_size) + (data_size & 1))) {
             return false;
         }

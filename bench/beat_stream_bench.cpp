@@ -12,7 +12,8 @@ constexpr int32_t kFrames = 4096;
 
 void fill_samples(BeatStream& stream) {
     std::vector<int16_t> frames(BeatStream::sound_length);
-    for (size_t i = 0; i < frames.size(); ++i) frames[i] = static_cast<int16_t>(i);
+    for (size_t i = 0; i < frames.size(); ++i)
+        frames[i] = static_cast<int16_t>(i);
     stream.accent_sample = audio::PCMData(
         liba::SharedBuffer(frames.data(), BeatStream::sample_block_bytes), 1, 16, 44100);
     stream.click_sample = stream.accent_sample;

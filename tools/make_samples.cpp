@@ -24,7 +24,9 @@ void put32(std::vector<uint8_t>& b, uint32_t v) {
     put16(b, v & 0xFFFF);
     put16(b, v >> 16);
 }
-void put_id(std::vector<uint8_t>& b, const char* id) { b.insert(b.end(), id, id + 4); }
+void put_id(std::vector<uint8_t>& b, const char* id) {
+    b.insert(b.end(), id, id + 4);
+}
 
 bool write_wav(const std::string& path, const std::vector<double>& signal) {
     std::vector<uint8_t> b;
@@ -54,11 +56,13 @@ bool write_wav(const std::string& path, const std::vector<double>& signal) {
 // Scales to the given peak and lets the last 5 ms fade out, so the cut at 0.1 s is silent.
 void finish(std::vector<double>& s, double peak) {
     double max = 0.0;
-    for (double v : s) max = std::fmax(max, std::fabs(v));
+    for (double v : s)
+        max = std::fmax(max, std::fabs(v));
     const int fade = kRate / 200;
     for (int i = 0; i < kFrames; ++i) {
         s[static_cast<size_t>(i)] *= peak / max;
-        if (i >= kFrames - fade) s[static_cast<size_t>(i)] *= static_cast<double>(kFrames - 1 - i) / fade;
+        if (i >= kFrames - fade)
+            s[static_cast<size_t>(i)] *= static_cast<double>(kFrames - 1 - i) / fade;
     }
 }
 

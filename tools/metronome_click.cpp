@@ -29,7 +29,9 @@ namespace {
 
 std::atomic<bool> g_interrupted{false};
 
-extern "C" void on_signal(int) { g_interrupted.store(true); }
+extern "C" void on_signal(int) {
+    g_interrupted.store(true);
+}
 
 struct Options {
     int tempo = 120;
@@ -61,7 +63,8 @@ bool parse_whole_int(std::string_view text, int& out) {
 }
 
 bool parse_number(const std::string& text, double& out) {
-    if (text.empty()) return false;
+    if (text.empty())
+        return false;
     char* end = nullptr;
     out = std::strtod(text.c_str(), &end);
     return end == text.c_str() + text.size() && std::isfinite(out);
@@ -75,7 +78,8 @@ Options parse(int argc, char** argv) {
             std::fputs(kUsage, stdout);
             std::exit(0);
         }
-        if (i + 1 >= argc) bad_usage(arg.rfind("--", 0) == 0 ? arg + " needs a value" : "unknown argument " + arg);
+        if (i + 1 >= argc)
+            bad_usage(arg.rfind("--", 0) == 0 ? arg + " needs a value" : "unknown argument " + arg);
         const std::string value = argv[++i];
         if (arg == "--tempo") {
             if (!parse_whole_int(value, o.tempo) || o.tempo < BeatStream::tempo_min ||
@@ -84,7 +88,8 @@ Options parse(int argc, char** argv) {
             }
         } else if (arg == "--measure") {
             o.pattern = BeatStream::find_measure(liba::narrow_to_wide(value));
-            if (o.pattern < 0) bad_usage("unknown measure \"" + value + "\"");
+            if (o.pattern < 0)
+                bad_usage("unknown measure \"" + value + "\"");
         } else if (arg == "--volume") {
             if (!parse_number(value, o.volume) || o.volume < 0.0 || o.volume > 1.0) {
                 bad_usage("--volume must be a number from 0.0 to 1.0, not \"" + value + "\"");
@@ -128,7 +133,8 @@ int main(int argc, char** argv) {
     const Options options = parse(argc, argv);
     const char* backend = std::getenv("METRONOME_BACKEND");
     const bool headless = backend && std::string_view(backend) == "headless";
-    if (headless) platform::clock_use_virtual(0);
+    if (headless)
+        platform::clock_use_virtual(0);
 
     BeatStream stream;
     load(stream.accent_sample, options.accent, L"%app_path%/ding.wav", "accent");

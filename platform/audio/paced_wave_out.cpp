@@ -22,16 +22,21 @@ struct PacedCore {
     // Consumes the frames the clock has given since the last call.
     void tick(uint64_t now) {
         std::lock_guard guard(tick_mutex);
-        if (closed) return;
-        const int64_t total = static_cast<int64_t>((now - origin_ms) * static_cast<uint64_t>(rate) / 1000);
+        if (closed)
+            return;
+        const int64_t total =
+            static_cast<int64_t>((now - origin_ms) * static_cast<uint64_t>(rate) / 1000);
         int64_t due = total - clocked;
         clocked = total;
         while (due > 0) {
             const int32_t chunk = static_cast<int32_t>(std::min<int64_t>(due, 4096));
-            if (sink) scratch.resize(static_cast<size_t>(chunk) * static_cast<size_t>(block_align));
+            if (sink)
+                scratch.resize(static_cast<size_t>(chunk) * static_cast<size_t>(block_align));
             const int32_t taken = queue.consume(sink ? scratch.data() : nullptr, chunk);
-            if (sink) sink->write(scratch.data(), static_cast<int64_t>(taken) * block_align);
-            if (taken < chunk) break;  // paused or ran dry: that time is gone
+            if (sink)
+                sink->write(scratch.data(), static_cast<int64_t>(taken) * block_align);
+            if (taken < chunk)
+                break;  // paused or ran dry: that time is gone
             due -= chunk;
         }
     }
@@ -40,7 +45,8 @@ struct PacedCore {
     uint64_t next_deadline(uint64_t now) {
         std::lock_guard guard(tick_mutex);
         const int64_t left = queue.head_frames_left();
-        if (queue.is_paused() || !queue.has_queued()) return now + 3600 * 1000;
+        if (queue.is_paused() || !queue.has_queued())
+            return now + 3600 * 1000;
         const int64_t end_frame = clocked + std::max<int64_t>(left, 1);
         return origin_ms + static_cast<uint64_t>((end_frame * 1000 + rate - 1) / rate);
     }
@@ -61,19 +67,22 @@ class PacedWaveOut : public WaveOut {
 public:
     PacedWaveOut(const WaveFormat& format, ThreadId thread, const std::string& wav_path)
         : core_(std::make_shared<PacedCore>(format, thread, this)) {
-        if (!wav_path.empty()) core_->sink = WavFileSink::open(wav_path, format);
+        if (!wav_path.empty())
+            core_->sink = WavFileSink::open(wav_path, format);
         core_->origin_ms = clock_now_ms();
         if (clock_is_virtual()) {
             std::weak_ptr<PacedCore> weak = core_;
             listener_ = clock_add_listener([weak] {
-                if (auto core = weak.lock()) core->tick(clock_now_ms());
+                if (auto core = weak.lock())
+                    core->tick(clock_now_ms());
             });
         } else {
             worker_ = std::thread([core = core_] {
                 while (true) {
                     {
                         std::lock_guard guard(core->tick_mutex);
-                        if (core->closed) return;
+                        if (core->closed)
+                            return;
                     }
                     const uint64_t now = clock_now_ms();
                     core->tick(now);
@@ -110,17 +119,20 @@ public:
         return ok;
     }
     bool close() override {
-        if (core_->queue.has_queued()) return false;
+        if (core_->queue.has_queued())
+            return false;
         {
             std::lock_guard guard(core_->tick_mutex);
             core_->closed = true;
         }
-        if (listener_) clock_remove_listener(listener_);
+        if (listener_)
+            clock_remove_listener(listener_);
         if (worker_.joinable()) {
             core_->sleeper.interrupt();
             worker_.join();
         }
-        if (core_->sink) core_->sink->flush();
+        if (core_->sink)
+            core_->sink->flush();
         post_thread_message(core_->queue.callback_thread(), MM_WOM_CLOSE,
                             reinterpret_cast<uintptr_t>(this));
         delete this;

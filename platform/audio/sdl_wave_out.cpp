@@ -21,12 +21,14 @@ bool init_sdl_audio() {
 class SdlWaveOut : public WaveOut {
 public:
     SdlWaveOut(const WaveFormat& format, ThreadId thread)
-        : queue_(format, thread, this), block_align_(format.block_align()),
+        : queue_(format, thread, this),
+          block_align_(format.block_align()),
           silence_(format.bits_per_sample == 8 ? 0x80 : 0) {}
 
     static WaveOut* create(const WaveFormat& format, ThreadId thread) {
         auto* device = new SdlWaveOut(format, thread);
-        if (device->open()) return device;
+        if (device->open())
+            return device;
         delete device;
         return nullptr;
     }
@@ -42,7 +44,8 @@ private:
         want.userdata = this;
         SDL_AudioSpec have{};
         device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-        if (device_ == 0) return false;
+        if (device_ == 0)
+            return false;
         SDL_PauseAudioDevice(device_, 0);
         return true;
     }
@@ -55,7 +58,8 @@ public:
     bool restart() override { return queue_.restart(); }
     bool reset() override { return queue_.reset(); }
     bool close() override {
-        if (queue_.has_queued()) return false;
+        if (queue_.has_queued())
+            return false;
         SDL_CloseAudioDevice(device_);  // waits for a running callback
         post_thread_message(queue_.callback_thread(), MM_WOM_CLOSE,
                             reinterpret_cast<uintptr_t>(this));
@@ -80,7 +84,8 @@ private:
         const int32_t frames = len / self->block_align_;
         const int32_t taken = self->queue_.consume(stream, frames);
         const int32_t used = taken * self->block_align_;
-        if (used < len) std::memset(stream + used, self->silence_, static_cast<size_t>(len - used));
+        if (used < len)
+            std::memset(stream + used, self->silence_, static_cast<size_t>(len - used));
     }
 
     WaveQueue queue_;
@@ -92,7 +97,8 @@ private:
 }  // namespace
 
 WaveOut* open_sdl_wave_out(const WaveFormat& format, ThreadId callback_thread) {
-    if (!init_sdl_audio()) return nullptr;
+    if (!init_sdl_audio())
+        return nullptr;
     return SdlWaveOut::create(format, callback_thread);
 }
 

@@ -13,11 +13,13 @@ struct WavFileSink::State {
     uint32_t data_bytes = 0;
 
     ~State() {
-        if (file) std::fclose(file);
+        if (file)
+            std::fclose(file);
     }
 
     void put_u32(uint8_t* at, uint32_t v) {
-        for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(v >> (8 * i));
+        for (int i = 0; i < 4; ++i)
+            at[i] = static_cast<uint8_t>(v >> (8 * i));
     }
     void put_u16(uint8_t* at, uint32_t v) {
         at[0] = static_cast<uint8_t>(v);
@@ -93,13 +95,18 @@ std::shared_ptr<WavFileSink> WavFileSink::open(const std::string& path, const Wa
 
 WavFileSink::WavFileSink(std::shared_ptr<State> state) : state_(std::move(state)) {}
 
-WavFileSink::~WavFileSink() { flush(); }
+WavFileSink::~WavFileSink() {
+    flush();
+}
 
 void WavFileSink::write(const uint8_t* bytes, int64_t n) {
-    if (n <= 0) return;
+    if (n <= 0)
+        return;
     std::lock_guard guard(state_->mutex);
-    if (!state_->file) return;
-    if (std::fseek(state_->file, 0, SEEK_END) != 0) return;
+    if (!state_->file)
+        return;
+    if (std::fseek(state_->file, 0, SEEK_END) != 0)
+        return;
     const size_t written = std::fwrite(bytes, 1, static_cast<size_t>(n), state_->file);
     state_->data_bytes += static_cast<uint32_t>(written);
     state_->write_header();
@@ -107,7 +114,8 @@ void WavFileSink::write(const uint8_t* bytes, int64_t n) {
 
 void WavFileSink::flush() {
     std::lock_guard guard(state_->mutex);
-    if (state_->file) std::fflush(state_->file);
+    if (state_->file)
+        std::fflush(state_->file);
 }
 
 }  // namespace platform

@@ -21,25 +21,30 @@ std::string env(const char* name) {
 
 std::string selected_kind() {
     std::string kind = env("METRONOME_AUDIO");
-    if (kind.empty()) kind = env("METRONOME_BACKEND") == "headless" ? "null" : "sdl";
+    if (kind.empty())
+        kind = env("METRONOME_BACKEND") == "headless" ? "null" : "sdl";
     return kind;
 }
 
 bool usable(const WaveFormat& f) {
-    return f.channels >= 1 && f.channels <= 8 && (f.bits_per_sample == 8 || f.bits_per_sample == 16) &&
-           f.samples_per_sec >= 1000 && f.samples_per_sec <= 384000;
+    return f.channels >= 1 && f.channels <= 8 &&
+           (f.bits_per_sample == 8 || f.bits_per_sample == 16) && f.samples_per_sec >= 1000 &&
+           f.samples_per_sec <= 384000;
 }
 
 }  // namespace
 
 WaveOut* wave_out_open_kind(const std::string& kind, const WaveFormat& format,
                             ThreadId callback_thread) {
-    if (!usable(format)) return nullptr;
-    if (kind == "null") return open_paced_wave_out(format, callback_thread, "");
+    if (!usable(format))
+        return nullptr;
+    if (kind == "null")
+        return open_paced_wave_out(format, callback_thread, "");
     if (kind.rfind("wav:", 0) == 0 && kind.size() > 4) {
         return open_paced_wave_out(format, callback_thread, kind.substr(4));
     }
-    if (kind == "sdl") return open_sdl_wave_out(format, callback_thread);
+    if (kind == "sdl")
+        return open_sdl_wave_out(format, callback_thread);
     return nullptr;
 }
 
@@ -59,10 +64,13 @@ WaveOut* wave_out_open(const WaveFormat& format, ThreadId callback_thread) {
             device = open_paced_wave_out(format, callback_thread, "");
         }
     }
-    if (device) post_thread_message(callback_thread, MM_WOM_OPEN, reinterpret_cast<uintptr_t>(device));
+    if (device)
+        post_thread_message(callback_thread, MM_WOM_OPEN, reinterpret_cast<uintptr_t>(device));
     return device;
 }
 
-void set_wave_out_factory(WaveOutFactory* factory) { g_factory.store(factory); }
+void set_wave_out_factory(WaveOutFactory* factory) {
+    g_factory.store(factory);
+}
 
 }  // namespace platform

@@ -8,19 +8,23 @@
 namespace platform {
 
 WaveQueue::WaveQueue(const WaveFormat& format, ThreadId callback_thread, WaveOut* device)
-    : format_(format), block_align_(format.block_align()), thread_(callback_thread),
+    : format_(format),
+      block_align_(format.block_align()),
+      thread_(callback_thread),
       device_(device) {}
 
 bool WaveQueue::prepare(WaveHeader& header) {
     std::lock_guard guard(mutex_);
-    if (header.flags & WaveHeader::in_queue) return false;
+    if (header.flags & WaveHeader::in_queue)
+        return false;
     header.flags = (header.flags | WaveHeader::prepared) & ~WaveHeader::done;
     return true;
 }
 
 bool WaveQueue::unprepare(WaveHeader& header) {
     std::lock_guard guard(mutex_);
-    if (header.flags & WaveHeader::in_queue) return false;
+    if (header.flags & WaveHeader::in_queue)
+        return false;
     header.flags &= ~WaveHeader::prepared;
     return true;
 }
@@ -50,7 +54,8 @@ bool WaveQueue::restart() {
 
 bool WaveQueue::reset() {
     std::lock_guard guard(mutex_);
-    while (!queue_.empty()) finish_head();
+    while (!queue_.empty())
+        finish_head();
     position_ = 0;
     paused_ = false;
     return true;
@@ -83,7 +88,8 @@ uint32_t WaveQueue::position() const {
 
 int64_t WaveQueue::head_frames_left() const {
     std::lock_guard guard(mutex_);
-    if (queue_.empty() || block_align_ <= 0) return 0;
+    if (queue_.empty() || block_align_ <= 0)
+        return 0;
     return (queue_.front()->buffer_length - head_offset_) / block_align_;
 }
 
@@ -108,7 +114,8 @@ void WaveQueue::copy_scaled(uint8_t* out, const uint8_t* in, int32_t frames) con
     if (format_.bits_per_sample == 16) {
         for (size_t i = 0; i < bytes / 2; ++i) {
             const int32_t level = (i % static_cast<size_t>(channels)) == 1 ? right : left;
-            const auto s = static_cast<int16_t>(static_cast<uint16_t>(in[2 * i] | in[2 * i + 1] << 8));
+            const auto s =
+                static_cast<int16_t>(static_cast<uint16_t>(in[2 * i] | in[2 * i + 1] << 8));
             const auto v = static_cast<uint16_t>(static_cast<int16_t>(s * level / 0xFFFF));
             out[2 * i] = static_cast<uint8_t>(v & 0xFF);
             out[2 * i + 1] = static_cast<uint8_t>(v >> 8);
@@ -116,14 +123,16 @@ void WaveQueue::copy_scaled(uint8_t* out, const uint8_t* in, int32_t frames) con
     } else {
         for (size_t i = 0; i < bytes; ++i) {
             const int32_t level = (i % static_cast<size_t>(channels)) == 1 ? right : left;
-            out[i] = static_cast<uint8_t>((static_cast<int32_t>(in[i]) - 128) * level / 0xFFFF + 128);
+            out[i] =
+                static_cast<uint8_t>((static_cast<int32_t>(in[i]) - 128) * level / 0xFFFF + 128);
         }
     }
 }
 
 int32_t WaveQueue::consume(uint8_t* out, int32_t frames) {
     std::lock_guard guard(mutex_);
-    if (paused_ || block_align_ <= 0) return 0;
+    if (paused_ || block_align_ <= 0)
+        return 0;
     int32_t taken = 0;
     while (taken < frames && !queue_.empty()) {
         WaveHeader* head = queue_.front();
@@ -139,7 +148,8 @@ int32_t WaveQueue::consume(uint8_t* out, int32_t frames) {
             position_ += static_cast<uint32_t>(n);
         }
         // A tail shorter than one frame cannot be played.
-        if (head->buffer_length - head_offset_ < block_align_) finish_head();
+        if (head->buffer_length - head_offset_ < block_align_)
+            finish_head();
     }
     return taken;
 }

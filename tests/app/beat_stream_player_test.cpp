@@ -18,8 +18,10 @@ namespace {
 
 audio::PCMData numbered(int sign) {
     std::vector<int16_t> frames(BeatStream::sound_length);
-    for (size_t i = 0; i < frames.size(); ++i) frames[i] = static_cast<int16_t>(sign * static_cast<int>(i + 1));
-    return audio::PCMData(liba::SharedBuffer(frames.data(), BeatStream::sample_block_bytes), 1, 16, 44100);
+    for (size_t i = 0; i < frames.size(); ++i)
+        frames[i] = static_cast<int16_t>(sign * static_cast<int>(i + 1));
+    return audio::PCMData(liba::SharedBuffer(frames.data(), BeatStream::sample_block_bytes), 1, 16,
+                          44100);
 }
 
 TEST(BeatStreamPlayer, PlaysSteadilyWhileTheUISideChangesTheStream) {
@@ -63,7 +65,8 @@ TEST(BeatStreamPlayer, PlaysSteadilyWhileTheUISideChangesTheStream) {
     std::vector<int16_t> frames(log.played.size() / 2);
     std::memcpy(frames.data(), log.played.data(), log.played.size());
     for (size_t f = 0; f < frames.size(); ++f) {
-        ASSERT_LE(std::abs(frames[f]), BeatStream::sound_length) << "frame " << f << " is no sample frame";
+        ASSERT_LE(std::abs(frames[f]), BeatStream::sound_length)
+            << "frame " << f << " is no sample frame";
     }
 }
 

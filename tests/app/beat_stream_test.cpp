@@ -14,13 +14,15 @@ constexpr int32_t kSound = BeatStream::sound_length;
 // which sample and which frame of it was copied.
 audio::PCMData make_sample(int sign) {
     std::vector<int16_t> frames(kSound);
-    for (int32_t i = 0; i < kSound; ++i) frames[i] = static_cast<int16_t>(sign * (i + 1));
+    for (int32_t i = 0; i < kSound; ++i)
+        frames[i] = static_cast<int16_t>(sign * (i + 1));
     return audio::PCMData(liba::SharedBuffer(frames.data(), kSound * 2), 1, 16, 44100);
 }
 
 std::vector<int16_t> frames_of(const audio::PCMData& block) {
     std::vector<int16_t> out(static_cast<size_t>(block.data.length() / 2));
-    if (!out.empty()) std::memcpy(out.data(), block.data.bytes(), out.size() * 2);
+    if (!out.empty())
+        std::memcpy(out.data(), block.data.bytes(), out.size() * 2);
     return out;
 }
 
@@ -31,7 +33,8 @@ int16_t expected_frame(int64_t f, int32_t tempo, int32_t pattern) {
     const BeatStream::Measure& m = BeatStream::measures()[static_cast<size_t>(pattern)];
     const int64_t in_beat = f % period;
     const int64_t beat = (f / period) % m.beats_per_bar;
-    if (in_beat >= kSound) return 0;
+    if (in_beat >= kSound)
+        return 0;
     const bool accent = (m.accent_mask >> beat) & 1;
     return static_cast<int16_t>((accent ? 1 : -1) * (in_beat + 1));
 }
@@ -73,14 +76,16 @@ TEST(BeatStreamPeriod, IsFramesPerMinuteOverTempoTruncatedAndClamped) {
 
 TEST(BeatStreamMeasures, TableNamesAndPatternRows) {
     const wchar_t* names[] = {L"-1-", L"2/4", L"3/4", L"4/4", L"5/8", L"3+2", L"6/8", L"7/8"};
-    for (int32_t i = 0; i < 8; ++i) EXPECT_EQ(BeatStream::find_measure(names[i]), i);
+    for (int32_t i = 0; i < 8; ++i)
+        EXPECT_EQ(BeatStream::find_measure(names[i]), i);
     EXPECT_EQ(BeatStream::find_measure(L"9/8"), -1);
     EXPECT_EQ(BeatStream::find_measure(L""), -1);
     EXPECT_EQ(BeatStream::measures()[5].accent_mask, 5);
     const struct {
         int32_t pattern, row;
     } rows[] = {{0, 0}, {7, 7}, {8, 0}, {11, 3}, {-1, 7}, {-8, 0}, {-9, 7}};
-    for (const auto& r : rows) EXPECT_EQ(BeatStream::pattern_row(r.pattern), r.row) << r.pattern;
+    for (const auto& r : rows)
+        EXPECT_EQ(BeatStream::pattern_row(r.pattern), r.row) << r.pattern;
 }
 
 TEST_F(BeatStreamTest, FourFourAtSixtyPlacesAccentThenThreeClicks) {
@@ -88,9 +93,11 @@ TEST_F(BeatStreamTest, FourFourAtSixtyPlacesAccentThenThreeClicks) {
     const std::vector<int16_t> out = pull(176400);
     for (int32_t f = 0; f < 176400; ++f) {
         int16_t want = 0;
-        if (f < kSound) want = static_cast<int16_t>(f + 1);
+        if (f < kSound)
+            want = static_cast<int16_t>(f + 1);
         for (int32_t start : {44100, 88200, 132300}) {
-            if (f >= start && f < start + kSound) want = static_cast<int16_t>(-(f - start + 1));
+            if (f >= start && f < start + kSound)
+                want = static_cast<int16_t>(-(f - start + 1));
         }
         ASSERT_EQ(out[static_cast<size_t>(f)], want) << "frame " << f;
     }
@@ -157,7 +164,8 @@ TEST_F(BeatStreamTest, TempoChangeKeepsThePositionWithinTheNewPeriod) {
     stream.tempo = 240;
     const std::vector<int16_t> out = pull(3075 + 5);
     EXPECT_EQ(stream.phase.load(), 7950 + 3075 + 5 - 11025);
-    for (int32_t f = 0; f < 3075; ++f) ASSERT_EQ(out[static_cast<size_t>(f)], 0) << f;
+    for (int32_t f = 0; f < 3075; ++f)
+        ASSERT_EQ(out[static_cast<size_t>(f)], 0) << f;
     EXPECT_EQ(out[3075], -1) << "the next beat (a click) follows 3075 frames later";
 }
 
@@ -204,11 +212,12 @@ TEST_F(BeatStreamTest, OutOfRangePatternAndBeatAreSafe) {
 }
 
 TEST_F(BeatStreamTest, SilentOrMissingSamplesSilenceOnlyTheirBeats) {
-    stream.accent_sample = audio::PCMData(liba::SharedBuffer(std::vector<uint8_t>(8820).data(), 8820),
-                                          1, 16, 44100);
+    stream.accent_sample =
+        audio::PCMData(liba::SharedBuffer(std::vector<uint8_t>(8820).data(), 8820), 1, 16, 44100);
     set(120, 1);
     std::vector<int16_t> out = pull(44100);
-    for (int32_t f = 0; f < kSound; ++f) ASSERT_EQ(out[static_cast<size_t>(f)], 0) << f;
+    for (int32_t f = 0; f < kSound; ++f)
+        ASSERT_EQ(out[static_cast<size_t>(f)], 0) << f;
     EXPECT_EQ(out[22050], -1);
     EXPECT_EQ(out[22050 + kSound - 1], -kSound);
 
@@ -217,7 +226,8 @@ TEST_F(BeatStreamTest, SilentOrMissingSamplesSilenceOnlyTheirBeats) {
     set(120, 1);
     out = pull(44100);
     EXPECT_EQ(out[0], 1);
-    for (int32_t f = 22050; f < 22050 + kSound; ++f) ASSERT_EQ(out[static_cast<size_t>(f)], 0) << f;
+    for (int32_t f = 22050; f < 22050 + kSound; ++f)
+        ASSERT_EQ(out[static_cast<size_t>(f)], 0) << f;
 }
 
 TEST_F(BeatStreamTest, ZeroFramesGiveAnEmptyBlockWithTheStreamFormat) {

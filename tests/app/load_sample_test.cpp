@@ -13,7 +13,8 @@ using namespace wav_fixture;
 
 std::vector<int16_t> ramp(size_t n) {
     std::vector<int16_t> v(n);
-    for (size_t i = 0; i < n; ++i) v[i] = static_cast<int16_t>(i + 1);
+    for (size_t i = 0; i < n; ++i)
+        v[i] = static_cast<int16_t>(i + 1);
     return v;
 }
 
@@ -61,7 +62,8 @@ TEST(LoadSample, AFileThatDoesNotLoadGivesSilence) {
         audio::PCMData block;
         EXPECT_FALSE(load_sample(block, (dir / name).wstring())) << name;
         ASSERT_EQ(block.data.length(), 8820);
-        for (int16_t s : frames_of(block)) ASSERT_EQ(s, 0) << name;
+        for (int16_t s : frames_of(block))
+            ASSERT_EQ(s, 0) << name;
     }
 }
 

@@ -16,7 +16,8 @@ using audio::PCMData;
 
 std::vector<int16_t> ramp(size_t n) {
     std::vector<int16_t> v(n);
-    for (size_t i = 0; i < n; ++i) v[i] = static_cast<int16_t>(i * 3 + 1);
+    for (size_t i = 0; i < n; ++i)
+        v[i] = static_cast<int16_t>(i * 3 + 1);
     return v;
 }
 
@@ -39,11 +40,13 @@ protected:
     std::filesystem::path dir;
 };
 
-Bytes with_chunks_before_data(const Bytes& fmt, const std::vector<std::pair<std::string, Bytes>>& extra,
+Bytes with_chunks_before_data(const Bytes& fmt,
+                              const std::vector<std::pair<std::string, Bytes>>& extra,
                               const Bytes& data, bool pad = true) {
     Bytes chunks;
     put_chunk(chunks, "fmt ", fmt);
-    for (const auto& [id, body] : extra) put_chunk(chunks, id.c_str(), body, pad);
+    for (const auto& [id, body] : extra)
+        put_chunk(chunks, id.c_str(), body, pad);
     put_chunk(chunks, "data", data);
     return riff(chunks);
 }
@@ -69,7 +72,8 @@ TEST_F(FileReaderWAVTest, AcceptsTheFilesRealToolsWrite) {
         const char* name;
         Bytes file;
     } cases[] = {
-        {"even chunk", with_chunks_before_data(fmt_body(1, 1, 44100, 16), {{"fact", Bytes(4, 9)}}, data)},
+        {"even chunk",
+         with_chunks_before_data(fmt_body(1, 1, 44100, 16), {{"fact", Bytes(4, 9)}}, data)},
         {"odd chunk with pad",
          with_chunks_before_data(fmt_body(1, 1, 44100, 16), {{"LIST", Bytes(13, 'x')}}, data)},
         {"LIST INFO and an odd chunk",
@@ -79,7 +83,8 @@ TEST_F(FileReaderWAVTest, AcceptsTheFilesRealToolsWrite) {
                                   {"junk", Bytes(1, 0)}},
                                  data)},
         {"format chunk of 18", with_chunks_before_data(fmt_body(1, 1, 44100, 16, 2), {}, data)},
-        {"format chunk of 19 with pad", with_chunks_before_data(fmt_body(1, 1, 44100, 16, 3), {}, data)},
+        {"format chunk of 19 with pad",
+         with_chunks_before_data(fmt_body(1, 1, 44100, 16, 3), {}, data)},
     };
     for (const auto& c : cases) {
         FileReaderWAVPCM reader(put("file.wav", c.file));
@@ -133,7 +138,8 @@ TEST_F(FileReaderWAVTest, RejectsBrokenOrUnsupportedFiles) {
          }()},
         {"data before fmt", riff(data_first)},
         {"float format", with_chunks_before_data(fmt_body(3, 1, 44100, 32), {}, data)},
-        {"extensible format", with_chunks_before_data(fmt_body(0xFFFE, 1, 44100, 16, 24), {}, data)},
+        {"extensible format",
+         with_chunks_before_data(fmt_body(0xFFFE, 1, 44100, 16, 24), {}, data)},
         {"data cut short", riff(short_data)},
         {"no data chunk", riff(no_data)},
         {"chunk size past the end", riff(huge_chunk)},
@@ -158,7 +164,8 @@ TEST_F(FileReaderWAVTest, EveryTruncationOfAFileIsRejectedSafely) {
     const Bytes whole = with_chunks_before_data(fmt_body(1, 1, 44100, 16, 2),
                                                 {{"LIST", Bytes(7, 'y')}}, pcm16(ramp(20)));
     for (size_t n = 0; n < whole.size(); ++n) {
-        FileReaderWAVPCM reader(put("cut.wav", Bytes(whole.begin(), whole.begin() + static_cast<long>(n))));
+        FileReaderWAVPCM reader(
+            put("cut.wav", Bytes(whole.begin(), whole.begin() + static_cast<long>(n))));
         EXPECT_FALSE(reader.is_valid()) << "cut after " << n << " bytes";
         EXPECT_EQ(reader.get_data(10).data.length(), 0) << n;
     }
@@ -221,7 +228,8 @@ TEST_F(FileReaderWAVTest, SendsTheAskedAmountInBlocksToTheConsumer) {
 }
 
 TEST_F(FileReaderWAVTest, LoadsFilesWrittenBySox) {
-    if (std::system("sox --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "sox is not installed";
+    if (std::system("sox --version > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "sox is not installed";
     const struct {
         const char* args;
         int32_t channels, bits, rate, frames;
@@ -232,8 +240,9 @@ TEST_F(FileReaderWAVTest, LoadsFilesWrittenBySox) {
     };
     for (const auto& c : cases) {
         const std::string path = (dir / "sox.wav").string();
-        const std::string command = std::string("sox -n ") + c.args + " --comment \"made by sox\" " +
-                                    path + " synth 0.1 sine 440 2> /dev/null";
+        const std::string command = std::string("sox -n ") + c.args +
+                                    " --comment \"made by sox\" " + path +
+                                    " synth 0.1 sine 440 2> /dev/null";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
         FileReaderWAVPCM reader((dir / "sox.wav").wstring());
         ASSERT_TRUE(reader.is_valid()) << c.args;

@@ -85,7 +85,8 @@ public:
     PCMData process(const PCMData& in) override {
         PCMData out = in;
         auto* s = reinterpret_cast<int16_t*>(out.data.writable());
-        for (int32_t i = 0; i < out.frame_count(); ++i) s[i] = static_cast<int16_t>(s[i] * 2);
+        for (int32_t i = 0; i < out.frame_count(); ++i)
+            s[i] = static_cast<int16_t>(s[i] * 2);
         return out;
     }
 };
@@ -136,14 +137,16 @@ TEST(LevelMeter, MeasuresOnePeakPerFifteenthOfASecond) {
     // 1500 Hz: windows of 100 frames. Window k peaks at k * 1000, reached once in its middle.
     std::vector<int16_t> samples(1000, 0);
     for (int k = 0; k < 10; ++k) {
-        samples[static_cast<size_t>(k * 100 + 50)] = static_cast<int16_t>((k % 2 ? -1 : 1) * k * 1000);
+        samples[static_cast<size_t>(k * 100 + 50)] =
+            static_cast<int16_t>((k % 2 ? -1 : 1) * k * 1000);
     }
     // Fed in uneven pieces: windows span blocks.
     meter.process(block16(std::vector<int16_t>(samples.begin(), samples.begin() + 130), 1500));
     meter.process(block16(std::vector<int16_t>(samples.begin() + 130, samples.end()), 1500));
     const std::vector<double> peaks = meter.get_peaks();
     ASSERT_EQ(peaks.size(), 10u);
-    for (int k = 0; k < 10; ++k) EXPECT_DOUBLE_EQ(peaks[static_cast<size_t>(k)], k * 1000 / 32768.0);
+    for (int k = 0; k < 10; ++k)
+        EXPECT_DOUBLE_EQ(peaks[static_cast<size_t>(k)], k * 1000 / 32768.0);
     EXPECT_DOUBLE_EQ(meter.get_last_peak(), 9000 / 32768.0);
 
     // About a second of history: older peaks give way.
@@ -167,7 +170,8 @@ TEST(LevelMeter, EightBitPeaksAreMeasuredAroundTheirMidpoint) {
 TEST(LevelMeter, MeasuresOnlyTheFirstChannel) {
     audio::LevelMeter meter;
     std::vector<int16_t> stereo(200, 0);
-    for (size_t i = 1; i < stereo.size(); i += 2) stereo[i] = 30000;  // right channel only
+    for (size_t i = 1; i < stereo.size(); i += 2)
+        stereo[i] = 30000;  // right channel only
     stereo[20] = 3276;
     PCMData block(liba::SharedBuffer(stereo.data(), 400), 2, 16, 1500);
     meter.process(block);

@@ -23,11 +23,13 @@ public:
         : channels_(channels), bits_(bits), rate_(rate) {}
 
     PCMData get_data(int32_t frames) override {
-        if (dry) return PCMData();
+        if (dry)
+            return PCMData();
         const int32_t frame_bytes = channels_ * bits_ / 8;
         liba::SharedBuffer bytes(frames * frame_bytes);
         uint8_t* out = bytes.writable();
-        for (int32_t i = 0; i < bytes.length(); ++i) out[i] = byte_at(sent_bytes + i);
+        for (int32_t i = 0; i < bytes.length(); ++i)
+            out[i] = byte_at(sent_bytes + i);
         sent_bytes += bytes.length();
         frames_given += frames;
         requests.push_back(frames);
@@ -68,12 +70,12 @@ private:
 
 class PlayerPCMTest : public ::testing::Test {
 protected:
-
     // Plays ms of sound in 10 ms steps, letting the player refill after each.
     void play_ms(int ms) {
         for (int t = 0; t < ms; t += 10) {
             ASSERT_NE(factory.device(), nullptr);
-            factory.device()->play_frames(factory.log(factory.device_count() - 1).format.samples_per_sec / 100);
+            factory.device()->play_frames(
+                factory.log(factory.device_count() - 1).format.samples_per_sec / 100);
             platform::settle();
         }
     }
@@ -94,7 +96,8 @@ protected:
 TEST_F(PlayerPCMTest, OpensWithTheFirstBlocksFormatAndQueuesSixFiftyMillisecondBuffers) {
     const struct {
         int32_t channels, bits, rate, buffer_bytes;
-    } cases[] = {{1, 16, 44100, 4410}, {1, 8, 8000, 400}, {2, 16, 22050, 4408}, {2, 8, 11025, 1102}};
+    } cases[] = {
+        {1, 16, 44100, 4410}, {1, 8, 8000, 400}, {2, 16, 22050, 4408}, {2, 8, 11025, 1102}};
     for (const auto& c : cases) {
         TestWaveOutFactory local;
         RampProvider ramp(c.channels, c.bits, c.rate);
@@ -106,7 +109,8 @@ TEST_F(PlayerPCMTest, OpensWithTheFirstBlocksFormatAndQueuesSixFiftyMillisecondB
         const test_audio::DeviceLog& log = local.log(0);
         EXPECT_EQ(log.format, (platform::WaveFormat{c.channels, c.bits, c.rate}));
         EXPECT_EQ(log.written_lengths, std::vector<int32_t>(6, c.buffer_bytes)) << c.rate;
-        for (int32_t frames : ramp.requests) EXPECT_EQ(frames, 4096);
+        for (int32_t frames : ramp.requests)
+            EXPECT_EQ(frames, 4096);
     }
 }
 
@@ -131,7 +135,9 @@ TEST_F(PlayerPCMTest, VolumeIsClampedAndSetOnBothChannels) {
     const struct {
         double set, stored;
         uint32_t device;
-    } cases[] = {{1.5, 1.0, 0xFFFFFFFFu}, {-1.0, 0.0, 0u}, {0.5, 0.5, 32767u | (32767u << 16)},
+    } cases[] = {{1.5, 1.0, 0xFFFFFFFFu},
+                 {-1.0, 0.0, 0u},
+                 {0.5, 0.5, 32767u | (32767u << 16)},
                  {1.0, 1.0, 0xFFFFFFFFu}};
     EXPECT_EQ(factory.log(0).volumes.at(0), 32767u | (32767u << 16));
     for (const auto& c : cases) {
@@ -251,7 +257,8 @@ TEST_F(PlayerPCMTest, NothingToPlayOrNoDeviceLeavesThePlayerIdleUntilTheNextPlay
     platform::settle();
     ASSERT_EQ(factory.device_count(), 1u);
     play_ms(50);
-    EXPECT_TRUE(played_is_ramp(factory.log(0))) << "the block pulled before the failed open is kept";
+    EXPECT_TRUE(played_is_ramp(factory.log(0)))
+        << "the block pulled before the failed open is kept";
 }
 
 TEST_F(PlayerPCMTest, DestroyingWhilePlayingResetsAndClosesTheDevice) {

@@ -97,7 +97,7 @@ TEST(SharedBuffer, WriteAtCopiesWhatFits) {
 TEST(PCMData, FrameCountIsWholeFrames) {
     const struct {
         int32_t bytes, channels, bits, frames;
-    } cases[] = {{10, 2, 16, 2}, {0, 2, 16, 0}, {8820, 1, 16, 4410}, {7, 1, 8, 7},
+    } cases[] = {{10, 2, 16, 2}, {0, 2, 16, 0},  {8820, 1, 16, 4410}, {7, 1, 8, 7},
                  {9, 3, 8, 3},   {12, 2, 24, 2}, {10, 0, 0, 0}};
     for (const auto& c : cases) {
         audio::PCMData block(liba::SharedBuffer(c.bytes), c.channels, c.bits, 44100);

@@ -75,7 +75,8 @@ public:
     bool close() override {
         {
             std::lock_guard guard(busy_);
-            if (queue_.has_queued()) return false;
+            if (queue_.has_queued())
+                return false;
             log_.closed = true;
             platform::post_thread_message(queue_.callback_thread(), platform::MM_WOM_CLOSE,
                                           reinterpret_cast<uintptr_t>(this));
@@ -90,7 +91,8 @@ public:
     }
     uint32_t get_volume() const override { return queue_.volume(); }
     bool get_position_samples(uint32_t& samples) const override {
-        if (faults_.fail_position) return false;
+        if (faults_.fail_position)
+            return false;
         samples = static_cast<uint32_t>(queue_.position() + faults_.position_ahead);
         return true;
     }
@@ -114,7 +116,8 @@ public:
                             platform::ThreadId thread) override {
         std::lock_guard guard(mutex_);
         ++open_calls;
-        if (faults.fail_open) return nullptr;
+        if (faults.fail_open)
+            return nullptr;
         logs_.push_back(std::make_unique<DeviceLog>());
         current_ = new TestWaveOut(format, thread, *logs_.back(), faults, busy_);
         return current_;

@@ -20,7 +20,8 @@ inline void put32(Bytes& b, uint32_t v) {
     put16(b, v >> 16);
 }
 inline void put_id(Bytes& b, const char* id) {
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(id[i]));
+    for (int i = 0; i < 4; ++i)
+        b.push_back(static_cast<uint8_t>(id[i]));
 }
 
 inline Bytes fmt_body(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t bits,
@@ -33,7 +34,8 @@ inline Bytes fmt_body(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t b
     put32(b, rate * align);
     put16(b, align);
     put16(b, bits);
-    for (size_t i = 0; i < extra; ++i) b.push_back(0xEE);
+    for (size_t i = 0; i < extra; ++i)
+        b.push_back(0xEE);
     return b;
 }
 
@@ -41,8 +43,10 @@ inline Bytes fmt_body(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t b
 inline void put_chunk(Bytes& b, const char* id, const Bytes& body, bool pad = true) {
     put_id(b, id);
     put32(b, static_cast<uint32_t>(body.size()));
-    for (uint8_t byte : body) b.push_back(byte);
-    if (pad && (body.size() & 1)) b.push_back(0);
+    for (uint8_t byte : body)
+        b.push_back(byte);
+    if (pad && (body.size() & 1))
+        b.push_back(0);
 }
 
 // "RIFF" size "WAVE" followed by the given chunk bytes.
@@ -51,13 +55,15 @@ inline Bytes riff(const Bytes& chunks) {
     put_id(b, "RIFF");
     put32(b, static_cast<uint32_t>(4 + chunks.size()));
     put_id(b, "WAVE");
-    for (uint8_t byte : chunks) b.push_back(byte);
+    for (uint8_t byte : chunks)
+        b.push_back(byte);
     return b;
 }
 
 inline Bytes pcm16(const std::vector<int16_t>& samples) {
     Bytes b;
-    for (int16_t s : samples) put16(b, static_cast<uint16_t>(s));
+    for (int16_t s : samples)
+        put16(b, static_cast<uint16_t>(s));
     return b;
 }
 
@@ -71,7 +77,8 @@ inline Bytes simple_wav(uint16_t channels, uint32_t rate, uint16_t bits, const B
 
 inline void write_file(const std::filesystem::path& path, const Bytes& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
 // A fresh, empty scratch folder for one test.

@@ -21,7 +21,8 @@ using platform::WaveOut;
 std::vector<Message> take_messages() {
     std::vector<Message> out;
     Message m;
-    while (platform::peek_message(m)) out.push_back(m);
+    while (platform::peek_message(m))
+        out.push_back(m);
     return out;
 }
 
@@ -81,7 +82,8 @@ protected:
     static std::vector<const WaveHeader*> done_headers(const std::vector<Message>& messages) {
         std::vector<const WaveHeader*> out;
         for (const Message& m : messages) {
-            if (m.message == platform::MM_WOM_DONE) out.push_back(reinterpret_cast<WaveHeader*>(m.lparam));
+            if (m.message == platform::MM_WOM_DONE)
+                out.push_back(reinterpret_cast<WaveHeader*>(m.lparam));
         }
         return out;
     }
@@ -116,7 +118,8 @@ TEST_F(WaveOutTest, NullDevicePlaysAtThePaceOfTheClock) {
     platform::clock_advance(5);
     EXPECT_EQ(done_headers(take_messages()), std::vector<const WaveHeader*>{&c.header});
 
-    for (Buffer* buf : {&a, &b, &c}) EXPECT_TRUE(device->unprepare_header(buf->header));
+    for (Buffer* buf : {&a, &b, &c})
+        EXPECT_TRUE(device->unprepare_header(buf->header));
     EXPECT_FALSE(device->write(a.header)) << "an unprepared header is refused";
     EXPECT_TRUE(device->close());
     const std::vector<Message> closed = take_messages();
@@ -133,7 +136,8 @@ TEST_F(WaveOutTest, ResetReturnsQueuedBuffersInOrderAndCloseWaitsForThem) {
     EXPECT_EQ(position(device), 80u);
     EXPECT_FALSE(device->close()) << "buffers are still queued";
     EXPECT_TRUE(device->reset());
-    EXPECT_EQ(done_headers(take_messages()), (std::vector<const WaveHeader*>{&a.header, &b.header}));
+    EXPECT_EQ(done_headers(take_messages()),
+              (std::vector<const WaveHeader*>{&a.header, &b.header}));
     EXPECT_EQ(position(device), 0u);
     EXPECT_TRUE(device->close());
     EXPECT_EQ(take_messages().size(), 1u);
@@ -150,7 +154,9 @@ TEST_F(WaveOutTest, WavDeviceWritesWhatItPlayedWithItsVolume) {
     } cases[] = {
         {{1, 16, 1000}, WaveOut::full_volume, pcm16(4, -2), pcm16(4, -2)},
         // 0x8000 of 0xFFFF: half level, truncated toward zero.
-        {{1, 16, 1000}, 0x80008000u, {0x00, 0x40, 0x01, 0x00, 0xFF, 0xFF, 0x00, 0x80},
+        {{1, 16, 1000},
+         0x80008000u,
+         {0x00, 0x40, 0x01, 0x00, 0xFF, 0xFF, 0x00, 0x80},
          {0x00, 0x20, 0x00, 0x00, 0x00, 0x00, 0x00, 0xC0}},
         // 8-bit stereo: left at 0, right unchanged.
         {{2, 8, 1000}, 0xFFFF0000u, {0, 255, 200, 10}, {128, 255, 128, 10}},
@@ -255,7 +261,8 @@ TEST_F(WaveOutTest, SdlDeviceCountsTheFramesTheCardTook) {
     std::vector<const WaveHeader*> done;
     Message m;
     while (done.size() < 2 && platform::get_message(m)) {
-        if (m.message == platform::MM_WOM_DONE) done.push_back(reinterpret_cast<WaveHeader*>(m.lparam));
+        if (m.message == platform::MM_WOM_DONE)
+            done.push_back(reinterpret_cast<WaveHeader*>(m.lparam));
     }
     EXPECT_EQ(done, (std::vector<const WaveHeader*>{&a.header, &b.header}));
     EXPECT_EQ(position(device), 2646u);

@@ -30,7 +30,8 @@ uint32_t u32(const std::vector<uint8_t>& b, size_t at) {
 
 std::vector<uint8_t> read_all(const fs::path& path) {
     std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) return {};
+    if (!in)
+        return {};
     std::vector<uint8_t> b(static_cast<size_t>(in.tellg()));
     in.seekg(0);
     in.read(reinterpret_cast<char*>(b.data()), static_cast<std::streamsize>(b.size()));
@@ -40,7 +41,8 @@ std::vector<uint8_t> read_all(const fs::path& path) {
 // A small reader of our own, so the check does not lean on the program's WAV code.
 bool read_wav(const fs::path& path, Wav& out) {
     const std::vector<uint8_t> b = read_all(path);
-    if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 || std::memcmp(b.data() + 8, "WAVE", 4) != 0) {
+    if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 ||
+        std::memcmp(b.data() + 8, "WAVE", 4) != 0) {
         return false;
     }
     for (size_t at = 12; at + 8 <= b.size();) {
@@ -50,7 +52,8 @@ bool read_wav(const fs::path& path, Wav& out) {
             out.rate = u32(b, at + 12);
             out.bits = static_cast<uint16_t>(b[at + 22] | (b[at + 23] << 8));
         } else if (std::memcmp(b.data() + at, "data", 4) == 0) {
-            if (at + 8 + size > b.size()) return false;
+            if (at + 8 + size > b.size())
+                return false;
             out.samples.resize(size / 2);
             std::memcpy(out.samples.data(), b.data() + at + 8, out.samples.size() * 2);
             return true;
@@ -70,8 +73,9 @@ std::vector<int16_t> sample(const fs::path& path) {
 
 int run(const std::string& env, const std::string& args, const fs::path& dir) {
     const fs::path rc = dir / "rc.txt";
-    const std::string command = env + " '" + kProgram + "' " + args + " > '" + (dir / "out.txt").string() +
-                                "' 2>&1; echo $? > '" + rc.string() + "'";
+    const std::string command = env + " '" + kProgram + "' " + args + " > '" +
+                                (dir / "out.txt").string() + "' 2>&1; echo $? > '" + rc.string() +
+                                "'";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     std::ifstream in(rc);
     int status = -1;
@@ -94,7 +98,8 @@ std::vector<int16_t> expected_stream(int tempo, const Measure& m, double volume,
         const int64_t in_beat = static_cast<int64_t>(f) % period;
         const int64_t beat = (static_cast<int64_t>(f) / period) % m.beats;
         int32_t s = 0;
-        if (in_beat < 4410) s = ((m.mask >> beat) & 1 ? accent : click)[static_cast<size_t>(in_beat)];
+        if (in_beat < 4410)
+            s = ((m.mask >> beat) & 1 ? accent : click)[static_cast<size_t>(in_beat)];
         out[f] = static_cast<int16_t>(s * level / 0xFFFF);
     }
     return out;
@@ -103,8 +108,9 @@ std::vector<int16_t> expected_stream(int tempo, const Measure& m, double volume,
 class ClickTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = wav_fixture::fresh_dir(std::string("click_") +
-                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir =
+            wav_fixture::fresh_dir(std::string("click_") +
+                                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
     }
     fs::path dir;
 };
@@ -128,8 +134,11 @@ TEST_F(ClickTest, HeadlessRenderHoldsExactlyTheBeatStream) {
         const fs::path out = dir / "out.wav";
         std::string args = std::string("--tempo ") + std::to_string(c.tempo) + " --measure '" +
                            c.measure.name + "' --seconds " + c.seconds;
-        if (c.volume) args += std::string(" --volume ") + c.volume;
-        ASSERT_EQ(run("METRONOME_BACKEND=headless METRONOME_AUDIO='wav:" + out.string() + "'", args, dir), 0)
+        if (c.volume)
+            args += std::string(" --volume ") + c.volume;
+        ASSERT_EQ(
+            run("METRONOME_BACKEND=headless METRONOME_AUDIO='wav:" + out.string() + "'", args, dir),
+            0)
             << args;
         Wav w;
         ASSERT_TRUE(read_wav(out, w)) << args;
@@ -137,7 +146,8 @@ TEST_F(ClickTest, HeadlessRenderHoldsExactlyTheBeatStream) {
         EXPECT_EQ(w.bits, 16);
         EXPECT_EQ(w.rate, 44100u);
         ASSERT_EQ(w.samples.size(), c.frames) << args;
-        const std::vector<int16_t> want = expected_stream(c.tempo, c.measure, c.level, c.frames, ding, chpok);
+        const std::vector<int16_t> want =
+            expected_stream(c.tempo, c.measure, c.level, c.frames, ding, chpok);
         for (size_t f = 0; f < c.frames; ++f) {
             ASSERT_EQ(w.samples[f], want[f]) << args << ": frame " << f;
         }
@@ -147,10 +157,14 @@ TEST_F(ClickTest, HeadlessRenderHoldsExactlyTheBeatStream) {
 
 TEST_F(ClickTest, UsesTheSamplesGivenOnTheCommandLine) {
     std::vector<int16_t> accent(6000), click(100);
-    for (size_t i = 0; i < accent.size(); ++i) accent[i] = static_cast<int16_t>(i + 1);
-    for (size_t i = 0; i < click.size(); ++i) click[i] = static_cast<int16_t>(-1000 - static_cast<int>(i));
-    wav_fixture::write_file(dir / "a.wav", wav_fixture::simple_wav(1, 44100, 16, wav_fixture::pcm16(accent)));
-    wav_fixture::write_file(dir / "c.wav", wav_fixture::simple_wav(1, 44100, 16, wav_fixture::pcm16(click)));
+    for (size_t i = 0; i < accent.size(); ++i)
+        accent[i] = static_cast<int16_t>(i + 1);
+    for (size_t i = 0; i < click.size(); ++i)
+        click[i] = static_cast<int16_t>(-1000 - static_cast<int>(i));
+    wav_fixture::write_file(dir / "a.wav",
+                            wav_fixture::simple_wav(1, 44100, 16, wav_fixture::pcm16(accent)));
+    wav_fixture::write_file(dir / "c.wav",
+                            wav_fixture::simple_wav(1, 44100, 16, wav_fixture::pcm16(click)));
     const fs::path out = dir / "out.wav";
     ASSERT_EQ(run("METRONOME_BACKEND=headless METRONOME_AUDIO='wav:" + out.string() + "'",
                   "--seconds 2 --accent '" + (dir / "a.wav").string() + "' --click '" +
@@ -161,16 +175,17 @@ TEST_F(ClickTest, UsesTheSamplesGivenOnTheCommandLine) {
     ASSERT_TRUE(read_wav(out, w));
     accent.resize(4410);
     click.resize(4410, 0);
-    const std::vector<int16_t> want = expected_stream(120, {"4/4", 4, 1}, 1.0, 88200, accent, click);
+    const std::vector<int16_t> want =
+        expected_stream(120, {"4/4", 4, 1}, 1.0, 88200, accent, click);
     ASSERT_EQ(w.samples.size(), want.size());
     EXPECT_TRUE(w.samples == want);
 }
 
 TEST_F(ClickTest, BadOptionValuesAreClearErrors) {
-    const char* bad[] = {"--tempo 29",      "--tempo 241",   "--tempo abc",  "--tempo 120x",
-                         "--measure 9/8",   "--measure ''",  "--volume 1.5", "--volume -0.1",
-                         "--volume x",      "--seconds 0",   "--seconds -1", "--seconds soon",
-                         "--bogus 1",       "--tempo",       "stray"};
+    const char* bad[] = {"--tempo 29",    "--tempo 241",  "--tempo abc",  "--tempo 120x",
+                         "--measure 9/8", "--measure ''", "--volume 1.5", "--volume -0.1",
+                         "--volume x",    "--seconds 0",  "--seconds -1", "--seconds soon",
+                         "--bogus 1",     "--tempo",      "stray"};
     for (const char* args : bad) {
         EXPECT_EQ(run("METRONOME_BACKEND=headless METRONOME_AUDIO=null", args, dir), 2) << args;
         const std::vector<uint8_t> text = read_all(dir / "out.txt");
