@@ -75,8 +75,9 @@ TEST(FontCache, equal_descriptions_share_one_handle_until_the_last_goes) {
             EXPECT_EQ(Font::cache_use_count(d), 2);
         }
         EXPECT_EQ(Font::cache_use_count(d), 1);
-        a = a;
-        EXPECT_EQ(Font::cache_use_count(d), 1);
+        const Font& self = a;
+        a = self;
+        EXPECT_EQ(Font::cache_use_count(d), 1) << "assigning a font to itself keeps its count";
     }
     EXPECT_EQ(Font::cache_entry_count(), 0u) << "the cache goes with its last font";
     EXPECT_EQ(Font::cache_use_count(d), 0);
