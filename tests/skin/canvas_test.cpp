@@ -434,7 +434,10 @@ TEST(Transparency, an_empty_tiled_middle_maps_to_its_start) {
 class PictureFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = std::filesystem::path(METRONOME_TEST_TMP) / "canvas_pictures";
+        // Cases run in parallel processes: each gets a folder of its own.
+        dir_ = std::filesystem::path(METRONOME_TEST_TMP) /
+               (std::string("canvas_") +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
     }
