@@ -26,7 +26,7 @@ struct FontSpec {
 };
 
 // One face at one size with its glyph cache. Bold and italic are synthesised when the face
-// has no such variant.
+// has no such variant. Fonts come only from create_font (no other subclasses).
 class Font {
 public:
     virtual ~Font() = default;
