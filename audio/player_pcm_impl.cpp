@@ -130,7 +130,7 @@ void PlayerPCMImpl::open_device() {
         buffer.header.data = buffer.bytes.get();
     }
     // The block that decided the format will be played too, so it counts as sent.
-    frames_sent_ = current_.frame_count();
+    frames_sent_ = static_cast<uint32_t>(current_.frame_count());
 }
 
 void PlayerPCMImpl::on_open(platform::WaveOut* device) {
@@ -192,7 +192,7 @@ bool PlayerPCMImpl::fill_buffers() {
             current_.data = liba::SharedBuffer::slice(current_.data, n, current_.data.length() - n);
             if (current_.empty()) {
                 current_ = owner_.request_data(pull_frames);
-                frames_sent_ += current_.frame_count();
+                frames_sent_ += static_cast<uint32_t>(current_.frame_count());
                 const bool same = current_.channels == channels_ &&
                                   current_.bits_per_sample == bits_per_sample_ &&
                                   current_.samples_per_sec == samples_per_sec_;
@@ -252,7 +252,8 @@ int PlayerPCMImpl::get_buffered_samples() {
     uint32_t position = 0;
     if (!device_->get_position_samples(position))
         return 0;
-    return static_cast<int>(std::max<int64_t>(0, static_cast<int64_t>(frames_sent_) - position));
+    const auto buffered = static_cast<int32_t>(frames_sent_ - position);
+    return std::max(0, buffered);
 }
 
 }  // namespace audio

@@ -67,7 +67,8 @@ private:
     int32_t bits_per_sample_ = 0;
     int32_t samples_per_sec_ = 0;
     int32_t buffer_size_ = 0;
-    int32_t frames_sent_ = 0;
+    // Wraps like the device's 32-bit position, so their difference stays right past 2^32.
+    uint32_t frames_sent_ = 0;
     PCMData current_;
     liba::Event queue_ready_;
     int32_t state_ = kIdle;

@@ -159,6 +159,10 @@ TEST_F(PlayerPCMTest, BufferedSamplesArePulledFramesNotYetPlayed) {
         factory.device()->play_frames(1000 + 300 * step);
         platform::settle();
     }
+    // The count of frames sent has passed 2^32 and wrapped; the device position is 100 frames
+    // short of wrapping.
+    factory.faults.position_ahead = -static_cast<int64_t>(factory.log(0).played.size() / 2) - 100;
+    EXPECT_EQ(player.get_buffered_samples(), provider.frames_given + 100);
     factory.faults.position_ahead = 1000000;
     EXPECT_EQ(player.get_buffered_samples(), 0) << "never negative";
     factory.faults.position_ahead = 0;
