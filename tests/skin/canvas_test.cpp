@@ -468,6 +468,30 @@ TEST_F(PictureFiles, a_masked_picture_from_files_draws_and_hit_tests) {
     EXPECT_FALSE(skinner::is_transparent_at(picture, Point{4, 0}, Point{0, 0}, Point{6, 2}));
 }
 
+TEST_F(PictureFiles, an_imagemagick_one_bit_mask_file_cuts_holes) {
+    // mono_v4.bmp: 5 x 3 white, black at (0, 0), (2, 1) and (4, 2).
+    const std::string data = std::string(METRONOME_SOURCE_DIR) + "/tests/platform/data/bmp/";
+    std::filesystem::copy_file(data + "mono_v4.bmp", dir_ / "dots_1.bmp");
+    const auto colours = platform::load_bmp_file(data + "rgb24_v5.bmp");
+    ASSERT_TRUE(colours.has_value());
+    Bitmap colour = *colours;
+    for (Point hole : {Point{0, 0}, Point{2, 1}, Point{4, 2}}) colour.set(hole.x, hole.y, kWhite);
+    write("dots.bmp", colour);
+    skinner::Picture picture(skin_path(), L"dots", false, 1);
+    ASSERT_TRUE(picture.is_loaded());
+    ASSERT_FALSE(picture.bitmap()->alpha);
+    Target t(5, 3);
+    skinner::draw_picture(picture, t.canvas, Point{0, 0}, Point{5, 3});
+    for (int32_t y = 0; y < 3; ++y) {
+        for (int32_t x = 0; x < 5; ++x) {
+            const bool hole = (x == 0 && y == 0) || (x == 2 && y == 1) || (x == 4 && y == 2);
+            EXPECT_EQ(t.bitmap.at(x, y), hole ? kBackground : colours->at(x, y)) << x << "," << y;
+            EXPECT_EQ(skinner::is_transparent_at(picture, Point{x, y}, Point{0, 0}, Point{5, 3}),
+                      hole);
+        }
+    }
+}
+
 TEST_F(PictureFiles, an_eight_bit_mask_file_blends) {
     Bitmap colour(16, 16, 0xFFFFFF);
     write("glow.bmp", colour);
