@@ -32,13 +32,16 @@ Device& device() {
     std::exit(2);
 }
 
-void stop_at_exit() { stop_device(); }
+void stop_at_exit() {
+    stop_device();
+}
 
 }  // namespace
 
 void start_device() {
     Device& d = device();
-    if (d.main_thread != 0) return;
+    if (d.main_thread != 0)
+        return;
     const char* profile_name = std::getenv("METRONOME_DEVICE");
     if (profile_name && *profile_name) {
         auto profile = parse_device_profile(profile_name);
@@ -79,7 +82,8 @@ void stop_device() {
     Backend* backend;
     {
         std::lock_guard lock(d.mutex);
-        if (!d.backend || d.stopped) return;
+        if (!d.backend || d.stopped)
+            return;
         d.stopped = true;
         backend = d.backend.get();
     }

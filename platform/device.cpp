@@ -36,7 +36,8 @@ DeviceProfile& current() {
 }
 
 bool parse_number(std::string_view text, int32_t lo, int32_t hi, int32_t& out) {
-    if (text.empty()) return false;
+    if (text.empty())
+        return false;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
     return ec == std::errc() && end == text.data() + text.size() && out >= lo && out <= hi;
 }
@@ -50,7 +51,8 @@ std::optional<DeviceProfile> parse_device_profile(std::string_view name) {
         }
     }
     size_t colon = name.find(':');
-    if (colon == std::string_view::npos) return std::nullopt;
+    if (colon == std::string_view::npos)
+        return std::nullopt;
     std::string_view kind = name.substr(0, colon);
     DeviceProfile p;
     p.name = std::string(name);
@@ -67,11 +69,13 @@ std::optional<DeviceProfile> parse_device_profile(std::string_view name) {
     std::string_view rest = name.substr(colon + 1);
     size_t at = rest.find('@');
     if (at != std::string_view::npos) {
-        if (!parse_number(rest.substr(at + 1), 48, 480, p.dpi)) return std::nullopt;
+        if (!parse_number(rest.substr(at + 1), 48, 480, p.dpi))
+            return std::nullopt;
         rest = rest.substr(0, at);
     }
     size_t x = rest.find('x');
-    if (x == std::string_view::npos) return std::nullopt;
+    if (x == std::string_view::npos)
+        return std::nullopt;
     if (!parse_number(rest.substr(0, x), 16, 4096, p.screen.cx) ||
         !parse_number(rest.substr(x + 1), 16, 4096, p.screen.cy)) {
         return std::nullopt;
@@ -93,11 +97,16 @@ int32_t device_bar_height(const DeviceProfile& profile) {
     int32_t w = profile.screen.cx;
     if (profile.kind == DeviceKind::Smartphone) {
         switch (w) {
-            case 176: return 20;
-            case 240: return 27;
-            case 352: return 40;
-            case 480: return 54;
-            default: return 0;
+            case 176:
+                return 20;
+            case 240:
+                return 27;
+            case 352:
+                return 40;
+            case 480:
+                return 54;
+            default:
+                return 0;
         }
     }
     return (w == 480 || w == 640) ? 52 : 26;
@@ -107,8 +116,12 @@ std::wstring device_platform_type() {
     return device_profile().kind == DeviceKind::Smartphone ? L"SmartPhone" : L"PocketPC";
 }
 
-int device_os_major_version() { return device_profile().new_platform ? 5 : 4; }
+int device_os_major_version() {
+    return device_profile().new_platform ? 5 : 4;
+}
 
-InputPanelInfo input_panel_info() { return {}; }
+InputPanelInfo input_panel_info() {
+    return {};
+}
 
 }  // namespace platform

@@ -16,7 +16,8 @@ void queue_raw(const RawInput& input) {
     State& s = state();
     std::lock_guard lock(s.mutex);
     Queue* q = find_queue_locked(s, input_thread_locked(s));
-    if (!q) return;
+    if (!q)
+        return;
     q->input.push_back(input);
     q->wake.notify_all();
 }
@@ -28,13 +29,15 @@ std::vector<std::pair<LayerId, ScreenLayer*>> own_layers_top_first() {
     ThreadId me = current_thread_id();
     std::vector<LayerRec*> mine;
     for (auto& [id, l] : s.layers) {
-        if (l->thread == me && l->visible) mine.push_back(l.get());
+        if (l->thread == me && l->visible)
+            mine.push_back(l.get());
     }
     std::sort(mine.begin(), mine.end(), [](auto* a, auto* b) {
         return a->level != b->level ? a->level > b->level : a->order > b->order;
     });
     std::vector<std::pair<LayerId, ScreenLayer*>> out;
-    for (auto* l : mine) out.emplace_back(l->id, l->layer);
+    for (auto* l : mine)
+        out.emplace_back(l->id, l->layer);
     return out;
 }
 
@@ -47,12 +50,12 @@ bool layer_alive(LayerId id) {
 }
 
 // A message for target: returned when it is the calling thread's, posted otherwise.
-bool deliver(WindowId target, uint32_t message, uintptr_t wparam, intptr_t lparam,
-             Message& out) {
+bool deliver(WindowId target, uint32_t message, uintptr_t wparam, intptr_t lparam, Message& out) {
     State& s = state();
     std::lock_guard lock(s.mutex);
     WindowRec* w = find_window_locked(s, target);
-    if (!w) return false;
+    if (!w)
+        return false;
     Message m{target, message, wparam, lparam, tick_count()};
     if (w->thread == current_thread_id()) {
         out = m;
@@ -68,7 +71,8 @@ bool deliver(WindowId target, uint32_t message, uintptr_t wparam, intptr_t lpara
 bool key_input(const RawInput& input, Message& out) {
     if (input.kind == RawInput::Kind::Key) {
         for (auto [id, layer] : own_layers_top_first()) {
-            if (layer_alive(id) && layer->on_layer_key(input.key, input.down)) return false;
+            if (layer_alive(id) && layer->on_layer_key(input.key, input.down))
+                return false;
         }
     }
     WindowId target;
@@ -77,8 +81,10 @@ bool key_input(const RawInput& input, Message& out) {
         std::lock_guard lock(s.mutex);
         target = s.focus ? s.focus : s.foreground;
     }
-    if (!target) return false;
-    if (input.kind == RawInput::Kind::Char) return deliver(target, WM_CHAR, input.key, 1, out);
+    if (!target)
+        return false;
+    if (input.kind == RawInput::Kind::Char)
+        return deliver(target, WM_CHAR, input.key, 1, out);
     // lparam: repeat count 1; bits 30 and 31 mark a release, as on the phone.
     intptr_t lparam = input.down ? 1 : static_cast<intptr_t>(0xC0000001u);
     return deliver(target, input.down ? WM_KEYDOWN : WM_KEYUP, input.key, lparam, out);
@@ -86,10 +92,12 @@ bool key_input(const RawInput& input, Message& out) {
 
 // The topmost visible window under the point; 0 over the bars or the bare desktop.
 WindowId window_at_locked(State& s, Point p) {
-    if (title_bar_rect().contains(p) || bottom_band_rect().contains(p)) return 0;
+    if (title_bar_rect().contains(p) || bottom_band_rect().contains(p))
+        return 0;
     for (WindowId id : s.z_order) {
         WindowRec* w = find_window_locked(s, id);
-        if (w->visible && w->rect.contains(p)) return id;
+        if (w->visible && w->rect.contains(p))
+            return id;
     }
     return 0;
 }
@@ -103,9 +111,12 @@ bool stylus_input(const RawInput& input, Message& out) {
         std::lock_guard lock(s.mutex);
         holder = s.stylus_layer;
         auto it = s.layers.find(holder);
-        if (it != s.layers.end()) holder_layer = it->second->layer;
-        if (press) s.stylus_down = true;
-        if (input.action == StylusAction::Up) s.stylus_layer = 0;
+        if (it != s.layers.end())
+            holder_layer = it->second->layer;
+        if (press)
+            s.stylus_down = true;
+        if (input.action == StylusAction::Up)
+            s.stylus_layer = 0;
     }
     if (holder_layer && !press) {
         holder_layer->on_layer_stylus(input.action, input.point);
@@ -121,7 +132,8 @@ bool stylus_input(const RawInput& input, Message& out) {
             if (layer_alive(id) && layer->on_layer_stylus(input.action, input.point)) {
                 State& s = state();
                 std::lock_guard lock(s.mutex);
-                if (s.layers.count(id)) s.stylus_layer = id;
+                if (s.layers.count(id))
+                    s.stylus_layer = id;
                 return false;
             }
         }
@@ -133,22 +145,34 @@ bool stylus_input(const RawInput& input, Message& out) {
         State& s = state();
         std::lock_guard lock(s.mutex);
         bool was_down = s.stylus_down;
-        if (input.action == StylusAction::Up) s.stylus_down = false;
-        if (input.action == StylusAction::Move && !was_down) return false;
+        if (input.action == StylusAction::Up)
+            s.stylus_down = false;
+        if (input.action == StylusAction::Move && !was_down)
+            return false;
         target = s.capture ? s.capture : window_at_locked(s, input.point);
         WindowRec* w = find_window_locked(s, target);
-        if (!w || !w->enabled) return false;
+        if (!w || !w->enabled)
+            return false;
         client = {input.point.x - w->rect.left, input.point.y - w->rect.top};
         activate_it = press && s.foreground != target && s.capture == 0;
     }
-    if (activate_it) set_foreground_window(target);
+    if (activate_it)
+        set_foreground_window(target);
     uint32_t message = WM_LBUTTONUP;
     uintptr_t keys = MK_LBUTTON;
     switch (input.action) {
-        case StylusAction::Down: message = WM_LBUTTONDOWN; break;
-        case StylusAction::DoubleDown: message = WM_LBUTTONDBLCLK; break;
-        case StylusAction::Move: message = WM_MOUSEMOVE; break;
-        case StylusAction::Up: keys = 0; break;
+        case StylusAction::Down:
+            message = WM_LBUTTONDOWN;
+            break;
+        case StylusAction::DoubleDown:
+            message = WM_LBUTTONDBLCLK;
+            break;
+        case StylusAction::Move:
+            message = WM_MOUSEMOVE;
+            break;
+        case StylusAction::Up:
+            keys = 0;
+            break;
     }
     return deliver(target, message, keys, make_lparam(client.x, client.y), out);
 }
@@ -156,7 +180,8 @@ bool stylus_input(const RawInput& input, Message& out) {
 }  // namespace
 
 bool process_raw_input(const RawInput& input, Message& out) {
-    if (input.kind == RawInput::Kind::Stylus) return stylus_input(input, out);
+    if (input.kind == RawInput::Kind::Stylus)
+        return stylus_input(input, out);
     return key_input(input, out);
 }
 

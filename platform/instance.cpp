@@ -32,7 +32,8 @@ constexpr int kIoTimeoutSeconds = 15;
 // The folder must be a real directory of ours that nobody else may enter.
 bool is_private_dir(const std::string& path) {
     struct stat st {};
-    if (lstat(path.c_str(), &st) != 0) return false;
+    if (lstat(path.c_str(), &st) != 0)
+        return false;
     return S_ISDIR(st.st_mode) && st.st_uid == getuid() && (st.st_mode & 077) == 0;
 }
 
@@ -43,11 +44,13 @@ std::vector<std::string> private_dirs() {
     if (xdg && *xdg && is_private_dir(xdg)) {
         std::string dir = std::string(xdg) + "/metronome";
         mkdir(dir.c_str(), 0700);
-        if (is_private_dir(dir)) out.push_back(dir);
+        if (is_private_dir(dir))
+            out.push_back(dir);
     }
     std::string dir = "/tmp/metronome-" + std::to_string(getuid());
     mkdir(dir.c_str(), 0700);
-    if (is_private_dir(dir)) out.push_back(dir);
+    if (is_private_dir(dir))
+        out.push_back(dir);
     return out;
 }
 
@@ -72,21 +75,24 @@ std::string file_name(const std::wstring& name) {
 std::optional<std::string> base_path(const std::wstring& name) {
     for (const std::string& dir : private_dirs()) {
         std::string base = dir + "/" + file_name(name);
-        if (base.size() + 5 < sizeof(sockaddr_un{}.sun_path)) return base;
+        if (base.size() + 5 < sizeof(sockaddr_un{}.sun_path))
+            return base;
     }
     return std::nullopt;
 }
 
 std::optional<std::string> socket_path(const std::wstring& name) {
     auto base = base_path(name);
-    if (!base) return std::nullopt;
+    if (!base)
+        return std::nullopt;
     return *base + ".sock";
 }
 
 bool peer_is_same_user(int fd) {
     ucred cred{};
     socklen_t len = sizeof cred;
-    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0) return false;
+    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0)
+        return false;
     return cred.uid == getuid();
 }
 
@@ -100,8 +106,10 @@ bool write_all(int fd, const void* data, size_t size) {
     const auto* p = static_cast<const uint8_t*>(data);
     while (size > 0) {
         ssize_t n = send(fd, p, size, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
         p += n;
         size -= static_cast<size_t>(n);
     }
@@ -112,8 +120,10 @@ bool read_all(int fd, void* data, size_t size) {
     auto* p = static_cast<uint8_t*>(data);
     while (size > 0) {
         ssize_t n = recv(fd, p, size, 0);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
         p += n;
         size -= static_cast<size_t>(n);
     }
@@ -121,12 +131,14 @@ bool read_all(int fd, void* data, size_t size) {
 }
 
 void put_u32(std::string& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
 }
 
 bool get_u32(int fd, uint32_t& v) {
     uint8_t b[4];
-    if (!read_all(fd, b, 4)) return false;
+    if (!read_all(fd, b, 4))
+        return false;
     v = b[0] | (uint32_t{b[1]} << 8) | (uint32_t{b[2]} << 16) | (uint32_t{b[3]} << 24);
     return true;
 }
@@ -134,7 +146,8 @@ bool get_u32(int fd, uint32_t& v) {
 // A request: magic, class name length and text length in UTF-16 units, then both texts.
 bool read_text(int fd, uint32_t units, std::wstring& out) {
     std::vector<unsigned char> bytes(size_t{units} * 2);
-    if (!read_all(fd, bytes.data(), bytes.size())) return false;
+    if (!read_all(fd, bytes.data(), bytes.size()))
+        return false;
     out = utf16le_to_wide(bytes.data(), units);
     return true;
 }
@@ -164,9 +177,11 @@ intptr_t send_or_abandon(Server& srv, WindowId window, uint32_t message, intptr_
     detail::State& s = detail::state();
     std::unique_lock lock(s.mutex);
     detail::WindowRec* w = detail::find_window_locked(s, window);
-    if (!w || srv.stopping) return 0;
+    if (!w || srv.stopping)
+        return 0;
     detail::Queue* target = detail::find_queue_locked(s, w->thread);
-    if (!target) return 0;
+    if (!target)
+        return 0;
     auto item = std::make_shared<detail::SentItem>();
     item->window = window;
     item->message = message;
@@ -178,7 +193,8 @@ intptr_t send_or_abandon(Server& srv, WindowId window, uint32_t message, intptr_
     item->own_wake.wait(lock, [&] { return item->done || srv.stopping; });
     srv.pending.reset();
     if (!item->done) {
-        if (detail::Queue* q = detail::find_queue_locked(s, w->thread)) std::erase(q->sent, item);
+        if (detail::Queue* q = detail::find_queue_locked(s, w->thread))
+            std::erase(q->sent, item);
         return 0;
     }
     return 1;
@@ -186,7 +202,8 @@ intptr_t send_or_abandon(Server& srv, WindowId window, uint32_t message, intptr_
 
 void serve(Server& srv, int fd) {
     set_timeouts(fd);
-    if (!peer_is_same_user(fd)) return;
+    if (!peer_is_same_user(fd))
+        return;
     uint32_t magic = 0;
     uint32_t class_units = 0;
     uint32_t text_units = 0;
@@ -196,7 +213,8 @@ void serve(Server& srv, int fd) {
     }
     std::wstring class_name;
     std::wstring text;
-    if (!read_text(fd, class_units, class_name) || !read_text(fd, text_units, text)) return;
+    if (!read_text(fd, class_units, class_name) || !read_text(fd, text_units, text))
+        return;
     uint8_t found = 0;
     if (WindowId window = find_window(class_name)) {
         std::u16string units = to_utf16(text);
@@ -211,29 +229,36 @@ void server_loop(Server* srv) {
     for (;;) {
         pollfd fds[2] = {{srv->listen_fd, POLLIN, 0}, {srv->wake[0], POLLIN, 0}};
         if (poll(fds, 2, -1) < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             return;
         }
-        if (fds[1].revents) return;
+        if (fds[1].revents)
+            return;
         if (fds[0].revents & POLLIN) {
             int fd = accept4(srv->listen_fd, nullptr, nullptr, SOCK_CLOEXEC);
-            if (fd < 0) continue;
+            if (fd < 0)
+                continue;
             serve(*srv, fd);
             close(fd);
         }
     }
 }
 
-void stop_server_at_exit() { stop_instance_server(); }
+void stop_server_at_exit() {
+    stop_instance_server();
+}
 
 }  // namespace
 
 std::unique_ptr<InstanceLock> InstanceLock::open(const std::wstring& name) {
     auto base = base_path(name);
-    if (!base) return nullptr;
+    if (!base)
+        return nullptr;
     std::string path = *base + ".lock";
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return nullptr;
+    if (fd < 0)
+        return nullptr;
     return std::unique_ptr<InstanceLock>(new InstanceLock(fd));
 }
 
@@ -243,14 +268,16 @@ InstanceLock::~InstanceLock() {
 }
 
 void InstanceLock::acquire() {
-    if (held_) return;
+    if (held_)
+        return;
     while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
     }
     held_ = true;
 }
 
 void InstanceLock::release() {
-    if (!held_) return;
+    if (!held_)
+        return;
     flock(fd_, LOCK_UN);
     held_ = false;
 }
@@ -258,9 +285,11 @@ void InstanceLock::release() {
 bool hand_over_to_running_instance(const std::wstring& name, const std::wstring& class_name,
                                    const std::wstring& text) {
     auto path = socket_path(name);
-    if (!path || class_name.size() > kMaxClassName || text.size() > kMaxText / 2) return false;
+    if (!path || class_name.size() > kMaxClassName || text.size() > kMaxText / 2)
+        return false;
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return false;
+    if (fd < 0)
+        return false;
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
     std::memcpy(addr.sun_path, path->c_str(), path->size() + 1);
@@ -279,8 +308,7 @@ bool hand_over_to_running_instance(const std::wstring& name, const std::wstring&
         request += class_bytes;
         request += text_bytes;
         uint8_t found = 0;
-        ok = write_all(fd, request.data(), request.size()) && read_all(fd, &found, 1) &&
-             found == 1;
+        ok = write_all(fd, request.data(), request.size()) && read_all(fd, &found, 1) && found == 1;
     }
     close(fd);
     return ok;
@@ -289,14 +317,17 @@ bool hand_over_to_running_instance(const std::wstring& name, const std::wstring&
 bool start_instance_server(const std::wstring& name) {
     std::lock_guard guard(server_mutex());
     // One server per process; a second name is refused.
-    if (server()) return server()->name == name;
+    if (server())
+        return server()->name == name;
     auto path = socket_path(name);
-    if (!path) return false;
+    if (!path)
+        return false;
     auto srv = std::make_unique<Server>();
     srv->name = name;
     srv->path = *path;
     srv->listen_fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (srv->listen_fd < 0) return false;
+    if (srv->listen_fd < 0)
+        return false;
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
     std::memcpy(addr.sun_path, path->c_str(), path->size() + 1);
@@ -326,12 +357,14 @@ void stop_instance_server() {
         std::lock_guard guard(server_mutex());
         srv = std::move(server());
     }
-    if (!srv) return;
+    if (!srv)
+        return;
     {
         detail::State& s = detail::state();
         std::lock_guard lock(s.mutex);
         srv->stopping = true;
-        if (srv->pending) srv->pending->own_wake.notify_all();
+        if (srv->pending)
+            srv->pending->own_wake.notify_all();
     }
     char byte = 1;
     (void)!write(srv->wake[1], &byte, 1);

@@ -46,11 +46,13 @@ std::vector<std::wstring> wrap(const std::wstring& text, int32_t width) {
             } else {
                 line = candidate;
             }
-            if (space == std::wstring::npos) break;
+            if (space == std::wstring::npos)
+                break;
             i = space + 1;
         }
         lines.push_back(line);
-        if (end == std::wstring::npos) break;
+        if (end == std::wstring::npos)
+            break;
         start = end + 1;
     }
     return lines;
@@ -86,8 +88,9 @@ public:
         dc.fill_rect({1, 1, all.right - 1, all.bottom - 1}, kBody);
         Rect caption{1, 1, all.right - 1, 1 + line_height_ + 4};
         dc.fill_rect(caption, kCaption);
-        draw_text(dc, nullptr, caption_, {caption.left + 4, caption.top, caption.right - 4, caption.bottom},
-                  kCaptionText, kTextSingleLine | kTextVCenter | kTextLeft);
+        draw_text(dc, nullptr, caption_,
+                  {caption.left + 4, caption.top, caption.right - 4, caption.bottom}, kCaptionText,
+                  kTextSingleLine | kTextVCenter | kTextLeft);
         int32_t y = caption.bottom + kMargin;
         for (const std::wstring& line : lines_) {
             draw_text(dc, nullptr, line, {kMargin, y, all.right - kMargin, y + line_height_}, kText,
@@ -102,7 +105,8 @@ public:
 
     // Modal: every key and tap is the box's.
     bool on_layer_key(uint32_t key, bool down) override {
-        if (down && (key == VK_RETURN || key == VK_TSOFT1)) answer();
+        if (down && (key == VK_RETURN || key == VK_TSOFT1))
+            answer();
         return true;
     }
 
@@ -111,7 +115,8 @@ public:
         if (action == StylusAction::Down || action == StylusAction::DoubleDown) {
             pressed_ = button.contains(p);
         } else if (action == StylusAction::Up) {
-            if (pressed_ && button.contains(p)) answer();
+            if (pressed_ && button.contains(p))
+                answer();
             pressed_ = false;
         }
         return true;
@@ -153,13 +158,18 @@ void show_on_screen(const std::wstring& caption, const std::wstring& text) {
     }
     remove_screen_layer(layer);
     --g_open;
-    if (quit) post_quit_message(quit_code);
+    if (quit)
+        post_quit_message(quit_code);
 }
 
 }  // namespace
 
-void install_message_box_view() { set_message_box_handler(show_on_screen); }
+void install_message_box_view() {
+    set_message_box_handler(show_on_screen);
+}
 
-int open_message_boxes() { return g_open.load(); }
+int open_message_boxes() {
+    return g_open.load();
+}
 
 }  // namespace platform

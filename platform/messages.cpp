@@ -20,7 +20,8 @@ void thread_queue_ends();
 struct QueueOwner {
     bool owns = false;
     ~QueueOwner() {
-        if (owns) thread_queue_ends();
+        if (owns)
+            thread_queue_ends();
     }
 };
 thread_local QueueOwner queue_owner;
@@ -31,18 +32,23 @@ void thread_queue_ends() {
     std::lock_guard lock(s.mutex);
     ThreadId me = current_thread_id();
     auto it = s.queues.find(me);
-    if (it == s.queues.end()) return;
+    if (it == s.queues.end())
+        return;
     for (auto& item : it->second->sent) {
         item->done = true;
         item->wake->notify_all();
     }
     for (auto w = s.windows.begin(); w != s.windows.end();) {
         if (w->second->thread == me) {
-            if (w->second->visible) screen_dirty(w->second->rect);
+            if (w->second->visible)
+                screen_dirty(w->second->rect);
             std::erase(s.z_order, w->first);
-            if (s.foreground == w->first) s.foreground = 0;
-            if (s.focus == w->first) s.focus = 0;
-            if (s.capture == w->first) s.capture = 0;
+            if (s.foreground == w->first)
+                s.foreground = 0;
+            if (s.focus == w->first)
+                s.focus = 0;
+            if (s.capture == w->first)
+                s.capture = 0;
             w = s.windows.erase(w);
         } else {
             ++w;
@@ -50,7 +56,8 @@ void thread_queue_ends() {
     }
     for (auto l = s.layers.begin(); l != s.layers.end();) {
         if (l->second->thread == me) {
-            if (l->second->visible) screen_dirty(l->second->bounds);
+            if (l->second->visible)
+                screen_dirty(l->second->bounds);
             l = s.layers.erase(l);
         } else {
             ++l;
@@ -86,7 +93,8 @@ void run_sent(State& s, Queue& q, std::unique_lock<std::mutex>& lock) {
         std::lock_guard check(s.mutex);
         alive = find_window_locked(s, item->window) != nullptr;
     }
-    if (alive) result = call_handler(item->window, item->message, item->wparam, item->lparam);
+    if (alive)
+        result = call_handler(item->window, item->message, item->wparam, item->lparam);
     lock.lock();
     item->result = result;
     item->done = true;
@@ -94,8 +102,10 @@ void run_sent(State& s, Queue& q, std::unique_lock<std::mutex>& lock) {
 }
 
 bool matches(const Message& m, WindowId window, uint32_t first, uint32_t last) {
-    if (window != 0 && m.window != window) return false;
-    if (first == 0 && last == 0) return true;
+    if (window != 0 && m.window != window)
+        return false;
+    if (first == 0 && last == 0)
+        return true;
     return m.message >= first && m.message <= last;
 }
 
@@ -119,7 +129,8 @@ struct DueTimer {
 DueTimer earliest_timer_locked(State& s, ThreadId thread, WindowId filter) {
     DueTimer best;
     for (auto& [id, w] : s.windows) {
-        if (w->thread != thread || (filter != 0 && filter != id)) continue;
+        if (w->thread != thread || (filter != 0 && filter != id))
+            continue;
         for (WindowTimer& t : w->timers) {
             if (!best.timer || t.due < best.timer->due ||
                 (t.due == best.timer->due && t.order < best.timer->order)) {
@@ -135,7 +146,8 @@ Message take_timer(DueTimer due, uint64_t now, bool remove) {
     Message m = make_message(due.window->id, WM_TIMER, due.timer->id, 0);
     if (remove) {
         due.timer->due += due.timer->period;
-        if (due.timer->due <= now) due.timer->due = now + due.timer->period;
+        if (due.timer->due <= now)
+            due.timer->due = now + due.timer->period;
     }
     return m;
 }
@@ -181,7 +193,8 @@ Take take_next(State& s, Queue& q, std::unique_lock<std::mutex>& lock, Message& 
         }
         if (unfiltered && q.quit) {
             out = make_message(0, WM_QUIT, static_cast<uintptr_t>(q.quit_code), 0);
-            if (mode == PeekMode::Remove) q.quit = false;
+            if (mode == PeekMode::Remove)
+                q.quit = false;
             return Take::Quit;
         }
         if (matches(Message{0, WM_PAINT}, 0, first, last)) {
@@ -216,7 +229,8 @@ State& state() {
         // Virtual time only moves by clock_advance: wake every queue so due timers are seen.
         clock_add_listener([created] {
             std::lock_guard lock(created->mutex);
-            for (auto& [id, q] : created->queues) q->wake.notify_all();
+            for (auto& [id, q] : created->queues)
+                q->wake.notify_all();
         });
         return created;
     }();
@@ -235,7 +249,8 @@ Queue* find_queue_locked(State& s, ThreadId thread) {
 
 Queue& own_queue_locked(State& s) {
     ThreadId me = current_thread_id();
-    if (Queue* q = find_queue_locked(s, me)) return *q;
+    if (Queue* q = find_queue_locked(s, me))
+        return *q;
     auto q = std::make_unique<Queue>();
     q->thread = me;
     Queue& ref = *q;
@@ -245,14 +260,16 @@ Queue& own_queue_locked(State& s) {
 }
 
 void wake_thread_locked(State& s, ThreadId thread) {
-    if (Queue* q = find_queue_locked(s, thread)) q->wake.notify_all();
+    if (Queue* q = find_queue_locked(s, thread))
+        q->wake.notify_all();
 }
 
 void record_key_state_locked(State& s, uint32_t virtual_key, bool down) {
     int16_t& k = s.key_state[virtual_key & 0xFF];
     bool was_down = (k & 0x8000) != 0;
     uint16_t bits = static_cast<uint16_t>(k);
-    if (down && !was_down) bits ^= 1;  // the toggle flips on each press
+    if (down && !was_down)
+        bits ^= 1;  // the toggle flips on each press
     bits = down ? static_cast<uint16_t>(bits | 0x8000) : static_cast<uint16_t>(bits & 0x7FFF);
     k = static_cast<int16_t>(bits);
 }
@@ -273,7 +290,8 @@ std::u16string to_utf16(const std::wstring& text) {
 }
 
 std::wstring copy_data_text(const CopyData& data) {
-    if (!data.bytes) return {};
+    if (!data.bytes)
+        return {};
     return utf16le_to_wide(static_cast<const unsigned char*>(data.bytes), data.byte_count / 2);
 }
 
@@ -293,9 +311,11 @@ bool post_message(WindowId window, uint32_t message, uintptr_t wparam, intptr_t 
     State& s = state();
     std::lock_guard lock(s.mutex);
     WindowRec* w = find_window_locked(s, window);
-    if (!w) return false;
+    if (!w)
+        return false;
     Queue* q = find_queue_locked(s, w->thread);
-    if (!q) return false;
+    if (!q)
+        return false;
     q->posted.push_back(make_message(window, message, wparam, lparam));
     q->wake.notify_all();
     return true;
@@ -305,7 +325,8 @@ bool post_thread_message(ThreadId thread, uint32_t message, uintptr_t wparam, in
     State& s = state();
     std::lock_guard lock(s.mutex);
     Queue* q = find_queue_locked(s, thread);
-    if (!q) return false;
+    if (!q)
+        return false;
     q->posted.push_back(make_message(0, message, wparam, lparam));
     q->wake.notify_all();
     return true;
@@ -323,14 +344,16 @@ intptr_t send_message(WindowId window, uint32_t message, uintptr_t wparam, intpt
     State& s = state();
     std::unique_lock lock(s.mutex);
     WindowRec* w = find_window_locked(s, window);
-    if (!w) return 0;
+    if (!w)
+        return 0;
     ThreadId me = current_thread_id();
     if (w->thread == me) {
         lock.unlock();
         return call_handler(window, message, wparam, lparam);
     }
     Queue* target = find_queue_locked(s, w->thread);
-    if (!target) return 0;
+    if (!target)
+        return 0;
     auto item = std::make_shared<SentItem>();
     item->window = window;
     item->message = message;
@@ -358,8 +381,10 @@ bool get_message(Message& out) {
     Queue* q = &own_queue_locked(s);
     for (;;) {
         Take t = take_next(s, *q, lock, out, 0, 0, 0, PeekMode::Remove);
-        if (t == Take::Found) return true;
-        if (t == Take::Quit) return false;
+        if (t == Take::Found)
+            return true;
+        if (t == Take::Quit)
+            return false;
         q->waiting = true;
         s.settled.notify_all();
         if (clock_is_virtual()) {
@@ -386,28 +411,31 @@ bool peek_message(Message& out, WindowId window, uint32_t first, uint32_t last, 
 }
 
 intptr_t dispatch_message(const Message& message) {
-    if (message.window == 0) return 0;
+    if (message.window == 0)
+        return 0;
     State& s = state();
     uint64_t scopes_before = 0;
     {
         std::lock_guard lock(s.mutex);
         WindowRec* w = find_window_locked(s, message.window);
-        if (!w || w->thread != current_thread_id()) return 0;
+        if (!w || w->thread != current_thread_id())
+            return 0;
         scopes_before = w->paint_scopes;
     }
-    intptr_t result = call_handler(message.window, message.message, message.wparam,
-                                   message.lparam);
+    intptr_t result = call_handler(message.window, message.message, message.wparam, message.lparam);
     if (message.message == WM_PAINT) {
         // A handler that ignored the paint would otherwise get it again forever.
         std::lock_guard lock(s.mutex);
         WindowRec* w = find_window_locked(s, message.window);
-        if (w && w->paint_scopes == scopes_before) w->invalid = {};
+        if (w && w->paint_scopes == scopes_before)
+            w->invalid = {};
     }
     return result;
 }
 
 bool translate_message(const Message& message) {
-    if (message.message != WM_KEYDOWN || message.window == 0) return false;
+    if (message.message != WM_KEYDOWN || message.window == 0)
+        return false;
     auto vk = static_cast<uint32_t>(message.wparam);
     State& s = state();
     std::lock_guard lock(s.mutex);
@@ -419,11 +447,14 @@ bool translate_message(const Message& message) {
                vk == VK_TAB || vk == VK_ESCAPE) {
         ch = vk;
     }
-    if (ch == 0) return false;
+    if (ch == 0)
+        return false;
     WindowRec* w = find_window_locked(s, message.window);
-    if (!w) return false;
+    if (!w)
+        return false;
     Queue* q = find_queue_locked(s, w->thread);
-    if (!q) return false;
+    if (!q)
+        return false;
     q->posted.push_front(make_message(message.window, WM_CHAR, ch, message.lparam));
     q->wake.notify_all();
     return true;

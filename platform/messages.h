@@ -33,31 +33,31 @@ struct Message {
 inline constexpr uint32_t WM_NULL = 0x0000;
 inline constexpr uint32_t WM_CREATE = 0x0001;
 inline constexpr uint32_t WM_DESTROY = 0x0002;
-inline constexpr uint32_t WM_MOVE = 0x0003;         // lparam: x, y of the window on the screen
-inline constexpr uint32_t WM_SIZE = 0x0005;         // lparam: client width, height
-inline constexpr uint32_t WM_ACTIVATE = 0x0006;     // wparam: WA_*, lparam: the other window
-inline constexpr uint32_t WM_SETFOCUS = 0x0007;     // wparam: the window that lost the focus
-inline constexpr uint32_t WM_KILLFOCUS = 0x0008;    // wparam: the window that gets the focus
-inline constexpr uint32_t WM_ENABLE = 0x000A;       // wparam: 1 enabled, 0 disabled
-inline constexpr uint32_t WM_SETTEXT = 0x000C;      // sent after the title changed
+inline constexpr uint32_t WM_MOVE = 0x0003;       // lparam: x, y of the window on the screen
+inline constexpr uint32_t WM_SIZE = 0x0005;       // lparam: client width, height
+inline constexpr uint32_t WM_ACTIVATE = 0x0006;   // wparam: WA_*, lparam: the other window
+inline constexpr uint32_t WM_SETFOCUS = 0x0007;   // wparam: the window that lost the focus
+inline constexpr uint32_t WM_KILLFOCUS = 0x0008;  // wparam: the window that gets the focus
+inline constexpr uint32_t WM_ENABLE = 0x000A;     // wparam: 1 enabled, 0 disabled
+inline constexpr uint32_t WM_SETTEXT = 0x000C;    // sent after the title changed
 inline constexpr uint32_t WM_PAINT = 0x000F;
 inline constexpr uint32_t WM_CLOSE = 0x0010;
-inline constexpr uint32_t WM_QUIT = 0x0012;         // wparam: the exit code
+inline constexpr uint32_t WM_QUIT = 0x0012;  // wparam: the exit code
 inline constexpr uint32_t WM_ERASEBKGND = 0x0014;
-inline constexpr uint32_t WM_SHOWWINDOW = 0x0018;   // wparam: 1 shown, 0 hidden
+inline constexpr uint32_t WM_SHOWWINDOW = 0x0018;  // wparam: 1 shown, 0 hidden
 inline constexpr uint32_t WM_WININICHANGE = 0x001A;
 inline constexpr uint32_t WM_SETTINGCHANGE = WM_WININICHANGE;
-inline constexpr uint32_t WM_COPYDATA = 0x004A;     // lparam: const CopyData*
-inline constexpr uint32_t WM_KEYDOWN = 0x0100;      // wparam: virtual key (platform/virtual_keys.h)
+inline constexpr uint32_t WM_COPYDATA = 0x004A;  // lparam: const CopyData*
+inline constexpr uint32_t WM_KEYDOWN = 0x0100;   // wparam: virtual key (platform/virtual_keys.h)
 inline constexpr uint32_t WM_KEYUP = 0x0101;
-inline constexpr uint32_t WM_CHAR = 0x0102;         // wparam: the character
+inline constexpr uint32_t WM_CHAR = 0x0102;  // wparam: the character
 inline constexpr uint32_t WM_SYSKEYDOWN = 0x0104;
 inline constexpr uint32_t WM_SYSKEYUP = 0x0105;
 inline constexpr uint32_t WM_IME_COMPOSITION = 0x010F;
 inline constexpr uint32_t WM_COMMAND = 0x0111;
-inline constexpr uint32_t WM_TIMER = 0x0113;        // wparam: the timer id
+inline constexpr uint32_t WM_TIMER = 0x0113;  // wparam: the timer id
 inline constexpr uint32_t WM_INITMENUPOPUP = 0x0117;
-inline constexpr uint32_t WM_MOUSEMOVE = 0x0200;    // lparam: client x, y; wparam: MK_LBUTTON
+inline constexpr uint32_t WM_MOUSEMOVE = 0x0200;  // lparam: client x, y; wparam: MK_LBUTTON
 inline constexpr uint32_t WM_LBUTTONDOWN = 0x0201;
 inline constexpr uint32_t WM_LBUTTONUP = 0x0202;
 inline constexpr uint32_t WM_LBUTTONDBLCLK = 0x0203;
@@ -119,8 +119,7 @@ void post_quit_message(int exit_code);
 // runs at once; from another thread the call waits until the window's thread takes it in
 // get_message, peek_message or its own send_message (meanwhile this thread handles messages
 // sent to it). 0 when the window does not exist or goes (or its thread ends) before answering.
-intptr_t send_message(WindowId window, uint32_t message, uintptr_t wparam = 0,
-                      intptr_t lparam = 0);
+intptr_t send_message(WindowId window, uint32_t message, uintptr_t wparam = 0, intptr_t lparam = 0);
 
 // Blocks until a message is there and takes it. False when it is WM_QUIT (out holds it, with
 // the exit code in wparam), true otherwise.

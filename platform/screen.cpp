@@ -41,7 +41,8 @@ namespace detail {
 void screen_dirty(const Rect& screen_rect) {
     ScreenState& s = screen_state();
     Rect r = screen_rect.intersected(screen_bounds());
-    if (r.is_empty()) return;
+    if (r.is_empty())
+        return;
     bool was_clean;
     {
         std::lock_guard lock(s.dirty_mutex);
@@ -54,26 +55,37 @@ void screen_dirty(const Rect& screen_rect) {
             std::lock_guard lock(s.listener_mutex);
             listener = s.listener;
         }
-        if (listener) listener();
+        if (listener)
+            listener();
     }
 }
 
-void title_changed() { screen_dirty(title_bar_rect()); }
+void title_changed() {
+    screen_dirty(title_bar_rect());
+}
 
 }  // namespace detail
 
-Size screen_size() { return device_profile().screen; }
+Size screen_size() {
+    return device_profile().screen;
+}
 
-int32_t screen_bar_height() { return device_bar_height(device_profile()); }
+int32_t screen_bar_height() {
+    return device_bar_height(device_profile());
+}
 
-Rect title_bar_rect() { return {0, 0, screen_size().cx, screen_bar_height()}; }
+Rect title_bar_rect() {
+    return {0, 0, screen_size().cx, screen_bar_height()};
+}
 
 Rect bottom_band_rect() {
     Size size = screen_size();
     return {0, size.cy - screen_bar_height(), size.cx, size.cy};
 }
 
-void invalidate_screen(const Rect& rect) { detail::screen_dirty(rect); }
+void invalidate_screen(const Rect& rect) {
+    detail::screen_dirty(rect);
+}
 
 Rect compose_screen(const std::function<void(const Bitmap& screen, const Rect& changed)>& present) {
     ScreenState& ss = screen_state();
@@ -88,7 +100,8 @@ Rect compose_screen(const std::function<void(const Bitmap& screen, const Rect& c
         std::lock_guard lock(ss.dirty_mutex);
         dirty = std::exchange(ss.dirty, Rect{});
     }
-    if (dirty.is_empty()) return {};
+    if (dirty.is_empty())
+        return {};
 
     std::vector<Piece> windows;
     std::vector<Piece> layers;
@@ -98,23 +111,28 @@ Rect compose_screen(const std::function<void(const Bitmap& screen, const Rect& c
         std::lock_guard lock(s.mutex);
         for (auto it = s.z_order.rbegin(); it != s.z_order.rend(); ++it) {
             detail::WindowRec* w = detail::find_window_locked(s, *it);
-            if (w->visible) windows.push_back({w->rect, w->surface});
+            if (w->visible)
+                windows.push_back({w->rect, w->surface});
         }
         std::vector<detail::LayerRec*> sorted;
         for (auto& [id, l] : s.layers) {
-            if (l->visible) sorted.push_back(l.get());
+            if (l->visible)
+                sorted.push_back(l.get());
         }
         std::sort(sorted.begin(), sorted.end(), [](auto* a, auto* b) {
             return a->level != b->level ? a->level < b->level : a->order < b->order;
         });
-        for (auto* l : sorted) layers.push_back({l->bounds, l->surface});
-        if (detail::WindowRec* w = detail::find_window_locked(s, s.foreground)) title = w->title;
+        for (auto* l : sorted)
+            layers.push_back({l->bounds, l->surface});
+        if (detail::WindowRec* w = detail::find_window_locked(s, s.foreground))
+            title = w->title;
     }
 
     DrawContext dc(&ss.pixels);
     dc.set_clip(dirty);
     dc.fill_rect(dirty, kDesktopColour);
-    for (const Piece& p : windows) dc.blit(p.rect, *p.surface, {0, 0});
+    for (const Piece& p : windows)
+        dc.blit(p.rect, *p.surface, {0, 0});
     Rect title_bar = title_bar_rect();
     if (!title_bar.intersected(dirty).is_empty()) {
         dc.fill_rect(title_bar, kTitleBarColour);
@@ -123,8 +141,10 @@ Rect compose_screen(const std::function<void(const Bitmap& screen, const Rect& c
                   kTextSingleLine | kTextVCenter | kTextLeft);
     }
     dc.fill_rect(bottom_band_rect(), kBottomBandColour);
-    for (const Piece& p : layers) dc.blit(p.rect, *p.surface, {0, 0});
-    if (present) present(ss.pixels, dirty);
+    for (const Piece& p : layers)
+        dc.blit(p.rect, *p.surface, {0, 0});
+    if (present)
+        present(ss.pixels, dirty);
     return dirty;
 }
 

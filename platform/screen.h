@@ -17,7 +17,7 @@
 namespace platform {
 
 // Colours of the parts the layer draws itself.
-inline constexpr Pixel kDesktopColour = 0x000000;      // where no window is
+inline constexpr Pixel kDesktopColour = 0x000000;  // where no window is
 inline constexpr Pixel kTitleBarColour = 0x0A246A;
 inline constexpr Pixel kTitleTextColour = 0xFFFFFF;
 inline constexpr Pixel kBottomBandColour = 0x2B2B2B;

@@ -9,7 +9,8 @@ namespace detail {
 
 bool has_layer_paint_locked(State& s, ThreadId thread) {
     for (auto& [id, l] : s.layers) {
-        if (l->thread == thread && l->visible && !l->invalid.is_empty()) return true;
+        if (l->thread == thread && l->visible && !l->invalid.is_empty())
+            return true;
     }
     return false;
 }
@@ -36,7 +37,8 @@ bool paint_one_layer() {
             }
         }
     }
-    if (!layer) return false;
+    if (!layer)
+        return false;
     // The surface stays alive through the shared pointer even if the layer goes meanwhile.
     layer->paint_layer(*surface, dirty);
     std::lock_guard lock(s.mutex);
@@ -90,9 +92,12 @@ void remove_screen_layer(LayerId layer) {
     State& s = state();
     std::lock_guard lock(s.mutex);
     LayerRec* l = find_layer_locked(s, layer);
-    if (!l) return;
-    if (l->visible) screen_dirty(l->bounds);
-    if (s.stylus_layer == layer) s.stylus_layer = 0;
+    if (!l)
+        return;
+    if (l->visible)
+        screen_dirty(l->bounds);
+    if (s.stylus_layer == layer)
+        s.stylus_layer = 0;
     s.layers.erase(layer);
 }
 
@@ -101,7 +106,8 @@ void set_layer_bounds(LayerId layer, const Rect& bounds) {
     State& s = state();
     std::lock_guard lock(s.mutex);
     LayerRec* l = find_layer_locked(s, layer);
-    if (!l || l->bounds == bounds) return;
+    if (!l || l->bounds == bounds)
+        return;
     if (l->visible) {
         screen_dirty(l->bounds);
         screen_dirty(bounds);
@@ -125,30 +131,37 @@ void set_layer_visible(LayerId layer, bool visible) {
     State& s = state();
     std::lock_guard lock(s.mutex);
     LayerRec* l = find_layer_locked(s, layer);
-    if (!l || l->visible == visible) return;
+    if (!l || l->visible == visible)
+        return;
     l->visible = visible;
     screen_dirty(l->bounds);
-    if (!visible && s.stylus_layer == layer) s.stylus_layer = 0;
-    if (visible) wake_thread_locked(s, l->thread);
+    if (!visible && s.stylus_layer == layer)
+        s.stylus_layer = 0;
+    if (visible)
+        wake_thread_locked(s, l->thread);
 }
 
 void raise_layer(LayerId layer) {
     State& s = state();
     std::lock_guard lock(s.mutex);
     LayerRec* l = find_layer_locked(s, layer);
-    if (!l) return;
+    if (!l)
+        return;
     l->order = s.next_order++;
-    if (l->visible) screen_dirty(l->bounds);
+    if (l->visible)
+        screen_dirty(l->bounds);
 }
 
 void invalidate_layer(LayerId layer, const Rect* rect) {
     State& s = state();
     std::lock_guard lock(s.mutex);
     LayerRec* l = find_layer_locked(s, layer);
-    if (!l) return;
+    if (!l)
+        return;
     Rect all{0, 0, l->bounds.width(), l->bounds.height()};
     Rect r = rect ? rect->intersected(all) : all;
-    if (r.is_empty()) return;
+    if (r.is_empty())
+        return;
     l->invalid = l->invalid.united(r);
     wake_thread_locked(s, l->thread);
 }

@@ -13,12 +13,16 @@ bool queue_settled_locked(detail::State& s, const detail::Queue& q, uint64_t now
     if (!q.waiting || !q.posted.empty() || !q.sent.empty() || !q.input.empty() || q.quit) {
         return false;
     }
-    if (detail::has_layer_paint_locked(s, q.thread)) return false;
+    if (detail::has_layer_paint_locked(s, q.thread))
+        return false;
     for (auto& [id, w] : s.windows) {
-        if (w->thread != q.thread) continue;
-        if (w->visible && !w->invalid.is_empty()) return false;
+        if (w->thread != q.thread)
+            continue;
+        if (w->visible && !w->invalid.is_empty())
+            return false;
         for (const detail::WindowTimer& t : w->timers) {
-            if (t.due <= now) return false;
+            if (t.due <= now)
+                return false;
         }
     }
     return true;
@@ -28,7 +32,8 @@ bool all_settled_locked(detail::State& s) {
     uint64_t now = clock_now_ms();
     ThreadId me = current_thread_id();
     for (auto& [thread, q] : s.queues) {
-        if (thread != me && !queue_settled_locked(s, *q, now)) return false;
+        if (thread != me && !queue_settled_locked(s, *q, now))
+            return false;
     }
     return true;
 }
@@ -36,7 +41,8 @@ bool all_settled_locked(detail::State& s) {
 uint64_t next_due_locked(detail::State& s) {
     uint64_t best = std::numeric_limits<uint64_t>::max();
     for (auto& [id, w] : s.windows) {
-        for (const detail::WindowTimer& t : w->timers) best = std::min(best, t.due);
+        for (const detail::WindowTimer& t : w->timers)
+            best = std::min(best, t.due);
     }
     return best;
 }
@@ -47,8 +53,10 @@ void settle(ThreadId wait_for_thread) {
     detail::State& s = detail::state();
     std::unique_lock lock(s.mutex);
     s.settled.wait(lock, [&] {
-        if (s.abandon_settle) return true;
-        if (wait_for_thread && !detail::find_queue_locked(s, wait_for_thread)) return false;
+        if (s.abandon_settle)
+            return true;
+        if (wait_for_thread && !detail::find_queue_locked(s, wait_for_thread))
+            return false;
         return all_settled_locked(s);
     });
 }
@@ -66,18 +74,21 @@ uint64_t next_timer_due_ms() {
 }
 
 void advance_and_settle(uint64_t ms, uint64_t max_step_ms) {
-    if (max_step_ms == 0) max_step_ms = 1;
+    if (max_step_ms == 0)
+        max_step_ms = 1;
     uint64_t end = clock_now_ms() + ms;
     settle();
     for (uint64_t now = clock_now_ms(); now < end; now = clock_now_ms()) {
         uint64_t next = std::min(end, now + max_step_ms);
         uint64_t due = next_timer_due_ms();
-        if (due > now) next = std::min(next, due);
+        if (due > now)
+            next = std::min(next, due);
         clock_advance(next - now);
         settle();
         detail::State& s = detail::state();
         std::lock_guard lock(s.mutex);
-        if (s.abandon_settle) return;
+        if (s.abandon_settle)
+            return;
     }
 }
 

@@ -6,16 +6,16 @@
 
 namespace platform {
 
-inline constexpr uint32_t VK_BACK = 0x08;     // Backspace
+inline constexpr uint32_t VK_BACK = 0x08;  // Backspace
 inline constexpr uint32_t VK_TAB = 0x09;
-inline constexpr uint32_t VK_RETURN = 0x0D;   // Enter, the phone's Action key
+inline constexpr uint32_t VK_RETURN = 0x0D;  // Enter, the phone's Action key
 inline constexpr uint32_t VK_SHIFT = 0x10;
 inline constexpr uint32_t VK_CONTROL = 0x11;
-inline constexpr uint32_t VK_MENU = 0x12;     // Alt
-inline constexpr uint32_t VK_ESCAPE = 0x1B;   // the phone's Back key
+inline constexpr uint32_t VK_MENU = 0x12;    // Alt
+inline constexpr uint32_t VK_ESCAPE = 0x1B;  // the phone's Back key
 inline constexpr uint32_t VK_SPACE = 0x20;
-inline constexpr uint32_t VK_PRIOR = 0x21;    // Page Up
-inline constexpr uint32_t VK_NEXT = 0x22;     // Page Down
+inline constexpr uint32_t VK_PRIOR = 0x21;  // Page Up
+inline constexpr uint32_t VK_NEXT = 0x22;   // Page Down
 inline constexpr uint32_t VK_END = 0x23;
 inline constexpr uint32_t VK_HOME = 0x24;
 inline constexpr uint32_t VK_LEFT = 0x25;
@@ -33,7 +33,7 @@ inline constexpr uint32_t VK_F4 = 0x73;
 inline constexpr uint32_t VK_TSOFT1 = VK_F1;  // left soft key
 inline constexpr uint32_t VK_TSOFT2 = VK_F2;  // right soft key
 inline constexpr uint32_t VK_TTALK = VK_F3;
-inline constexpr uint32_t VK_TEND = VK_F4;    // EndCall
+inline constexpr uint32_t VK_TEND = VK_F4;  // EndCall
 inline constexpr uint32_t VK_TBACK = VK_ESCAPE;
 inline constexpr uint32_t VK_TACTION = VK_RETURN;
 

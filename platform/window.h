@@ -35,8 +35,7 @@ public:
 
 // The answers of a window without handler: WM_CLOSE destroys the window, WM_PAINT validates
 // it, WM_ERASEBKGND answers 1, everything else 0.
-intptr_t default_window_proc(WindowId window, uint32_t message, uintptr_t wparam,
-                             intptr_t lparam);
+intptr_t default_window_proc(WindowId window, uint32_t message, uintptr_t wparam, intptr_t lparam);
 
 struct WindowDesc {
     std::wstring class_name;

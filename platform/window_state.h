@@ -36,12 +36,12 @@ struct WindowRec {
     WindowId owner = 0;
     bool visible = false;
     bool enabled = true;
-    Rect rect;                       // screen
+    Rect rect;                        // screen
     std::shared_ptr<Bitmap> surface;  // pixels under screen_mutex()
     WindowHandler* handler = nullptr;
-    Rect invalid;                     // client coordinates
+    Rect invalid;  // client coordinates
     bool erase = false;
-    uint64_t paint_scopes = 0;        // PaintScopes opened so far
+    uint64_t paint_scopes = 0;  // PaintScopes opened so far
     std::vector<WindowTimer> timers;
 };
 

@@ -10,7 +10,8 @@ namespace platform {
 namespace detail {
 
 WindowRec* find_window_locked(State& s, WindowId window) {
-    if (window == 0) return nullptr;
+    if (window == 0)
+        return nullptr;
     auto it = s.windows.find(window);
     return it == s.windows.end() ? nullptr : it->second.get();
 }
@@ -21,10 +22,12 @@ intptr_t call_handler(WindowId window, uint32_t message, uintptr_t wparam, intpt
         State& s = state();
         std::lock_guard lock(s.mutex);
         WindowRec* w = find_window_locked(s, window);
-        if (!w) return 0;
+        if (!w)
+            return 0;
         handler = w->handler;
     }
-    if (handler) return handler->handle_message(window, message, wparam, lparam);
+    if (handler)
+        return handler->handle_message(window, message, wparam, lparam);
     return default_window_proc(window, message, wparam, lparam);
 }
 
@@ -32,15 +35,19 @@ ThreadId input_thread_locked(State& s) {
     // A message box may run on any thread: while one is up, its thread takes the input.
     const LayerRec* overlay = nullptr;
     for (auto& [id, l] : s.layers) {
-        if (l->visible && l->level == LayerLevel::Overlay && (!overlay || l->order > overlay->order)) {
+        if (l->visible && l->level == LayerLevel::Overlay &&
+            (!overlay || l->order > overlay->order)) {
             overlay = l.get();
         }
     }
-    if (overlay) return overlay->thread;
-    if (WindowRec* w = find_window_locked(s, s.foreground)) return w->thread;
+    if (overlay)
+        return overlay->thread;
+    if (WindowRec* w = find_window_locked(s, s.foreground))
+        return w->thread;
     const LayerRec* top = nullptr;
     for (auto& [id, l] : s.layers) {
-        if (!l->visible) continue;
+        if (!l->visible)
+            continue;
         if (!top || l->level > top->level || (l->level == top->level && l->order > top->order)) {
             top = l.get();
         }
@@ -54,9 +61,11 @@ WindowId next_active_locked(State& s, WindowId leaving) {
         return w && id != leaving && w->visible && w->enabled;
     };
     WindowRec* w = find_window_locked(s, leaving);
-    if (w && usable(w->owner)) return w->owner;
+    if (w && usable(w->owner))
+        return w->owner;
     for (WindowId id : s.z_order) {
-        if (usable(id)) return id;
+        if (usable(id))
+            return id;
     }
     return 0;
 }
@@ -92,13 +101,15 @@ void raise_locked(State& s, WindowId window) {
     std::vector<WindowId> z = owned;
     z.push_back(window);
     for (WindowId id : s.z_order) {
-        if (std::find(group.begin(), group.end(), id) == group.end()) z.push_back(id);
+        if (std::find(group.begin(), group.end(), id) == group.end())
+            z.push_back(id);
     }
     if (z != s.z_order) {
         s.z_order.swap(z);
         for (WindowId id : group) {
             WindowRec* w = find_window_locked(s, id);
-            if (w->visible) screen_dirty(w->rect);
+            if (w->visible)
+                screen_dirty(w->rect);
         }
     }
 }
@@ -117,7 +128,8 @@ void activation_leaves(WindowId window) {
     {
         State& s = state();
         std::lock_guard lock(s.mutex);
-        if (s.foreground != window) return;
+        if (s.foreground != window)
+            return;
         next = next_active_locked(s, window);
     }
     if (next) {
@@ -127,9 +139,11 @@ void activation_leaves(WindowId window) {
     {
         State& s = state();
         std::lock_guard lock(s.mutex);
-        if (s.foreground != window) return;
+        if (s.foreground != window)
+            return;
         s.foreground = 0;
-        if (s.focus == window) s.focus = 0;
+        if (s.focus == window)
+            s.focus = 0;
     }
     title_changed();
     send_message(window, WM_ACTIVATE, WA_INACTIVE, 0);
@@ -140,14 +154,17 @@ void activate(WindowId window) {
     {
         State& s = state();
         std::lock_guard lock(s.mutex);
-        if (!find_window_locked(s, window)) return;
+        if (!find_window_locked(s, window))
+            return;
         raise_locked(s, window);
         old = s.foreground;
-        if (old == window) return;
+        if (old == window)
+            return;
         s.foreground = window;
     }
     title_changed();
-    if (old) send_message(old, WM_ACTIVATE, WA_INACTIVE, static_cast<intptr_t>(window));
+    if (old)
+        send_message(old, WM_ACTIVATE, WA_INACTIVE, static_cast<intptr_t>(window));
     send_message(window, WM_ACTIVATE, WA_ACTIVE, static_cast<intptr_t>(old));
 }
 
@@ -156,8 +173,7 @@ void activate(WindowId window) {
 
 using namespace detail;
 
-intptr_t default_window_proc(WindowId window, uint32_t message, uintptr_t wparam,
-                             intptr_t lparam) {
+intptr_t default_window_proc(WindowId window, uint32_t message, uintptr_t wparam, intptr_t lparam) {
     (void)lparam;
     switch (message) {
         case WM_CLOSE:
@@ -169,7 +185,8 @@ intptr_t default_window_proc(WindowId window, uint32_t message, uintptr_t wparam
         case WM_ERASEBKGND:
             return 1;
         case WM_ACTIVATE:
-            if (wparam != WA_INACTIVE) set_focus(window);
+            if (wparam != WA_INACTIVE)
+                set_focus(window);
             return 0;
         default:
             return 0;
@@ -184,7 +201,8 @@ WindowId create_window(const WindowDesc& desc, WindowHandler* handler) {
         std::lock_guard screen(screen_mutex());
         std::lock_guard lock(s.mutex);
         own_queue_locked(s);
-        if (desc.owner != 0 && !find_window_locked(s, desc.owner)) return 0;
+        if (desc.owner != 0 && !find_window_locked(s, desc.owner))
+            return 0;
         auto w = std::make_unique<WindowRec>();
         id = s.next_window++;
         w->id = id;
@@ -204,13 +222,16 @@ WindowId create_window(const WindowDesc& desc, WindowHandler* handler) {
         z.insert(z.end(), s.z_order.begin(), s.z_order.end());
         s.z_order.swap(z);
         // A new window goes on top, but not above the windows owned by its owner's group.
-        if (desc.owner) raise_locked(s, id);
-        if (desc.visible) screen_dirty(rect);
+        if (desc.owner)
+            raise_locked(s, id);
+        if (desc.visible)
+            screen_dirty(rect);
     }
     call_handler(id, WM_CREATE, 0, 0);
     call_handler(id, WM_SIZE, SIZE_RESTORED, make_lparam(rect.width(), rect.height()));
     call_handler(id, WM_MOVE, 0, make_lparam(rect.left, rect.top));
-    if (desc.visible && desc.enabled && is_window(id)) activate(id);
+    if (desc.visible && desc.enabled && is_window(id))
+        activate(id);
     return id;
 }
 
@@ -219,13 +240,17 @@ void destroy_window(WindowId window) {
     {
         State& s = state();
         std::lock_guard lock(s.mutex);
-        if (!find_window_locked(s, window)) return;
+        if (!find_window_locked(s, window))
+            return;
         for (auto& [id, w] : s.windows) {
-            if (w->owner == window) owned.push_back(id);
+            if (w->owner == window)
+                owned.push_back(id);
         }
     }
-    for (WindowId id : owned) destroy_window(id);
-    if (get_capture() == window) release_capture();
+    for (WindowId id : owned)
+        destroy_window(id);
+    if (get_capture() == window)
+        release_capture();
     show_window(window, false, false);
     activation_leaves(window);
     bool had_focus = false;
@@ -234,18 +259,24 @@ void destroy_window(WindowId window) {
         std::lock_guard lock(s.mutex);
         had_focus = s.focus == window;
     }
-    if (had_focus) set_focus(0);
+    if (had_focus)
+        set_focus(0);
     send_message(window, WM_DESTROY, 0, 0);
     State& s = state();
     std::lock_guard screen(screen_mutex());
     std::lock_guard lock(s.mutex);
     WindowRec* w = find_window_locked(s, window);
-    if (!w) return;
-    if (w->visible) screen_dirty(w->rect);
+    if (!w)
+        return;
+    if (w->visible)
+        screen_dirty(w->rect);
     std::erase(s.z_order, window);
-    if (s.foreground == window) s.foreground = 0;
-    if (s.focus == window) s.focus = 0;
-    if (s.capture == window) s.capture = 0;
+    if (s.foreground == window)
+        s.foreground = 0;
+    if (s.focus == window)
+        s.focus = 0;
+    if (s.capture == window)
+        s.capture = 0;
     s.windows.erase(window);
 }
 
@@ -266,7 +297,8 @@ WindowHandler* set_window_handler(WindowId window, WindowHandler* handler) {
     State& s = state();
     std::lock_guard lock(s.mutex);
     WindowRec* w = find_window_locked(s, window);
-    if (!w) return nullptr;
+    if (!w)
+        return nullptr;
     return std::exchange(w->handler, handler);
 }
 
@@ -304,11 +336,13 @@ void set_window_text(WindowId window, const std::wstring& title) {
         State& s = state();
         std::lock_guard lock(s.mutex);
         WindowRec* w = find_window_locked(s, window);
-        if (!w) return;
+        if (!w)
+            return;
         w->title = title;
         foreground = s.foreground == window;
     }
-    if (foreground) title_changed();
+    if (foreground)
+        title_changed();
     send_message(window, WM_SETTEXT, 0, reinterpret_cast<intptr_t>(title.c_str()));
 }
 
@@ -319,7 +353,8 @@ bool show_window(WindowId window, bool visible, bool activate_it) {
         State& s = state();
         std::lock_guard lock(s.mutex);
         WindowRec* w = find_window_locked(s, window);
-        if (!w) return false;
+        if (!w)
+            return false;
         was = w->visible;
         enabled = w->enabled;
         if (was != visible) {
@@ -332,9 +367,12 @@ bool show_window(WindowId window, bool visible, bool activate_it) {
             }
         }
     }
-    if (was != visible) send_message(window, WM_SHOWWINDOW, visible ? 1 : 0, 0);
-    if (visible && activate_it && enabled) activate(window);
-    if (!visible && was) activation_leaves(window);
+    if (was != visible)
+        send_message(window, WM_SHOWWINDOW, visible ? 1 : 0, 0);
+    if (visible && activate_it && enabled)
+        activate(window);
+    if (!visible && was)
+        activation_leaves(window);
     return was;
 }
 
@@ -352,13 +390,15 @@ bool enable_window(WindowId window, bool enabled) {
         State& s = state();
         std::lock_guard lock(s.mutex);
         WindowRec* w = find_window_locked(s, window);
-        if (!w) return false;
+        if (!w)
+            return false;
         was_enabled = w->enabled;
         w->enabled = enabled;
         had_focus = s.focus == window;
     }
     if (was_enabled != enabled) {
-        if (!enabled && had_focus) set_focus(0);
+        if (!enabled && had_focus)
+            set_focus(0);
         send_message(window, WM_ENABLE, enabled ? 1 : 0, 0);
     }
     return !was_enabled;
@@ -373,8 +413,10 @@ bool is_window_enabled(WindowId window) {
 
 void set_window_rect(WindowId window, const Rect& screen_rect) {
     Rect r = screen_rect;
-    if (r.right < r.left) r.right = r.left;
-    if (r.bottom < r.top) r.bottom = r.top;
+    if (r.right < r.left)
+        r.right = r.left;
+    if (r.bottom < r.top)
+        r.bottom = r.top;
     bool moved;
     bool resized;
     {
@@ -382,10 +424,12 @@ void set_window_rect(WindowId window, const Rect& screen_rect) {
         std::lock_guard screen(screen_mutex());
         std::lock_guard lock(s.mutex);
         WindowRec* w = find_window_locked(s, window);
-        if (!w) return;
+        if (!w)
+            return;
         moved = r.left != w->rect.left || r.top != w->rect.top;
         resized = r.width() != w->rect.width() || r.height() != w->rect.height();
-        if (!moved && !resized) return;
+        if (!moved && !resized)
+            return;
         if (w->visible) {
             screen_dirty(w->rect);
             screen_dirty(r);
@@ -404,8 +448,10 @@ void set_window_rect(WindowId window, const Rect& screen_rect) {
         }
         w->rect = r;
     }
-    if (moved) send_message(window, WM_MOVE, 0, make_lparam(r.left, r.top));
-    if (resized) send_message(window, WM_SIZE, SIZE_RESTORED, make_lparam(r.width(), r.height()));
+    if (moved)
+        send_message(window, WM_MOVE, 0, make_lparam(r.left, r.top));
+    if (resized)
+        send_message(window, WM_SIZE, SIZE_RESTORED, make_lparam(r.width(), r.height()));
 }
 
 Rect get_window_rect(WindowId window) {
@@ -431,7 +477,8 @@ Point client_to_screen(WindowId window, Point p) {
 }
 
 bool set_foreground_window(WindowId window) {
-    if (!is_window(window)) return false;
+    if (!is_window(window))
+        return false;
     activate(window);
     return true;
 }
@@ -445,7 +492,8 @@ WindowId get_foreground_window() {
 void bring_window_to_top(WindowId window) {
     State& s = state();
     std::lock_guard lock(s.mutex);
-    if (find_window_locked(s, window)) raise_locked(s, window);
+    if (find_window_locked(s, window))
+        raise_locked(s, window);
 }
 
 void send_window_to_back(WindowId window) {
@@ -455,23 +503,27 @@ void send_window_to_back(WindowId window) {
     {
         State& s = state();
         std::lock_guard lock(s.mutex);
-        if (!find_window_locked(s, window)) return;
+        if (!find_window_locked(s, window))
+            return;
         group = with_owned_locked(s, window);
         auto in_group = [&](WindowId id) {
             return std::find(group.begin(), group.end(), id) != group.end();
         };
         std::vector<WindowId> z;
         for (WindowId id : s.z_order) {
-            if (!in_group(id)) z.push_back(id);
+            if (!in_group(id))
+                z.push_back(id);
         }
         for (WindowId id : s.z_order) {
-            if (in_group(id)) z.push_back(id);
+            if (in_group(id))
+                z.push_back(id);
         }
         if (z != s.z_order) {
             s.z_order.swap(z);
             for (WindowId id : group) {
                 WindowRec* w = find_window_locked(s, id);
-                if (w->visible) screen_dirty(w->rect);
+                if (w->visible)
+                    screen_dirty(w->rect);
             }
         }
         was_active = in_group(s.foreground);
@@ -483,7 +535,8 @@ void send_window_to_back(WindowId window) {
             }
         }
     }
-    if (!was_active) return;
+    if (!was_active)
+        return;
     if (next) {
         activate(next);
         return;
@@ -497,8 +550,10 @@ void send_window_to_back(WindowId window) {
         old_focus = std::exchange(s.focus, 0);
     }
     title_changed();
-    if (old_focus) send_message(old_focus, WM_KILLFOCUS, 0, 0);
-    if (old) send_message(old, WM_ACTIVATE, WA_INACTIVE, 0);
+    if (old_focus)
+        send_message(old_focus, WM_KILLFOCUS, 0, 0);
+    if (old)
+        send_message(old, WM_ACTIVATE, WA_INACTIVE, 0);
 }
 
 std::vector<TopLevelWindow> enumerate_windows() {
@@ -514,17 +569,20 @@ std::vector<TopLevelWindow> enumerate_windows() {
 
 WindowId find_window(const std::wstring& class_name) {
     for (const TopLevelWindow& w : enumerate_windows()) {
-        if (w.owner == 0 && w.class_name == class_name) return w.window;
+        if (w.owner == 0 && w.class_name == class_name)
+            return w.window;
     }
     return 0;
 }
 
 uintptr_t set_timer(WindowId window, uintptr_t id, uint32_t period_ms) {
-    if (id == 0) return 0;
+    if (id == 0)
+        return 0;
     State& s = state();
     std::lock_guard lock(s.mutex);
     WindowRec* w = find_window_locked(s, window);
-    if (!w) return 0;
+    if (!w)
+        return 0;
     uint32_t period = std::max<uint32_t>(period_ms, 1);
     uint64_t due = clock_now_ms() + period;
     auto it = std::find_if(w->timers.begin(), w->timers.end(),
@@ -542,7 +600,8 @@ bool kill_timer(WindowId window, uintptr_t id) {
     State& s = state();
     std::lock_guard lock(s.mutex);
     WindowRec* w = find_window_locked(s, window);
-    if (!w) return false;
+    if (!w)
+        return false;
     return std::erase_if(w->timers, [&](const WindowTimer& t) { return t.id == id; }) > 0;
 }
 
@@ -551,7 +610,8 @@ WindowId set_capture(WindowId window) {
     {
         State& s = state();
         std::lock_guard lock(s.mutex);
-        if (window != 0 && !find_window_locked(s, window)) return s.capture;
+        if (window != 0 && !find_window_locked(s, window))
+            return s.capture;
         old = s.capture;
         s.capture = window;
     }
@@ -561,7 +621,9 @@ WindowId set_capture(WindowId window) {
     return old;
 }
 
-void release_capture() { set_capture(0); }
+void release_capture() {
+    set_capture(0);
+}
 
 WindowId get_capture() {
     State& s = state();
@@ -576,14 +638,18 @@ WindowId set_focus(WindowId window) {
         std::lock_guard lock(s.mutex);
         if (window != 0) {
             WindowRec* w = find_window_locked(s, window);
-            if (!w || !w->enabled) return 0;
+            if (!w || !w->enabled)
+                return 0;
         }
         old = s.focus;
-        if (old == window) return old;
+        if (old == window)
+            return old;
         s.focus = window;
     }
-    if (old) send_message(old, WM_KILLFOCUS, window, 0);
-    if (window) send_message(window, WM_SETFOCUS, old, 0);
+    if (old)
+        send_message(old, WM_KILLFOCUS, window, 0);
+    if (window)
+        send_message(window, WM_SETFOCUS, old, 0);
     return old;
 }
 
@@ -603,10 +669,12 @@ void invalidate_rect(WindowId window, const Rect* rect, bool erase) {
     State& s = state();
     std::lock_guard lock(s.mutex);
     WindowRec* w = find_window_locked(s, window);
-    if (!w) return;
+    if (!w)
+        return;
     Rect client{0, 0, w->rect.width(), w->rect.height()};
     Rect r = rect ? rect->intersected(client) : client;
-    if (r.is_empty()) return;
+    if (r.is_empty())
+        return;
     w->invalid = w->invalid.united(r);
     w->erase = w->erase || erase;
     wake_thread_locked(s, w->thread);
@@ -616,7 +684,8 @@ void validate_rect(WindowId window, const Rect* rect) {
     State& s = state();
     std::lock_guard lock(s.mutex);
     WindowRec* w = find_window_locked(s, window);
-    if (!w) return;
+    if (!w)
+        return;
     // The update region is kept as one rectangle, so only a rectangle that covers it clears it.
     if (!rect || rect->intersected(w->invalid) == w->invalid) {
         w->invalid = {};
@@ -657,7 +726,8 @@ PaintScope::PaintScope(WindowId window) : window_(window), surface_(&empty_surfa
         State& s = state();
         std::lock_guard lock(s.mutex);
         WindowRec* w = find_window_locked(s, window);
-        if (!w) return;
+        if (!w)
+            return;
         surface_ = w->surface.get();
         dirty_ = w->invalid;
         client_ = {0, 0, w->rect.width(), w->rect.height()};
@@ -666,7 +736,8 @@ PaintScope::PaintScope(WindowId window) : window_(window), surface_(&empty_surfa
         w->erase = false;
         ++w->paint_scopes;
     }
-    if (erase) call_handler(window, WM_ERASEBKGND, 0, 0);
+    if (erase)
+        call_handler(window, WM_ERASEBKGND, 0, 0);
 }
 
 PaintScope::~PaintScope() {

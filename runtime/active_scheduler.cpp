@@ -16,7 +16,8 @@ std::atomic<CActiveScheduler*> g_scheduler{nullptr};
 
 CActiveScheduler& scheduler_for(const wchar_t* place) {
     CActiveScheduler* s = CActiveScheduler::get();
-    if (!s) os::fatal_error(place, L"No active scheduler");
+    if (!s)
+        os::fatal_error(place, L"No active scheduler");
     return *s;
 }
 
@@ -46,15 +47,21 @@ struct CActiveScheduler::Impl : platform::WindowHandler {
 };
 
 CActive::~CActive() {
-    if (is_active()) os::fatal_error(L"CActive::~CActive()", L"Active object is already active");
+    if (is_active())
+        os::fatal_error(L"CActive::~CActive()", L"Active object is already active");
 }
 
-void CActive::set_active() { scheduler_for(L"CActive::set_active").set_active(this); }
+void CActive::set_active() {
+    scheduler_for(L"CActive::set_active").set_active(this);
+}
 
-bool CActive::notify() { return scheduler_for(L"CActive::notify").notify(this); }
+bool CActive::notify() {
+    return scheduler_for(L"CActive::notify").notify(this);
+}
 
 void CActive::cancel() {
-    if (!is_active()) return;
+    if (!is_active())
+        return;
     scheduler_for(L"CActive::cancel").cancel(this);
 }
 
@@ -73,7 +80,9 @@ CActiveScheduler::~CActiveScheduler() {
     platform::destroy_window(impl_->window);
 }
 
-CActiveScheduler* CActiveScheduler::get() { return g_scheduler.load(std::memory_order_acquire); }
+CActiveScheduler* CActiveScheduler::get() {
+    return g_scheduler.load(std::memory_order_acquire);
+}
 
 void CActiveScheduler::set_active(CActive* object) {
     if (object->is_active()) {
@@ -117,7 +126,8 @@ bool CActiveScheduler::process_actives() {
             liba::CriticalSectionLock lock(impl_->lock);
             object = std::exchange(batch[i], nullptr);
         }
-        if (!object) continue;
+        if (!object)
+            continue;
         if (!object->is_active()) {
             os::fatal_error(L"CActiveScheduler::process_actives()",
                             L"Active object is not marked active");
@@ -130,11 +140,17 @@ bool CActiveScheduler::process_actives() {
     return true;
 }
 
-platform::WindowId CActiveScheduler::get_window() const { return impl_->window; }
+platform::WindowId CActiveScheduler::get_window() const {
+    return impl_->window;
+}
 
-void CActiveScheduler::add_timer(liba::Timer* timer) { impl_->timers.push_back(timer); }
+void CActiveScheduler::add_timer(liba::Timer* timer) {
+    impl_->timers.push_back(timer);
+}
 
-void CActiveScheduler::remove_timer(liba::Timer* timer) { std::erase(impl_->timers, timer); }
+void CActiveScheduler::remove_timer(liba::Timer* timer) {
+    std::erase(impl_->timers, timer);
+}
 
 void CActiveScheduler::scan_timers() {
     platform::kill_timer(impl_->window, kTimerId);

@@ -25,7 +25,8 @@ void log_line(int n) {
 Application::Application(uintptr_t module_instance)
     : module_instance_(module_instance), class_name_(L"SkinnerClass_") {
     // Linux has no COM to initialise for the thread.
-    if (g_instance) fatal_error(L"Application::Application", L"instance != 0");
+    if (g_instance)
+        fatal_error(L"Application::Application", L"instance != 0");
     g_instance = this;
     scheduler_ = std::make_unique<CActiveScheduler>();
 }
@@ -38,10 +39,13 @@ Application::~Application() {
     log_line(3);
     platform::stop_instance_server();
     log_line(4);
-    if (g_instance == this) g_instance = nullptr;
+    if (g_instance == this)
+        g_instance = nullptr;
 }
 
-Application* Application::get_instance() { return g_instance; }
+Application* Application::get_instance() {
+    return g_instance;
+}
 
 bool Application::show_running_instance_open_bracket(const std::wstring& message,
                                                      const std::wstring& name) {
@@ -59,7 +63,8 @@ bool Application::show_running_instance_open_bracket(const std::wstring& message
     running_instance_found_ = false;
 
     for (const platform::TopLevelWindow& w : platform::enumerate_windows()) {
-        if (w.class_name.substr(0, kClassNameRead) != class_name_ || w.owner != 0) continue;
+        if (w.class_name.substr(0, kClassNameRead) != class_name_ || w.owner != 0)
+            continue;
         get_log() << L"Application::EnumProc window found\n";
         running_instance_found_ = true;
         std::u16string units = platform::to_utf16(message_);
@@ -75,7 +80,8 @@ bool Application::show_running_instance_open_bracket(const std::wstring& message
         running_instance_found_ = true;
     }
     platform::set_cursor(platform::CursorShape::Wait);
-    if (!running_instance_found_) platform::start_instance_server(class_name_);
+    if (!running_instance_found_)
+        platform::start_instance_server(class_name_);
     return running_instance_found_;
 }
 

@@ -1,5 +1,6 @@
 // A window on the emulated device: a few coloured rectangles, two timers, and the last key and
-// tap in its title; the M key opens a message box. It shows that both backends carry the same picture and the same input.
+// tap in its title; the M key opens a message box. It shows that both backends carry the same
+// picture and the same input.
 //   METRONOME_BACKEND=headless METRONOME_SCRIPT=demo.txt platform-demo
 #include <cstdio>
 #include <string>
@@ -40,7 +41,8 @@ public:
                 std::string_view name = virtual_key_name(static_cast<uint32_t>(wparam));
                 key_ = name.empty() ? "?" : std::string(name);
                 ++keys_;
-                if (wparam == 'M') show_message_box(L"Demo", L"A message box over the demo");
+                if (wparam == 'M')
+                    show_message_box(L"Demo", L"A message box over the demo");
                 invalidate_rect(window, nullptr, false);
                 return 0;
             }
@@ -126,7 +128,8 @@ int main() {
         dispatch_message(m);
     }
     std::printf("%s\n", wide_to_utf8(demo.title()).c_str());
-    if (is_window(window)) destroy_window(window);
+    if (is_window(window))
+        destroy_window(window);
     stop_device();
     return 0;
 }

@@ -32,7 +32,8 @@ public:
         // Before anything reads the clock: the whole run is on virtual time from 0.
         clock_use_virtual(0);
         const char* path = std::getenv("METRONOME_SCRIPT");
-        if (!path || !*path) return;
+        if (!path || !*path)
+            return;
         std::ifstream in(path, std::ios::binary);
         if (!in) {
             std::fprintf(stderr, "metronome: cannot read METRONOME_SCRIPT \"%s\"\n", path);
@@ -63,18 +64,22 @@ public:
             runner_.detach();
             return;
         }
-        if (runner_.joinable()) runner_.join();
+        if (runner_.joinable())
+            runner_.join();
     }
 
 private:
     void run() {
         settle(main_);
         for (const ScriptCommand& cmd : commands_) {
-            if (stopping_) return;
-            if (!execute(cmd)) return;
+            if (stopping_)
+                return;
+            if (!execute(cmd))
+                return;
             settle(main_);
         }
-        if (!stopping_) post_thread_message(main_, WM_QUIT, 0, 0);
+        if (!stopping_)
+            post_thread_message(main_, WM_QUIT, 0, 0);
     }
 
     // False after quit: the program is ending and the rest of the script is not run.
@@ -122,7 +127,8 @@ private:
                 }
                 break;
             case Kind::Close:
-                if (WindowId w = get_foreground_window()) post_message(w, WM_CLOSE);
+                if (WindowId w = get_foreground_window())
+                    post_message(w, WM_CLOSE);
                 break;
             case Kind::Quit:
                 post_thread_message(main_, WM_QUIT, 0, 0);
@@ -139,6 +145,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Backend> make_headless_backend() { return std::make_unique<HeadlessBackend>(); }
+std::unique_ptr<Backend> make_headless_backend() {
+    return std::make_unique<HeadlessBackend>();
+}
 
 }  // namespace platform

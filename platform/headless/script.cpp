@@ -12,7 +12,8 @@ namespace {
 using Kind = ScriptCommand::Kind;
 
 std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) {
         s.remove_suffix(1);
     }
@@ -24,7 +25,8 @@ std::vector<std::string_view> words(std::string_view s) {
     while (!(s = trim(s)).empty()) {
         size_t end = s.find_first_of(" \t");
         out.push_back(s.substr(0, end));
-        if (end == std::string_view::npos) break;
+        if (end == std::string_view::npos)
+            break;
         s.remove_prefix(end);
     }
     return out;
@@ -40,9 +42,13 @@ struct Named {
     std::string_view name;
     Kind kind;
 };
-constexpr Named kKeyCommands[] = {{"key", Kind::Key}, {"keydown", Kind::KeyDown}, {"keyup", Kind::KeyUp}};
-constexpr Named kPointCommands[] = {{"tap", Kind::Tap}, {"dbltap", Kind::DoubleTap},
-                                    {"down", Kind::Down}, {"move", Kind::Move}, {"up", Kind::Up}};
+constexpr Named kKeyCommands[] = {
+    {"key", Kind::Key}, {"keydown", Kind::KeyDown}, {"keyup", Kind::KeyUp}};
+constexpr Named kPointCommands[] = {{"tap", Kind::Tap},
+                                    {"dbltap", Kind::DoubleTap},
+                                    {"down", Kind::Down},
+                                    {"move", Kind::Move},
+                                    {"up", Kind::Up}};
 
 // An empty message means the line is fine.
 std::string parse_line(std::string_view raw, ScriptCommand& cmd, bool& empty) {
@@ -55,7 +61,8 @@ std::string parse_line(std::string_view raw, ScriptCommand& cmd, bool& empty) {
         return {};
     }
     size_t hash = line.find('#');
-    if (hash != std::string_view::npos) line = trim(line.substr(0, hash));
+    if (hash != std::string_view::npos)
+        line = trim(line.substr(0, hash));
     if (line.empty()) {
         empty = true;
         return {};
@@ -71,15 +78,19 @@ std::string parse_line(std::string_view raw, ScriptCommand& cmd, bool& empty) {
         return {};
     }
     for (const Named& k : kKeyCommands) {
-        if (name != k.name) continue;
+        if (name != k.name)
+            continue;
         cmd.kind = k.kind;
-        if (!args(1)) return std::string(name) + " needs one key name";
+        if (!args(1))
+            return std::string(name) + " needs one key name";
         cmd.key = virtual_key_from_name(w[1]);
-        if (cmd.key == 0) return "unknown key \"" + std::string(w[1]) + "\"";
+        if (cmd.key == 0)
+            return "unknown key \"" + std::string(w[1]) + "\"";
         return {};
     }
     for (const Named& p : kPointCommands) {
-        if (name != p.name) continue;
+        if (name != p.name)
+            continue;
         cmd.kind = p.kind;
         if (!args(2) || !number(w[1], cmd.point.x) || !number(w[2], cmd.point.y)) {
             return std::string(name) + " needs two numbers X Y";
@@ -89,13 +100,15 @@ std::string parse_line(std::string_view raw, ScriptCommand& cmd, bool& empty) {
     if (name == "screenshot") {
         cmd.kind = Kind::Screenshot;
         std::string_view path = trim(line.substr(10));
-        if (path.empty()) return "screenshot needs a file path";
+        if (path.empty())
+            return "screenshot needs a file path";
         cmd.path = std::string(path);
         return {};
     }
     if (name == "close" || name == "quit") {
         cmd.kind = name == "close" ? Kind::Close : Kind::Quit;
-        if (!args(0)) return std::string(name) + " takes no arguments";
+        if (!args(0))
+            return std::string(name) + " takes no arguments";
         return {};
     }
     return "unknown command \"" + std::string(name) + "\"";
@@ -115,8 +128,10 @@ std::variant<std::vector<ScriptCommand>, ScriptError> parse_script(std::string_v
         cmd.line = number_of_line;
         bool empty = false;
         std::string error = parse_line(line, cmd, empty);
-        if (!error.empty()) return ScriptError{number_of_line, error};
-        if (!empty) out.push_back(std::move(cmd));
+        if (!error.empty())
+            return ScriptError{number_of_line, error};
+        if (!empty)
+            out.push_back(std::move(cmd));
     }
     return out;
 }

@@ -14,15 +14,27 @@ namespace platform::headless {
 
 struct ScriptCommand {
     enum class Kind {
-        Wait, Key, KeyDown, KeyUp, Tap, DoubleTap, Down, Move, Up, Text, Screenshot, Close, Quit
+        Wait,
+        Key,
+        KeyDown,
+        KeyUp,
+        Tap,
+        DoubleTap,
+        Down,
+        Move,
+        Up,
+        Text,
+        Screenshot,
+        Close,
+        Quit
     };
     Kind kind = Kind::Wait;
     int line = 0;
-    uint64_t ms = 0;        // Wait
-    uint32_t key = 0;       // Key, KeyDown, KeyUp: the virtual key
-    Point point;            // Tap, DoubleTap, Down, Move, Up
-    std::wstring text;      // Text
-    std::string path;       // Screenshot
+    uint64_t ms = 0;    // Wait
+    uint32_t key = 0;   // Key, KeyDown, KeyUp: the virtual key
+    Point point;        // Tap, DoubleTap, Down, Move, Up
+    std::wstring text;  // Text
+    std::string path;   // Screenshot
 };
 
 struct ScriptError {

@@ -36,59 +36,96 @@ std::atomic<uint32_t> g_wake_event{0};
 
 void wake_sdl() {
     uint32_t type = g_wake_event.load();
-    if (type == 0) return;
+    if (type == 0)
+        return;
     SDL_Event e{};
     e.type = type;
     SDL_PushEvent(&e);
 }
 
 uint32_t virtual_key(SDL_Keycode k) {
-    if (k >= SDLK_a && k <= SDLK_z) return static_cast<uint32_t>('A' + (k - SDLK_a));
-    if (k >= SDLK_0 && k <= SDLK_9) return static_cast<uint32_t>('0' + (k - SDLK_0));
+    if (k >= SDLK_a && k <= SDLK_z)
+        return static_cast<uint32_t>('A' + (k - SDLK_a));
+    if (k >= SDLK_0 && k <= SDLK_9)
+        return static_cast<uint32_t>('0' + (k - SDLK_0));
     switch (k) {
-        case SDLK_LEFT: return VK_LEFT;
-        case SDLK_RIGHT: return VK_RIGHT;
-        case SDLK_UP: return VK_UP;
-        case SDLK_DOWN: return VK_DOWN;
+        case SDLK_LEFT:
+            return VK_LEFT;
+        case SDLK_RIGHT:
+            return VK_RIGHT;
+        case SDLK_UP:
+            return VK_UP;
+        case SDLK_DOWN:
+            return VK_DOWN;
         case SDLK_RETURN:
-        case SDLK_KP_ENTER: return VK_RETURN;
-        case SDLK_ESCAPE: return VK_ESCAPE;
-        case SDLK_BACKSPACE: return VK_BACK;
-        case SDLK_DELETE: return VK_DELETE;
-        case SDLK_INSERT: return VK_INSERT;
-        case SDLK_HOME: return VK_HOME;
-        case SDLK_END: return VK_END;
-        case SDLK_PAGEUP: return VK_PRIOR;
-        case SDLK_PAGEDOWN: return VK_NEXT;
-        case SDLK_SPACE: return VK_SPACE;
-        case SDLK_TAB: return VK_TAB;
-        case SDLK_F1: return VK_TSOFT1;
-        case SDLK_F2: return VK_TSOFT2;
-        case SDLK_F3: return VK_TTALK;
-        case SDLK_F4: return VK_TEND;
+        case SDLK_KP_ENTER:
+            return VK_RETURN;
+        case SDLK_ESCAPE:
+            return VK_ESCAPE;
+        case SDLK_BACKSPACE:
+            return VK_BACK;
+        case SDLK_DELETE:
+            return VK_DELETE;
+        case SDLK_INSERT:
+            return VK_INSERT;
+        case SDLK_HOME:
+            return VK_HOME;
+        case SDLK_END:
+            return VK_END;
+        case SDLK_PAGEUP:
+            return VK_PRIOR;
+        case SDLK_PAGEDOWN:
+            return VK_NEXT;
+        case SDLK_SPACE:
+            return VK_SPACE;
+        case SDLK_TAB:
+            return VK_TAB;
+        case SDLK_F1:
+            return VK_TSOFT1;
+        case SDLK_F2:
+            return VK_TSOFT2;
+        case SDLK_F3:
+            return VK_TTALK;
+        case SDLK_F4:
+            return VK_TEND;
         case SDLK_LSHIFT:
-        case SDLK_RSHIFT: return VK_SHIFT;
+        case SDLK_RSHIFT:
+            return VK_SHIFT;
         case SDLK_LCTRL:
-        case SDLK_RCTRL: return VK_CONTROL;
+        case SDLK_RCTRL:
+            return VK_CONTROL;
         case SDLK_LALT:
-        case SDLK_RALT: return VK_MENU;
-        default: return 0;
+        case SDLK_RALT:
+            return VK_MENU;
+        default:
+            return 0;
     }
 }
 
 SDL_SystemCursor system_cursor(CursorShape shape) {
     switch (shape) {
-        case CursorShape::IBeam: return SDL_SYSTEM_CURSOR_IBEAM;
-        case CursorShape::Wait: return SDL_SYSTEM_CURSOR_WAIT;
-        case CursorShape::SizeNWSE: return SDL_SYSTEM_CURSOR_SIZENWSE;
-        case CursorShape::SizeNESW: return SDL_SYSTEM_CURSOR_SIZENESW;
-        case CursorShape::SizeWE: return SDL_SYSTEM_CURSOR_SIZEWE;
-        case CursorShape::SizeNS: return SDL_SYSTEM_CURSOR_SIZENS;
-        case CursorShape::SizeAll: return SDL_SYSTEM_CURSOR_SIZEALL;
-        case CursorShape::No: return SDL_SYSTEM_CURSOR_NO;
-        case CursorShape::Hand: return SDL_SYSTEM_CURSOR_HAND;
-        case CursorShape::AppStarting: return SDL_SYSTEM_CURSOR_WAITARROW;
-        default: return SDL_SYSTEM_CURSOR_ARROW;
+        case CursorShape::IBeam:
+            return SDL_SYSTEM_CURSOR_IBEAM;
+        case CursorShape::Wait:
+            return SDL_SYSTEM_CURSOR_WAIT;
+        case CursorShape::SizeNWSE:
+            return SDL_SYSTEM_CURSOR_SIZENWSE;
+        case CursorShape::SizeNESW:
+            return SDL_SYSTEM_CURSOR_SIZENESW;
+        case CursorShape::SizeWE:
+            return SDL_SYSTEM_CURSOR_SIZEWE;
+        case CursorShape::SizeNS:
+            return SDL_SYSTEM_CURSOR_SIZENS;
+        case CursorShape::SizeAll:
+            return SDL_SYSTEM_CURSOR_SIZEALL;
+        case CursorShape::No:
+            return SDL_SYSTEM_CURSOR_NO;
+        case CursorShape::Hand:
+            return SDL_SYSTEM_CURSOR_HAND;
+        case CursorShape::AppStarting:
+            return SDL_SYSTEM_CURSOR_WAITARROW;
+        default:
+            return SDL_SYSTEM_CURSOR_ARROW;
     }
 }
 
@@ -101,7 +138,8 @@ public:
         wake_sdl();
     }
     bool take(CursorShape& shape) {
-        if (!changed_.exchange(false)) return false;
+        if (!changed_.exchange(false))
+            return false;
         shape = static_cast<CursorShape>(shape_.load());
         return true;
     }
@@ -122,8 +160,7 @@ public:
         started_.wait(lock, [&] { return state_ != State::Starting; });
         if (state_ == State::Failed) {
             thread_.join();
-            std::fprintf(stderr, "metronome: cannot open the desktop window: %s\n",
-                         error_.c_str());
+            std::fprintf(stderr, "metronome: cannot open the desktop window: %s\n", error_.c_str());
             std::exit(2);
         }
     }
@@ -136,7 +173,8 @@ public:
             thread_.detach();
             return;
         }
-        if (thread_.joinable()) thread_.join();
+        if (thread_.joinable())
+            thread_.join();
     }
 
 private:
@@ -145,29 +183,37 @@ private:
     int choose_zoom(Size screen) {
         if (const char* z = std::getenv("METRONOME_ZOOM"); z && *z) {
             int zoom = std::atoi(z);
-            if (zoom >= 1 && zoom <= 8) return zoom;
+            if (zoom >= 1 && zoom <= 8)
+                return zoom;
         }
         SDL_Rect usable{};
-        if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
+        if (SDL_GetDisplayUsableBounds(0, &usable) != 0)
+            return 1;
         for (int zoom = 3; zoom > 1; --zoom) {
-            if (screen.cx * zoom <= usable.w && screen.cy * zoom <= usable.h) return zoom;
+            if (screen.cx * zoom <= usable.w && screen.cy * zoom <= usable.h)
+                return zoom;
         }
         return 1;
     }
 
     bool open() {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+            return false;
         Size screen = screen_size();
         zoom_ = choose_zoom(screen);
         window_ = SDL_CreateWindow("Metronome", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    screen.cx * zoom_, screen.cy * zoom_, 0);
-        if (!window_) return false;
+        if (!window_)
+            return false;
         renderer_ = SDL_CreateRenderer(window_, -1, 0);
-        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-        if (!renderer_) return false;
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888,
-                                     SDL_TEXTUREACCESS_STREAMING, screen.cx, screen.cy);
-        if (!texture_) return false;
+        if (!renderer_)
+            renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        if (!renderer_)
+            return false;
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                     screen.cx, screen.cy);
+        if (!texture_)
+            return false;
         g_wake_event.store(SDL_RegisterEvents(1));
         SDL_StopTextInput();
         return true;
@@ -178,12 +224,16 @@ private:
         set_screen_changed_listener(nullptr);
         g_wake_event.store(0);
         for (SDL_Cursor*& c : cursors_) {
-            if (c) SDL_FreeCursor(c);
+            if (c)
+                SDL_FreeCursor(c);
             c = nullptr;
         }
-        if (texture_) SDL_DestroyTexture(texture_);
-        if (renderer_) SDL_DestroyRenderer(renderer_);
-        if (window_) SDL_DestroyWindow(window_);
+        if (texture_)
+            SDL_DestroyTexture(texture_);
+        if (renderer_)
+            SDL_DestroyRenderer(renderer_);
+        if (window_)
+            SDL_DestroyWindow(window_);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
@@ -191,7 +241,8 @@ private:
         bool ok = open();
         {
             std::lock_guard lock(mutex_);
-            if (!ok) error_ = SDL_GetError();
+            if (!ok)
+                error_ = SDL_GetError();
             state_ = ok ? State::Running : State::Failed;
         }
         started_.notify_all();
@@ -206,7 +257,8 @@ private:
             SDL_Event e;
             if (SDL_WaitEventTimeout(&e, 100)) {
                 handle(e);
-                while (SDL_PollEvent(&e)) handle(e);
+                while (SDL_PollEvent(&e))
+                    handle(e);
             }
             // Pixels first: a title that shows a new state never comes before its picture.
             present();
@@ -223,11 +275,14 @@ private:
                 break;
             case SDL_KEYDOWN:
             case SDL_KEYUP:
-                if (e.key.repeat) break;
-                if (uint32_t vk = virtual_key(e.key.keysym.sym)) inject_key(vk, e.type == SDL_KEYDOWN);
+                if (e.key.repeat)
+                    break;
+                if (uint32_t vk = virtual_key(e.key.keysym.sym))
+                    inject_key(vk, e.type == SDL_KEYDOWN);
                 break;
             case SDL_MOUSEBUTTONDOWN:
-                if (e.button.button != SDL_BUTTON_LEFT) break;
+                if (e.button.button != SDL_BUTTON_LEFT)
+                    break;
                 stylus_down_ = true;
                 inject_stylus(e.button.clicks >= 2 ? StylusAction::DoubleDown : StylusAction::Down,
                               device_point(e.button.x, e.button.y));
@@ -238,7 +293,8 @@ private:
                 }
                 break;
             case SDL_MOUSEBUTTONUP:
-                if (e.button.button != SDL_BUTTON_LEFT || !stylus_down_) break;
+                if (e.button.button != SDL_BUTTON_LEFT || !stylus_down_)
+                    break;
                 stylus_down_ = false;
                 inject_stylus(StylusAction::Up, device_point(e.button.x, e.button.y));
                 break;
@@ -265,8 +321,10 @@ private:
         CursorShape shape;
         if (cursor_hook_.take(shape)) {
             SDL_SystemCursor id = system_cursor(shape);
-            if (!cursors_[id]) cursors_[id] = SDL_CreateSystemCursor(id);
-            if (cursors_[id]) SDL_SetCursor(cursors_[id]);
+            if (!cursors_[id])
+                cursors_[id] = SDL_CreateSystemCursor(id);
+            if (cursors_[id])
+                SDL_SetCursor(cursors_[id]);
         }
         if (g_icon_changed.exchange(false)) {
             std::lock_guard lock(icon_mutex());
@@ -288,7 +346,8 @@ private:
             SDL_Rect rect{r.left, r.top, r.width(), r.height()};
             SDL_UpdateTexture(texture_, &rect, screen.row(r.top) + r.left, screen.width() * 4);
         });
-        if (changed.is_empty() && !needs_present_) return;
+        if (changed.is_empty() && !needs_present_)
+            return;
         needs_present_ = false;
         SDL_RenderClear(renderer_);
         SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
@@ -316,7 +375,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Backend> make_sdl_backend() { return std::make_unique<SdlBackend>(); }
+std::unique_ptr<Backend> make_sdl_backend() {
+    return std::make_unique<SdlBackend>();
+}
 
 void set_desktop_icon(const Bitmap& icon) {
     {

@@ -24,7 +24,8 @@ class BackendTest : public ::testing::Test {
 protected:
     void SetUp() override {
         dir_ = fs::path(METRONOME_TEST_TMP) /
-               ("backend-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+               ("backend-" +
+                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }
@@ -40,8 +41,9 @@ protected:
     DemoRun headless(const std::string& script, const std::string& env = "") {
         fs::path path = dir_ / "script.txt";
         std::ofstream(path, std::ios::binary) << script;
-        std::string cmd = "cd '" + dir_.string() + "' && METRONOME_BACKEND=headless METRONOME_SCRIPT='" +
-                          path.string() + "' " + env + " '" + demo() + "' >out.txt 2>err.txt";
+        std::string cmd = "cd '" + dir_.string() +
+                          "' && METRONOME_BACKEND=headless METRONOME_SCRIPT='" + path.string() +
+                          "' " + env + " '" + demo() + "' >out.txt 2>err.txt";
         DemoRun r;
         int raw = std::system(cmd.c_str());
         r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -67,7 +69,8 @@ TEST_F(BackendTest, a_script_drives_the_demo_on_virtual_time_with_exact_timer_ti
 }
 
 TEST_F(BackendTest, the_same_script_gives_byte_identical_screenshots) {
-    const std::string script = "key 5\nwait 1234\ndbltap 100 200\ntext abc\nwait 77\nscreenshot a.bmp\n";
+    const std::string script =
+        "key 5\nwait 1234\ndbltap 100 200\ntext abc\nwait 77\nscreenshot a.bmp\n";
     ASSERT_EQ(headless(script).status, 0);
     fs::rename(dir_ / "a.bmp", dir_ / "first.bmp");
     ASSERT_EQ(headless(script).status, 0);
@@ -104,7 +107,8 @@ TEST_F(BackendTest, bad_scripts_profiles_and_backends_end_with_status_2) {
 }
 
 TEST_F(BackendTest, a_message_box_is_printed_drawn_and_answered_by_enter) {
-    DemoRun r = headless("key M\nscreenshot open.bmp\nkey Right\nkey Enter\nscreenshot closed.bmp\nkey M\n");
+    DemoRun r = headless(
+        "key M\nscreenshot open.bmp\nkey Right\nkey Enter\nscreenshot closed.bmp\nkey M\n");
     ASSERT_EQ(r.status, 0) << "a box still open at the end is answered: " << r.err;
     EXPECT_NE(r.err.find("Demo"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("A message box over the demo"), std::string::npos) << r.err;
@@ -126,8 +130,8 @@ TEST_F(BackendTest, the_sdl_window_shows_the_device_screen_and_follows_xdotool) 
               0)
         << "xvfb-run, xdotool and imagemagick are needed (scripts/deps.sh test)";
     std::string check = std::string(METRONOME_SOURCE_DIR) + "/tests/platform/sdl_demo_check.sh";
-    std::string cmd = "xvfb-run -a sh '" + check + "' '" + demo() + "' '" + dir_.string() +
-                      "' >'" + (dir_ / "xvfb.txt").string() + "' 2>&1";
+    std::string cmd = "xvfb-run -a sh '" + check + "' '" + demo() + "' '" + dir_.string() + "' >'" +
+                      (dir_ / "xvfb.txt").string() + "' 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << read(dir_ / "xvfb.txt");
     ASSERT_EQ(std::system(("convert '" + (dir_ / "sdl.png").string() + "' '" +
                            (dir_ / "sdl.bmp").string() + "'")
@@ -144,7 +148,8 @@ TEST_F(BackendTest, the_sdl_window_shows_the_device_screen_and_follows_xdotool) 
     ASSERT_TRUE(shot);
     int differ = 0;
     for (int32_t y = 27; y < 320; ++y) {
-        for (int32_t x = 0; x < 240; ++x) differ += shot->at(x, y) != desktop->at(x, y);
+        for (int32_t x = 0; x < 240; ++x)
+            differ += shot->at(x, y) != desktop->at(x, y);
     }
     EXPECT_EQ(differ, 0);
 }

@@ -9,9 +9,9 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <filesystem>
 #include <future>
+#include <map>
 #include <string>
 
 #include "platform/instance.h"
@@ -43,9 +43,11 @@ protected:
     // arrived as WM_COPYDATA.
     std::vector<std::wstring> pump_until_done(test::Recorder& rec) {
         Message m;
-        while (get_message(m) && !(m.window == 0 && m.message == kDone)) dispatch_message(m);
+        while (get_message(m) && !(m.window == 0 && m.message == kDone))
+            dispatch_message(m);
         std::vector<std::wstring> texts;
-        for (const test::Received& r : rec.only(WM_COPYDATA)) texts.push_back(last_text_[r.lparam]);
+        for (const test::Received& r : rec.only(WM_COPYDATA))
+            texts.push_back(last_text_[r.lparam]);
         return texts;
     }
 
@@ -55,7 +57,8 @@ protected:
 };
 
 TEST_F(InstanceTest, without_a_running_instance_nothing_is_handed_over) {
-    EXPECT_FALSE(hand_over_to_running_instance(L"SkinnerClass_Nobody", L"SkinnerClass_Nobody", L"x"));
+    EXPECT_FALSE(
+        hand_over_to_running_instance(L"SkinnerClass_Nobody", L"SkinnerClass_Nobody", L"x"));
 }
 
 TEST_F(InstanceTest, the_text_reaches_the_window_of_the_class_as_copy_data) {
@@ -64,7 +67,8 @@ TEST_F(InstanceTest, the_text_reaches_the_window_of_the_class_as_copy_data) {
     test::Recorder rec;
     std::vector<uint32_t> byte_counts;
     rec.on_message = [&](WindowId, uint32_t msg, uintptr_t wp, intptr_t lp, intptr_t& answer) {
-        if (msg != WM_COPYDATA) return false;
+        if (msg != WM_COPYDATA)
+            return false;
         const auto* data = reinterpret_cast<const CopyData*>(lp);
         EXPECT_EQ(wp, 0u);
         EXPECT_EQ(data->data, 0u);
@@ -114,7 +118,8 @@ TEST_F(InstanceTest, an_unsafe_runtime_folder_is_not_used) {
 // Another user reaching the socket (here through folders opened up on purpose) is refused by
 // the server: the connection closes without an answer and no window hears of it.
 TEST_F(InstanceTest, a_peer_of_another_user_is_refused) {
-    if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as another user";
     const std::wstring name = L"SkinnerClass_Guarded";
     ASSERT_TRUE(start_instance_server(name));
     test::Recorder rec;
@@ -127,16 +132,19 @@ TEST_F(InstanceTest, a_peer_of_another_user_is_refused) {
 
     pid_t child = fork();
     if (child == 0) {
-        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(10);
+        if (setgid(65534) != 0 || setuid(65534) != 0)
+            _exit(10);
         int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
         sockaddr_un addr{};
         addr.sun_family = AF_UNIX;
         std::strncpy(addr.sun_path, socket.c_str(), sizeof addr.sun_path - 1);
-        if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) _exit(11);
+        if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
+            _exit(11);
         // magic, class name length, text length (UTF-16 units), then the two texts
         std::string request = "MTRN";
         auto u32 = [&](uint32_t v) {
-            for (int i = 0; i < 4; ++i) request.push_back(static_cast<char>(v >> (8 * i)));
+            for (int i = 0; i < 4; ++i)
+                request.push_back(static_cast<char>(v >> (8 * i)));
         };
         u32(static_cast<uint32_t>(name.size()));
         u32(1);

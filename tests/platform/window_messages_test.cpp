@@ -73,7 +73,8 @@ TEST_F(MessagesTest, send_to_another_threads_window_waits_for_its_answer) {
     test::UiThread ui;
     test::Recorder rec;
     rec.on_message = [](WindowId, uint32_t msg, uintptr_t wp, intptr_t, intptr_t& answer) {
-        if (msg != WM_USER + 5) return false;
+        if (msg != WM_USER + 5)
+            return false;
         answer = static_cast<intptr_t>(wp * 2);
         return true;
     };
@@ -108,7 +109,8 @@ TEST_F(MessagesTest, two_threads_sending_to_each_other_do_not_deadlock) {
         return false;
     };
     rb.on_message = [&](WindowId, uint32_t msg, uintptr_t, intptr_t, intptr_t& answer) {
-        if (msg != WM_USER + 2) return false;
+        if (msg != WM_USER + 2)
+            return false;
         answer = send_message(wa, WM_USER + 3, 0, 0) + 10;
         return true;
     };
@@ -146,7 +148,8 @@ TEST_F(MessagesTest, peek_filters_by_window_and_range_and_can_leave_the_message)
     WindowId w = create_window(test::window_desc(L"W", {}, false), &rec);
     WindowId other = create_window(test::window_desc(L"O", {}, false), &rec);
     Message m;
-    while (peek_message(m)) dispatch_message(m);  // creation's paint and the like
+    while (peek_message(m))
+        dispatch_message(m);  // creation's paint and the like
     post_message(other, WM_CHAR, 'x', 0);
     post_message(w, WM_USER, 1, 0);
     post_message(w, WM_CHAR, 'y', 0);
@@ -172,14 +175,14 @@ TEST_F(MessagesTest, translate_queues_the_typed_character_as_the_next_message) {
         uint32_t expected;  // 0: no character
     };
     const Case cases[] = {
-        {'A', false, 'a'},     {'A', true, 'A'},      {'7', false, '7'},
-        {VK_SPACE, false, ' '}, {VK_RETURN, false, '\r'}, {VK_BACK, false, 8},
-        {VK_LEFT, false, 0},   {VK_F1, false, 0},
+        {'A', false, 'a'},        {'A', true, 'A'},    {'7', false, '7'},   {VK_SPACE, false, ' '},
+        {VK_RETURN, false, '\r'}, {VK_BACK, false, 8}, {VK_LEFT, false, 0}, {VK_F1, false, 0},
     };
     test::Recorder rec;
     WindowId w = create_window(test::window_desc(L"W", {}, false), &rec);
     Message m;
-    while (peek_message(m)) dispatch_message(m);
+    while (peek_message(m))
+        dispatch_message(m);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
         // Shift's state follows the key messages as they are taken.
@@ -205,7 +208,8 @@ TEST_F(MessagesTest, posted_messages_go_before_paint_and_paint_before_timers) {
     test::Recorder rec;
     WindowId w = create_window(test::window_desc(L"W", {0, 0, 10, 10}), &rec);
     Message m;
-    while (peek_message(m)) dispatch_message(m);
+    while (peek_message(m))
+        dispatch_message(m);
     set_timer(w, 9, 5);
     clock_advance(5);
     invalidate_rect(w, nullptr, false);

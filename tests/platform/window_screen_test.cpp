@@ -22,7 +22,8 @@ public:
     explicit ColourLayer(Pixel colour) : colour_(colour) {}
     void paint_layer(Bitmap& surface, const Rect& dirty) override {
         for (int32_t y = dirty.top; y < dirty.bottom; ++y) {
-            for (int32_t x = dirty.left; x < dirty.right; ++x) surface.set(x, y, colour_);
+            for (int32_t x = dirty.left; x < dirty.right; ++x)
+                surface.set(x, y, colour_);
         }
     }
     bool on_layer_key(uint32_t key, bool down) override {
@@ -95,7 +96,8 @@ TEST_F(ScreenTest, the_title_bar_shows_the_foreground_windows_title) {
         Bitmap s = screen_snapshot();
         int text = 0;
         for (int32_t y = 0; y < screen_bar_height(); ++y) {
-            for (int32_t x = 0; x < s.width(); ++x) text += s.at(x, y) != kTitleBarColour;
+            for (int32_t x = 0; x < s.width(); ++x)
+                text += s.at(x, y) != kTitleBarColour;
         }
         return text;
     };
@@ -137,7 +139,8 @@ TEST_F(ScreenTest, stylus_goes_to_the_window_under_it_in_client_coordinates) {
     settle();
     std::vector<uint32_t> mouse;
     for (uint32_t m : rb.messages()) {
-        if (m >= WM_MOUSEMOVE && m <= WM_LBUTTONDBLCLK) mouse.push_back(m);
+        if (m >= WM_MOUSEMOVE && m <= WM_LBUTTONDBLCLK)
+            mouse.push_back(m);
     }
     EXPECT_EQ(mouse, (std::vector<uint32_t>{WM_LBUTTONDOWN, WM_MOUSEMOVE, WM_LBUTTONUP,
                                             WM_LBUTTONDBLCLK, WM_LBUTTONUP}));
@@ -203,10 +206,10 @@ TEST_F(ScreenTest, layers_draw_over_windows_and_have_first_pick_of_input) {
 
     inject_key(VK_TSOFT1, true);
     inject_key(VK_RETURN, true);
-    inject_stylus(StylusAction::Down, {5, 310});      // on the band: the layer takes it
-    inject_stylus(StylusAction::Move, {5, 100});      // and what follows, anywhere
+    inject_stylus(StylusAction::Down, {5, 310});  // on the band: the layer takes it
+    inject_stylus(StylusAction::Move, {5, 100});  // and what follows, anywhere
     inject_stylus(StylusAction::Up, {5, 100});
-    inject_stylus(StylusAction::Down, {5, 100});      // elsewhere: passed on
+    inject_stylus(StylusAction::Down, {5, 100});  // elsewhere: passed on
     inject_stylus(StylusAction::Up, {5, 100});
     settle();
     auto keys = r.only(WM_KEYDOWN);
@@ -224,8 +227,11 @@ TEST_F(ScreenTest, layers_draw_over_windows_and_have_first_pick_of_input) {
 TEST_F(ScreenTest, an_overlay_is_drawn_above_bands_and_repaints_what_it_is_asked_to) {
     ColourLayer band(kBlue);
     ColourLayer popup(kRed);
-    LayerId pid = ui_.run([&] { return add_screen_layer(&popup, LayerLevel::Overlay, {0, 250, 100, 300}); });
-    LayerId bid = ui_.run([&] { return add_screen_layer(&band, LayerLevel::Band, bottom_band_rect()); });
+    LayerId pid = ui_.run([&] {
+        return add_screen_layer(&popup, LayerLevel::Overlay, {0, 250, 100, 300});
+    });
+    LayerId bid =
+        ui_.run([&] { return add_screen_layer(&band, LayerLevel::Band, bottom_band_rect()); });
     settle();
     Bitmap s = screen_snapshot();
     EXPECT_EQ(s.at(50, 299), kRed) << "the overlay, though older, is above the band";
@@ -251,7 +257,8 @@ TEST_F(ScreenTest, a_message_box_waits_for_enter_and_shows_on_the_screen) {
         });
     });
     settle(ui_.id());
-    while (open_message_boxes() == 0) settle();
+    while (open_message_boxes() == 0)
+        settle();
     Bitmap s = screen_snapshot();
     EXPECT_EQ(s.at(220, 160), 0xFFFFFFu) << "the box's body lies over the window";
     inject_key(VK_LEFT, true);  // swallowed by the box
@@ -275,11 +282,13 @@ TEST_F(ScreenTest, a_message_box_is_answered_by_a_tap_on_its_button_or_by_quit) 
             return 0;
         });
     });
-    while (open_message_boxes() == 0) settle();
+    while (open_message_boxes() == 0)
+        settle();
     // The OK button sits centred at the bottom of the box, which is centred on the screen.
     Bitmap s = screen_snapshot();
     int32_t y = 319;
-    while (y > 0 && s.at(120, y) != 0xD4D0C8u) --y;
+    while (y > 0 && s.at(120, y) != 0xD4D0C8u)
+        --y;
     ASSERT_GT(y, 0) << "no button found";
     inject_stylus(StylusAction::Down, {120, y});
     inject_stylus(StylusAction::Up, {120, y});
@@ -297,7 +306,8 @@ TEST_F(ScreenTest, a_message_box_is_answered_by_a_tap_on_its_button_or_by_quit) 
             return 0;
         });
     });
-    while (open_message_boxes() == 0) settle();
+    while (open_message_boxes() == 0)
+        settle();
     post_thread_message(ui_.id(), WM_QUIT, 0, 0);
     EXPECT_TRUE(quit_seen.get_future().get());
     second.get();

@@ -52,18 +52,11 @@ TEST(Script, a_malformed_line_is_reported_with_its_number) {
         int line;
     };
     const Case cases[] = {
-        {"wait\n", 1},
-        {"wait 10\nwait ten\n", 2},
-        {"wait -5\n", 1},
-        {"key\n", 1},
-        {"key Escape\n", 1},  // the Back key is called Back
-        {"key a\n", 1},       // letters are upper case
-        {"\n\ntap 1\n", 3},
-        {"tap 1 2 3\n", 1},
-        {"move x 2\n", 1},
-        {"screenshot\n", 1},
-        {"quit now\n", 1},
-        {"jump 1\n", 1},
+        {"wait\n", 1},       {"wait 10\nwait ten\n", 2}, {"wait -5\n", 1},
+        {"key\n", 1},        {"key Escape\n", 1},  // the Back key is called Back
+        {"key a\n", 1},                            // letters are upper case
+        {"\n\ntap 1\n", 3},  {"tap 1 2 3\n", 1},         {"move x 2\n", 1},
+        {"screenshot\n", 1}, {"quit now\n", 1},          {"jump 1\n", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
@@ -75,8 +68,8 @@ TEST(Script, a_malformed_line_is_reported_with_its_number) {
 }
 
 TEST(Script, key_names_and_virtual_keys_map_both_ways) {
-    for (const char* name : {"Left", "Enter", "Back", "SoftRight", "Talk", "EndCall", "PageUp",
-                             "Alt", "Q", "0"}) {
+    for (const char* name :
+         {"Left", "Enter", "Back", "SoftRight", "Talk", "EndCall", "PageUp", "Alt", "Q", "0"}) {
         uint32_t key = virtual_key_from_name(name);
         ASSERT_NE(key, 0u) << name;
         EXPECT_EQ(virtual_key_name(key), name);
@@ -117,7 +110,8 @@ TEST(DeviceProfile, named_and_custom_profiles_parse_and_others_are_refused) {
         SCOPED_TRACE(c.name);
         auto p = parse_device_profile(c.name);
         ASSERT_EQ(p.has_value(), c.ok);
-        if (!c.ok) continue;
+        if (!c.ok)
+            continue;
         EXPECT_EQ(p->kind, c.kind);
         EXPECT_EQ(p->screen, c.screen);
         EXPECT_EQ(p->dpi, c.dpi);

@@ -43,7 +43,9 @@ TEST_F(WindowsTest, a_visible_window_is_activated_and_focused_and_the_previous_o
     EXPECT_EQ(get_foreground_window(), a);
     EXPECT_EQ(get_focus(), a);
     auto created = ra.messages();
-    auto at = [&](uint32_t m) { return std::find(created.begin(), created.end(), m) - created.begin(); };
+    auto at = [&](uint32_t m) {
+        return std::find(created.begin(), created.end(), m) - created.begin();
+    };
     EXPECT_LT(at(WM_CREATE), at(WM_ACTIVATE));
     EXPECT_LT(at(WM_ACTIVATE), at(WM_SETFOCUS));
 
@@ -102,7 +104,8 @@ TEST_F(WindowsTest, enumeration_is_topmost_first_and_raising_brings_owned_window
     WindowId b = create(r, test::window_desc(L"Other", {}));
     auto ids = [] {
         std::vector<WindowId> out;
-        for (const TopLevelWindow& w : enumerate_windows()) out.push_back(w.window);
+        for (const TopLevelWindow& w : enumerate_windows())
+            out.push_back(w.window);
         return out;
     };
     EXPECT_EQ(ids(), (std::vector<WindowId>{b, popup, a}));
@@ -154,9 +157,10 @@ TEST_F(WindowsTest, timers_fire_at_their_exact_virtual_times_in_due_order) {
     });
     advance_and_settle(95);
     std::vector<std::pair<uintptr_t, uint64_t>> got;
-    for (const test::Received& t : r.only(WM_TIMER)) got.emplace_back(t.wparam, t.time - start);
-    const std::vector<std::pair<uintptr_t, uint64_t>> expected{
-        {2, 20}, {1, 30}, {2, 40}, {1, 60}, {2, 60}, {2, 80}, {1, 90}};
+    for (const test::Received& t : r.only(WM_TIMER))
+        got.emplace_back(t.wparam, t.time - start);
+    const std::vector<std::pair<uintptr_t, uint64_t>> expected{{2, 20}, {1, 30}, {2, 40}, {1, 60},
+                                                               {2, 60}, {2, 80}, {1, 90}};
     EXPECT_EQ(got, expected) << "equal due times go in the order the timers were set";
     on_ui([&] { EXPECT_TRUE(kill_timer(w, 1)); });
     on_ui([&] { EXPECT_FALSE(kill_timer(w, 1)); });
@@ -179,7 +183,8 @@ TEST_F(WindowsTest, a_timer_on_the_real_clock_fires_after_its_period) {
     uint64_t set_at = clock_now_ms();
     set_timer(w, 3, 2);
     Message m;
-    while (get_message(m) && m.message != WM_TIMER) dispatch_message(m);
+    while (get_message(m) && m.message != WM_TIMER)
+        dispatch_message(m);
     EXPECT_EQ(m.message, WM_TIMER);
     EXPECT_EQ(m.wparam, 3u);
     EXPECT_GE(clock_now_ms(), set_at + 2);

@@ -94,7 +94,8 @@ public:
         }
         if (on_message) {
             intptr_t answer = 0;
-            if (on_message(window, message, wparam, lparam, answer)) return answer;
+            if (on_message(window, message, wparam, lparam, answer))
+                return answer;
         }
         if (message == platform::WM_PAINT) {
             platform::PaintScope paint(window);
@@ -119,13 +120,15 @@ public:
     std::vector<Received> only(uint32_t message) const {
         std::vector<Received> out;
         for (const Received& r : received()) {
-            if (r.message == message) out.push_back(r);
+            if (r.message == message)
+                out.push_back(r);
         }
         return out;
     }
     std::vector<uint32_t> messages() const {
         std::vector<uint32_t> out;
-        for (const Received& r : received()) out.push_back(r.message);
+        for (const Received& r : received())
+            out.push_back(r.message);
         return out;
     }
     std::vector<platform::Rect> painted() const {

@@ -8,7 +8,8 @@
 #include "runtime/application.h"
 
 int main(int argc, char** argv) {
-    if (argc != 3) return 2;
+    if (argc != 3)
+        return 2;
     os::Application app;
     bool found = app.show_running_instance_open_bracket(platform::utf8_to_wide(argv[2]),
                                                         platform::utf8_to_wide(argv[1]));

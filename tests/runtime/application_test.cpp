@@ -59,7 +59,8 @@ protected:
         intptr_t handle_message(platform::WindowId w, uint32_t msg, uintptr_t wp,
                                 intptr_t lp) override {
             if (msg == platform::WM_COPYDATA) {
-                texts().push_back(platform::copy_data_text(*reinterpret_cast<const platform::CopyData*>(lp)));
+                texts().push_back(
+                    platform::copy_data_text(*reinterpret_cast<const platform::CopyData*>(lp)));
                 return 1;
             }
             return platform::default_window_proc(w, msg, wp, lp);
@@ -92,8 +93,8 @@ TEST_F(ApplicationTest, a_second_start_hands_its_command_line_to_the_running_win
     const std::wstring name = L"HandOver";
     ASSERT_FALSE(app.show_running_instance_open_bracket(L"", name));
     Receiver receiver;
-    platform::WindowId w = platform::create_window(
-        {app.get_class_name(), L"Main", 0, true, true, {}}, &receiver);
+    platform::WindowId w =
+        platform::create_window({app.get_class_name(), L"Main", 0, true, true, {}}, &receiver);
     app.show_running_instance_close_bracket();
     auto child = start_second(name, "--tempo 120");
     auto got = pump_until_child_done();
@@ -110,8 +111,8 @@ TEST_F(ApplicationTest, a_second_start_during_start_up_waits_for_the_first) {
     ASSERT_FALSE(app.show_running_instance_open_bracket(L"", name));
     auto child = start_second(name, "early");
     Receiver receiver;
-    platform::WindowId w = platform::create_window(
-        {app.get_class_name(), L"Main", 0, true, true, {}}, &receiver);
+    platform::WindowId w =
+        platform::create_window({app.get_class_name(), L"Main", 0, true, true, {}}, &receiver);
     app.show_running_instance_close_bracket();
     auto got = pump_until_child_done();
     EXPECT_EQ(child.get(), 0);

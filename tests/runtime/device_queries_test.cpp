@@ -62,7 +62,8 @@ TEST_F(DeviceQueries, the_platform_tests_follow_the_device_kind_and_generation) 
                 int answer = (os::static_capability_is_smartphone() ? 1 : 0) +
                              (os::is_new_platform() ? 2 : 0);
                 // A later profile change does not change the kept answers.
-                platform::set_device_profile(*platform::parse_device_profile("pocketpc-old-240x320"));
+                platform::set_device_profile(
+                    *platform::parse_device_profile("pocketpc-old-240x320"));
                 bool same = os::static_capability_is_smartphone() == c.smartphone &&
                             os::is_new_platform() == c.new_platform;
                 std::exit(same ? answer : 9);
@@ -74,7 +75,8 @@ TEST_F(DeviceQueries, the_platform_tests_follow_the_device_kind_and_generation) 
 // The only case here that writes the program's log file.
 TEST_F(DeviceQueries, the_platform_type_is_logged_once) {
     ::testing::FLAGS_gtest_death_test_style = "threadsafe";
-    const std::filesystem::path log = std::filesystem::path(os::get_module_file_name()).string() + ".txt";
+    const std::filesystem::path log =
+        std::filesystem::path(os::get_module_file_name()).string() + ".txt";
     std::filesystem::remove(log);
     ASSERT_TRUE(os::reg_write_dword(L"HKEY_CURRENT_USER\\Software\\Zorquin", L"Log", 1));
     EXPECT_EXIT(

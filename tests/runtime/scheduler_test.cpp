@@ -38,7 +38,8 @@ void advance(uint64_t ms) {
 struct Listener : liba::Timer::Listener {
     void on_timer_expired(liba::Timer* timer) override {
         fired.push_back(platform::clock_now_ms() - start);
-        if (on_fire) on_fire(timer);
+        if (on_fire)
+            on_fire(timer);
     }
     uint64_t start = 0;
     std::vector<uint64_t> fired;
@@ -212,7 +213,12 @@ TEST_F(SchedulerTest, misuse_ends_the_program) {
         const char* message;
     };
     const Case cases[] = {
-        {"notify idle", [] { Request r; r.notify(); }, "Active object is not active"},
+        {"notify idle",
+         [] {
+             Request r;
+             r.notify();
+         },
+         "Active object is not active"},
         {"activate twice",
          [] {
              Request r;
