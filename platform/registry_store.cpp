@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <map>
+#include <mutex>
 #include <utility>
 
 #include "platform/directory.h"
@@ -275,13 +277,15 @@ bool parse_store(const std::string& bytes, const char* root, Store& store, Parse
             return false;
         }
         // Blanks around the "=" are not regedit's own, but easy to type when editing by hand.
-        while (pos < line.size() && (line[pos] == L' ' || line[pos] == L'\t')) ++pos;
+        while (pos < line.size() && (line[pos] == L' ' || line[pos] == L'\t'))
+            ++pos;
         if (pos >= line.size() || line[pos] != L'=') {
             error.reason = "missing '=' after the value name";
             return false;
         }
         ++pos;
-        while (pos < line.size() && (line[pos] == L' ' || line[pos] == L'\t')) ++pos;
+        while (pos < line.size() && (line[pos] == L' ' || line[pos] == L'\t'))
+            ++pos;
         std::wstring data = line.substr(pos);
         // Long binary data continues on the next lines after a trailing backslash.
         while (!data.empty() && data.back() == L'\\' && data[0] != L'"' && i + 1 < lines.size()) {
@@ -363,13 +367,89 @@ std::string format_store(const Store& store, const char* root) {
 
 // --- One locked transaction on a root's file -------------------------------------------------
 
-bool read_whole(const std::string& path, std::string& bytes, bool& exists) {
+// Which version of a file was read. Every save renames a new file into place, so the inode
+// and change time move with each write.
+struct Identity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    long mtime_s = 0, mtime_ns = 0, ctime_s = 0, ctime_ns = 0;
+    bool operator==(const Identity&) const = default;
+};
+
+Identity identity_of(const struct stat& st) {
+    return Identity{st.st_dev,          st.st_ino,         st.st_size,        st.st_mtim.tv_sec,
+                    st.st_mtim.tv_nsec, st.st_ctim.tv_sec, st.st_ctim.tv_nsec};
+}
+
+// The last parsed state of each file, so that the frequent reads (the log's switch is read
+// for every log line) skip the lock and the parse while the file has not changed. A file
+// changed in place within the file system's timestamp granularity could keep its identity,
+// so a state is only trusted when the file was last modified well before it was read ("racy"
+// entries are read again).
+struct CachedStore {
+    Identity identity;
+    Store store;
+};
+
+constexpr long kRacySeconds = 2;
+
+bool old_enough(const Identity& identity) {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return now.tv_sec - identity.mtime_s > kRacySeconds;
+}
+
+std::mutex& cache_mutex() {
+    static std::mutex m;
+    return m;
+}
+
+std::map<std::string, CachedStore>& cache() {
+    static std::map<std::string, CachedStore> c;
+    return c;
+}
+
+void remember(const std::string& path, const Identity& identity, const Store& store) {
+    std::lock_guard lock(cache_mutex());
+    if (old_enough(identity)) {
+        cache()[path] = CachedStore{identity, store};
+    } else {
+        cache().erase(path);
+    }
+}
+
+void forget(const std::string& path) {
+    std::lock_guard lock(cache_mutex());
+    cache().erase(path);
+}
+
+// Calls use(store) with the cached state when the file on disk is still the one cached.
+template <typename Use>
+bool with_cached(const std::string& path, Use use) {
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0)
+        return false;
+    std::lock_guard lock(cache_mutex());
+    auto it = cache().find(path);
+    if (it == cache().end() || !(it->second.identity == identity_of(st)))
+        return false;
+    return use(it->second.store);
+}
+
+bool read_whole(const std::string& path, std::string& bytes, bool& exists, Identity& identity) {
     bytes.clear();
     exists = false;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return errno == ENOENT;
     exists = true;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        ::close(fd);
+        return false;
+    }
+    identity = identity_of(st);
     char buffer[8192];
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -482,21 +562,34 @@ public:
     bool save() {
         if (!ok_ || readonly_ || lock_fd_ < 0)
             return false;
-        return write_atomically(file_, format_store(store_, root_name(root_)));
+        if (!write_atomically(file_, format_store(store_, root_name(root_))))
+            return false;
+        // Still under the lock, so the file seen here is the one just written.
+        struct stat st {};
+        if (::stat(file_.c_str(), &st) == 0) {
+            remember(file_, identity_of(st), store_);
+        } else {
+            forget(file_);
+        }
+        return true;
     }
 
 private:
     bool load() {
         std::string bytes;
         bool exists = false;
-        if (!read_whole(file_, bytes, exists))
+        Identity identity;
+        if (!read_whole(file_, bytes, exists, identity))
             return false;
         if (!exists)
             return true;
         ParseError error;
-        if (parse_store(bytes, root_name(root_), store_, error))
+        if (parse_store(bytes, root_name(root_), store_, error)) {
+            remember(file_, identity, store_);
             return true;
+        }
         store_ = Store();
+        forget(file_);
         if (readonly_) {
             std::fprintf(stderr,
                          "metronome: the registry file %s cannot be read (line %d: %s); using "
@@ -541,6 +634,16 @@ bool registry_read(RegistryRoot root, const std::wstring& subkey_path, const std
     const std::wstring subkey = trim_separator(subkey_path);
     if (!valid_key_path(subkey))
         return false;
+    const bool cached = with_cached(registry_file(root), [&](Store& store) {
+        Key* key = store.find(subkey);
+        if (key == nullptr)
+            return false;  // creating it needs the lock
+        if (RegistryValue* v = find_value(*key, name))
+            value = *v;
+        return true;
+    });
+    if (cached)
+        return true;
     Transaction t(root, create ? Access::kWrite : Access::kRead);
     if (!t.ok())
         return false;

@@ -188,6 +188,50 @@ TEST_F(RegistryStore, MalformedKeyPathsAreRefused) {
     }
 }
 
+// Reads of a file unchanged for a while come from memory; they must still see every change.
+TEST_F(RegistryStore, RememberedReadsSeeEveryLaterChange) {
+    auto age_file = [this] {
+        const timespec old_times[2] = {{1000000000, 0}, {1000000000, 0}};  // 2001
+        ASSERT_EQ(::utimensat(AT_FDCWD, file().c_str(), old_times, 0), 0);
+    };
+    ASSERT_TRUE(platform::registry_write(RegistryRoot::kCurrentUser, L"Software\\Race", L"mine0",
+                                         dword(7)));
+    for (int round = 0; round < 3; ++round) {
+        age_file();
+        EXPECT_EQ(read(L"Software\\Race", L"mine0")->dword, 7u) << "round " << round;
+        EXPECT_EQ(read(L"Software\\Race", L"mine0")->dword, 7u) << "round " << round;
+        EXPECT_FALSE(read(L"Software\\Race", L"other").has_value());
+        EXPECT_FALSE(read(L"Software\\Elsewhere", L"mine0").has_value());
+
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::execl(METRONOME_CORE_PROBE, METRONOME_CORE_PROBE, "write", "mine", "1",
+                    static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_EQ(read(L"Software\\Race", L"mine0")->dword, 0u) << "round " << round;
+
+        age_file();
+        EXPECT_EQ(read(L"Software\\Race", L"mine0")->dword, 0u) << "round " << round;
+        ASSERT_TRUE(platform::registry_write(RegistryRoot::kCurrentUser, L"Software\\Race",
+                                             L"mine0", dword(7)));
+    }
+    // Edited in place by hand (same size, same inode): still seen.
+    age_file();
+    EXPECT_EQ(read(L"Software\\Race", L"mine0")->dword, 7u);
+    std::string bytes = scratch::read_bytes(file());
+    bytes.replace(bytes.find("dword:00000007"), 14, "dword:00000009");
+    const int fd = ::open(file().c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
+    ::close(fd);
+    EXPECT_EQ(read(L"Software\\Race", L"mine0")->dword, 9u);
+}
+
 TEST_F(RegistryStore, TwoProcessesWritingAtOnceLoseNothing) {
     const int kCount = 40;
     std::vector<pid_t> children;
