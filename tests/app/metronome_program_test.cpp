@@ -343,6 +343,110 @@ TEST_F(ProgramTest, SkinThatIsDamagedIsReportedNotCrashedOn) {
     EXPECT_EQ(run({"wait 100"}).status, 0);
 }
 
+TEST_F(ProgramTest, MissingAccentSampleSilencesOnlyTheAccentedBeats) {
+    const fs::path prog = copy_program();
+    fs::remove(prog / "ding.wav");
+    store_settings({{"TempoBPM", "78"}, {"Pattern", "2"}}, {{"Volume", "1.0"}});  // 120, 3/4
+    const fs::path wav = dir / "out.wav";
+    ASSERT_EQ(run({"wait 3000"}, "", "wav:" + wav.string()).status, 0);
+    const std::vector<int16_t> got = wav_samples(wav);
+    ASSERT_GE(got.size(), 44100u * 3);
+    auto s = samples();
+    s[0].assign(4410, 0);
+    size_t mismatches = 0, clicks = 0;
+    for (size_t n = 0; n < got.size(); ++n) {
+        mismatches += got[n] != expected_frame(n, 120, 2, s);
+        clicks += got[n] != 0;
+    }
+    EXPECT_EQ(mismatches, 0u);
+    EXPECT_GT(clicks, 0u);
+}
+
+TEST_F(ProgramTest, MenuLeavesOutTheSkinChoiceWhenOnlyOneSkinFits) {
+    const fs::path prog = copy_program();
+    fs::remove_all(prog / "skins" / "Night");
+    fs::remove(prog / "Español.lng");
+    fs::remove(prog / "Русский.lng");
+    // The first entry is then the language submenu: its second entry is English.
+    ASSERT_EQ(run({"wait 100", "key SoftRight", "key Right", "key Down", "key Enter"}).status, 0);
+    EXPECT_EQ(registry()["Language"], "English");
+    EXPECT_EQ(registry()["Skin"], "Classic");
+}
+
+TEST_F(ProgramTest, DamagedLanguageFileIsReadAsTextAndChangesNothingElse) {
+    const fs::path prog = copy_program();
+    // Odd-sized, so it is not taken as UTF-16 whatever its first bytes are.
+    std::ofstream(prog / "Aaa.lng", std::ios::binary) << std::string("\xFF\xFE\x00\x01\x02", 5);
+    const RunResult r = run({"wait 100", "key Right"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(registry()["Language"], "Aaa");
+    EXPECT_EQ(registry()["TempoBPM"], "61");
+}
+
+// About's logo: the medium one when it fits the logo frame (96 x 64 on this skin), else the
+// small one; none without branding translations.
+TEST_F(ProgramTest, AboutShowsTheBrandedLogoThatFits) {
+    struct Case {
+        int medium_w, medium_h;
+        bool branded;
+        int64_t expected;  // colour at the logo's centre
+    };
+    const int64_t red = 0xFF0000, green = 0x00FF00;
+    for (const Case c : {Case{96, 64, true, red}, Case{97, 64, true, green},
+                         Case{96, 65, true, green}, Case{96, 64, false, -2}}) {
+        SCOPED_TRACE(testing::Message() << c.medium_w << "x" << c.medium_h << " " << c.branded);
+        SetUp();
+        const fs::path prog = copy_program();
+        auto bmp = [](const fs::path& p, int w, int h, uint8_t r, uint8_t g) {
+            std::string b(54, '\0');
+            const int row = (w * 3 + 3) / 4 * 4;
+            auto put = [&](size_t at, uint32_t v) {
+                for (int i = 0; i < 4; ++i) b[at + static_cast<size_t>(i)] = static_cast<char>(v >> (8 * i));
+            };
+            b[0] = 'B';
+            b[1] = 'M';
+            put(2, static_cast<uint32_t>(54 + row * h));
+            put(10, 54);
+            put(14, 40);
+            put(18, static_cast<uint32_t>(w));
+            put(22, static_cast<uint32_t>(h));
+            b[26] = 1;
+            b[28] = 24;
+            for (int y = 0; y < h; ++y) {
+                std::string line(static_cast<size_t>(row), '\0');
+                for (int x = 0; x < w; ++x) {
+                    line[static_cast<size_t>(x * 3 + 1)] = static_cast<char>(g);
+                    line[static_cast<size_t>(x * 3 + 2)] = static_cast<char>(r);
+                }
+                b += line;
+            }
+            std::ofstream(p, std::ios::binary) << b;
+        };
+        bmp(prog / "logo_m.bmp", c.medium_w, c.medium_h, 255, 0);
+        bmp(prog / "logo_s.bmp", 40, 30, 0, 255);
+        std::ofstream(prog / "portal.txt") << "Portal Dezir\n";
+        // A language file may also be plain UTF-8 text.
+        std::ofstream(prog / "Brand.lng")
+            << (c.branded ? "Dezir_LOGO_S logo_s\nDezir_LOGO_M logo_m\n" : "Other text\n");
+        store_settings({}, {{"Language", "Brand"}});
+        const fs::path shot = dir / ("about" + std::to_string(c.medium_w + c.medium_h) +
+                                     (c.branded ? "b" : "") + ".bmp");
+        ASSERT_EQ(run({"wait 100", "key SoftRight", "key Up", "key Up", "key Enter", "wait 100",
+                       "screenshot " + shot.string(), "key SoftLeft"})
+                      .status,
+                  0);
+        // The logo frame's centre on the screen: (72 + 48, 27 + 62 + 32).
+        const int64_t centre = bmp_pixel(shot, 120, 121);
+        if (c.expected == -2) {
+            EXPECT_NE(centre, red);
+            EXPECT_NE(centre, green);
+            EXPECT_GE(centre, 0);
+        } else {
+            EXPECT_EQ(centre, c.expected);
+        }
+    }
+}
+
 TEST_F(ProgramTest, EveryDeviceProfileStartsWithASkinMadeForIt) {
     struct Case {
         const char* device;

@@ -45,6 +45,7 @@ struct RunResult {
 class ProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        program = fs::path(METRONOME_BIN_DIR) / "metronome";
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         dir = fs::path(METRONOME_TEST_TMP) / "app_program" /
               (std::string(info->test_suite_name()) + "." + info->name());
@@ -90,7 +91,7 @@ protected:
         cmd += " METRONOME_AUDIO=" + shell_quote(audio);
         if (!device.empty()) cmd += " METRONOME_DEVICE=" + shell_quote(device);
         cmd += " " + extra_env;
-        cmd += " " + shell_quote(std::string(METRONOME_BIN_DIR) + "/metronome");
+        cmd += " " + shell_quote(program.string());
         cmd += " 2>" + shell_quote(err_path.string()) + " >/dev/null";
         const int raw = std::system(cmd.c_str());
         RunResult r;
@@ -131,7 +132,26 @@ protected:
         return values;
     }
 
+    // A copy of the program folder that a test may change (files missing, damaged, branded);
+    // later runs start the copy.
+    fs::path copy_program() {
+        const fs::path bin(METRONOME_BIN_DIR), to = dir / "program";
+        fs::create_directories(to);
+        for (const auto& e : fs::directory_iterator(bin)) {
+            const fs::path& p = e.path();
+            const std::string ext = p.extension().string();
+            if (p.filename() == "metronome" || ext == ".lng" || ext == ".wav" || ext == ".bmp" ||
+                p.filename() == "portal.txt") {
+                fs::copy_file(p, to / p.filename());
+            }
+        }
+        fs::copy(bin / "skins", to / "skins", fs::copy_options::recursive);
+        program = to / "metronome";
+        return to;
+    }
+
     fs::path dir;
+    fs::path program = fs::path(METRONOME_BIN_DIR) / "metronome";
     fs::path runtime_dir;
     int runs = 0;
 };
@@ -161,6 +181,24 @@ inline std::vector<int16_t> wav_samples(const fs::path& p) {
         at += 8 + size + (size & 1);
     }
     return out;
+}
+
+// One pixel (0xRRGGBB) of a 24-bit bottom-up BMP screenshot; -1 outside or unreadable.
+inline int64_t bmp_pixel(const fs::path& p, int x, int y) {
+    const std::string b = read_bytes(p);
+    if (b.size() < 54 || b[0] != 'B' || b[1] != 'M') return -1;
+    auto u32 = [&](size_t at) {
+        return static_cast<int64_t>(static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1]) << 8 |
+                                    static_cast<uint8_t>(b[at + 2]) << 16 |
+                                    static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3])) << 24);
+    };
+    const int64_t offset = u32(10), w = u32(18), h = u32(22);
+    if (x < 0 || y < 0 || x >= w || y >= h) return -1;
+    const int64_t row = (w * 3 + 3) / 4 * 4;
+    const size_t at = static_cast<size_t>(offset + (h - 1 - y) * row + x * 3);
+    if (at + 2 >= b.size()) return -1;
+    return static_cast<uint8_t>(b[at + 2]) << 16 | static_cast<uint8_t>(b[at + 1]) << 8 |
+           static_cast<uint8_t>(b[at]);
 }
 
 }  // namespace program_test
