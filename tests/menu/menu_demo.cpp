@@ -41,6 +41,7 @@ public:
             tap_->set_image_index(16);
             about_ = std::make_unique<MenuMainButton>(this, L"about", L"About", 4, L"");
             exit_ = std::make_unique<MenuMainButton>(this, L"exit", L"Exit", 5, L"");
+            skins_ = std::make_unique<MenuMainSubMenu>(this, L"skins", L"Skins", 6, L"");
         } else {
             for (const wchar_t* name : {L"btnOk", L"btnCancel", L"btnCaption", L"btnPlain"}) {
                 buttons_.push_back(std::make_unique<ControlButton>(this, name, FromForm));
@@ -49,6 +50,7 @@ public:
     }
     ~DemoForm() override {
         buttons_.clear();
+        skins_.reset();
         exit_.reset();
         about_.reset();
         tap_.reset();
@@ -70,6 +72,11 @@ public:
         if (sender->get_id() == L"btnOk" || sender->get_id() == L"btnCancel") close();
     }
     void on_menu_init(MenuItemInfo& info) override {
+        if (info.id == L"skins") {
+            info.children.add(MenuItemInfo(L"blue", L"Blue"));
+            info.children.add(MenuItemInfo(L"red", L"Red"));
+            return;
+        }
         if (info.id != L"options") return;
         info.children.add(MenuItemInfo(L"alpha", L"Alpha"));
         info.children[0].checked = true;
@@ -81,7 +88,7 @@ public:
 private:
     Properties* skin_;
     ControlMenuMain main_menu_;
-    std::unique_ptr<MenuMainButton> start_, options_, tap_, about_, exit_;
+    std::unique_ptr<MenuMainButton> start_, options_, tap_, about_, exit_, skins_;
     std::vector<std::unique_ptr<ControlButton>> buttons_;
 };
 

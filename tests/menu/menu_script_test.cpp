@@ -103,6 +103,7 @@ screenshot popup
 key Down
 key Down
 key Down
+key Down
 key Enter
 screenshot chosen
 key SoftRight
@@ -113,7 +114,8 @@ key Up
 key Enter
 )");
     ASSERT_EQ(run.status, 0);
-    // Start acts at once; Down x3 from Tap reaches Alpha; Up x2 wraps past greyed Gamma to Beta.
+    // Start acts at once; Down x4 from Tap passes the Skins submenu to Alpha; Up x2 wraps over
+    // greyed Gamma to Beta.
     EXPECT_EQ(run.lines, (Lines{"command start", "command alpha", "command beta",
                                 "main form closed"}));
 
@@ -126,6 +128,30 @@ key Enter
     EXPECT_EQ(light_pixels(idle, popup_area), 0);
     EXPECT_GT(light_pixels(run.shot("popup"), popup_area), area(popup_area) / 2);
     EXPECT_EQ(light_pixels(run.shot("chosen"), popup_area), 0) << "popup stayed open";
+}
+
+TEST(SmartphoneScript, SubmenusOpenWithRightAndCloseWithLeft) {
+    const DemoRun run = run_demo("smartphone-240x320", "items", R"(wait 100
+key SoftRight
+key Down
+key Down
+key Down
+screenshot parent
+key Right
+screenshot submenu
+key Left
+screenshot closed
+key Enter
+key Down
+key Enter
+)");
+    ASSERT_EQ(run.status, 0);
+    EXPECT_EQ(run.lines, (Lines{"command red", "main form closed"}));
+    // No room on the right of the popup: the submenu opens on its left, beside Skins.
+    const platform::Rect submenu_area{85, 215, 150, 245};
+    EXPECT_EQ(light_pixels(run.shot("parent"), submenu_area), 0);
+    EXPECT_GT(light_pixels(run.shot("submenu"), submenu_area), area(submenu_area) / 2);
+    EXPECT_EQ(light_pixels(run.shot("closed"), submenu_area), 0);
 }
 
 TEST(SmartphoneScript, OkAndCancelButtonsBecomeTheSoftKeys) {
@@ -180,6 +206,7 @@ screenshot popup
 key Down
 key Down
 key Down
+key Down
 key Enter
 key SoftRight
 tap 100 100
@@ -201,8 +228,7 @@ screenshot idle
 tap 30 307
 tap 80 307
 screenshot popup
-key Down
-key Enter
+tap 90 259
 )");
     ASSERT_EQ(run.status, 0);
     EXPECT_EQ(run.lines, (Lines{"command start", "command beta", "main form closed"}));
