@@ -277,6 +277,21 @@ TEST_F(ManagerTest, ToolbarButtonsTakeImagesLabelsAndCommandNumbersFrom100) {
     }
 }
 
+TEST_F(ManagerTest, ToolbarSeparatorsStandBetweenButtonsNeverAtTheEnd) {
+    TestForm& form = make_form(Kind::PocketToolbar);
+    item(form, L"a", 1, L"").set_separator_after(true);
+    item(form, L"b", 2, L"");
+    item(form, L"c", 3, L"").set_separator_after(true);
+    update(form);
+    const auto bar = manager<MenuManagerImplPocket>(form).get_bar();
+    ASSERT_EQ(shell::button_count(bar), 4u);
+    EXPECT_EQ(shell::get_button(bar, 0)->command, 100u);
+    EXPECT_EQ(shell::get_button(bar, 1)->style, shell::kButtonStyleSeparator);
+    EXPECT_EQ(shell::get_button(bar, 1)->image, shell::kImageNone);
+    EXPECT_EQ(shell::get_button(bar, 2)->command, 101u);
+    EXPECT_EQ(shell::get_button(bar, 3)->command, 102u);
+}
+
 TEST_F(ManagerTest, HighResolutionScreenUsesTheLargeStrip) {
     use_device("pocketpc-old:480x640@192");
     TestForm& form = make_form(Kind::PocketToolbar);
