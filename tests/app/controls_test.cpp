@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/cyclic_combo.h"
+#include "app/form_main_metronome.h"
 #include "app/panel_position.h"
 #include "platform/screen.h"
 #include "runtime/application.h"
@@ -34,6 +35,7 @@ protected:
         const auto dir = std::filesystem::path(METRONOME_TEST_TMP) / "app_controls_registry";
         std::filesystem::create_directories(dir);
         setenv("METRONOME_REGISTRY_DIR", dir.c_str(), 1);
+        setenv("METRONOME_AUDIO", "null", 1);
         application = new os::Application();
     }
     static void TearDownTestSuite() {
@@ -172,6 +174,52 @@ TEST_F(ControlsTest, VolumePanelStepsByFiveHundredthsAndStopsAtTheEnds) {
     volume->on_value_requested(volume.get(), 0.75);  // only the bar asks
     EXPECT_DOUBLE_EQ(bar.get_value(), 0.25);
     EXPECT_TRUE(volume->left_button().auto_repeat);
+}
+
+// The main form's lists: the tempo names follow the tempo, and a name sets its tempo.
+TEST_F(ControlsTest, MainFormTempoNamesFollowTheTempo) {
+    form.reset();
+    FormMainMetronome main_form(nullptr, &skin);
+    // Built sounding at tempo 30, Largo, measure 7/8.
+    EXPECT_EQ(main_form.get_tempo(), 30);
+    EXPECT_EQ(main_form.panel_tempo_name.shown_text(), L"Largo");
+    EXPECT_EQ(main_form.get_pattern(), 7);
+    EXPECT_TRUE(main_form.is_playing());
+    EXPECT_FALSE(main_form.play_button.get_visible_flag());
+    EXPECT_TRUE(main_form.stop_button.get_visible_flag());
+    struct Case {
+        int32_t bpm, tempo;
+        const wchar_t* name;
+    };
+    for (const Case c : {Case{30, 30, L"Largo"}, Case{39, 39, L"Largo"}, Case{55, 55, L"Largo"},
+                         Case{56, 56, L"Larghetto"}, Case{100, 100, L"Andantino"},
+                         Case{200, 200, L"Presto"}, Case{201, 201, L"Prestissimo"},
+                         Case{500, 240, L"Prestissimo"}, Case{-4, 30, L"Largo"}}) {
+        main_form.set_tempo(c.bpm);
+        EXPECT_EQ(main_form.get_tempo(), c.tempo) << c.bpm;
+        EXPECT_EQ(main_form.panel_tempo.shown_text(), liba::to_text(c.tempo)) << c.bpm;
+        EXPECT_EQ(main_form.panel_tempo_name.shown_text(), c.name) << c.bpm;
+    }
+    main_form.panel_tempo_name.set_index(2);  // Adagio
+    EXPECT_EQ(main_form.get_tempo(), 67);
+    EXPECT_EQ(main_form.panel_tempo.shown_text(), L"67");
+    main_form.set_pattern(13);
+    EXPECT_EQ(main_form.get_pattern(), 5);
+    EXPECT_EQ(main_form.panel_measure.shown_text(), L"3+2");
+    // The box and the soft-key commands: exactly one of Play and Stop is offered.
+    main_form.on_command(L"Stop");
+    EXPECT_FALSE(main_form.is_playing());
+    EXPECT_TRUE(main_form.play_button.get_visible_flag());
+    EXPECT_FALSE(main_form.stop_button.get_visible_flag());
+    main_form.on_command(L"Play");
+    EXPECT_TRUE(main_form.is_playing());
+    EXPECT_FALSE(main_form.play_button.get_visible_flag());
+    // The keep-awake tick holds the idle timer off only while playing.
+    const int32_t before = main_form.idle_resets;
+    main_form.dispatch_timer(12345);
+    main_form.on_command(L"Stop");
+    main_form.dispatch_timer(12345);
+    EXPECT_EQ(main_form.idle_resets, before + 1);
 }
 
 }  // namespace
