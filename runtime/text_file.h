@@ -8,8 +8,8 @@
 
 namespace liba {
 
-// Reads min(limit, size - position) bytes from the current position. Bytes of even length
-// of at least 2 bytes that starts with FF FE goes, without the mark, into wide (result true);
+// Reads min(limit, size - position) bytes from the current position. An even count of at
+// least 2 bytes that starts with FF FE goes, without the mark, into wide (result true);
 // anything else goes unchanged into narrow (result false). An output is only stored when all
 // its bytes arrived; a short read stores nothing.
 bool read_text(ResourceReader& reader, std::string& narrow, std::wstring& wide,
