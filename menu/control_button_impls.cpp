@@ -28,7 +28,8 @@ platform::WindowId window_of(const ControlButtonBase* button) {
 }
 
 void set_title(const ControlButtonBase* button, const std::wstring& text) {
-    if (FormImpl* impl = form_window(button)) impl->set_title(text);
+    if (FormImpl* impl = form_window(button))
+        impl->set_title(text);
 }
 
 void post_close(const ControlButtonBase* button) {
@@ -38,20 +39,22 @@ void post_close(const ControlButtonBase* button) {
 // The title bar's "ok" button: shown for the form window while the object lives.
 void attach_ok(ControlSubclass& subclass, const ControlButtonBase* button) {
     const platform::WindowId window = window_of(button);
-    if (window == 0) return;
+    if (window == 0)
+        return;
     platform::shell::set_done_button(window, true);
     subclass.attach(window);
 }
 
 void detach_ok(ControlSubclass& subclass) {
-    if (subclass.is_attached()) platform::shell::set_done_button(subclass.get_window(), false);
+    if (subclass.is_attached())
+        platform::shell::set_done_button(subclass.get_window(), false);
     subclass.detach();
 }
 
 // The "ok" button's command clicks the button; the window sees the message too.
 void handle_ok(ControlButtonBase* button, uint32_t message, uintptr_t wparam) {
-    if (message == platform::WM_COMMAND && (wparam & 0xFFFF) == platform::shell::kDoneButtonCommand &&
-        button->is_enabled()) {
+    if (message == platform::WM_COMMAND &&
+        (wparam & 0xFFFF) == platform::shell::kDoneButtonCommand && button->is_enabled()) {
         button->click(button->programmatic_click_info());
     }
 }
@@ -103,10 +106,11 @@ ControlButtonImplOKPocket::ControlButtonImplOKPocket(ControlButtonBase* button, 
     attach_ok(*this, button);
 }
 
-ControlButtonImplOKPocket::~ControlButtonImplOKPocket() { detach_ok(*this); }
+ControlButtonImplOKPocket::~ControlButtonImplOKPocket() {
+    detach_ok(*this);
+}
 
-intptr_t ControlButtonImplOKPocket::handle(uint32_t message, uintptr_t wparam, intptr_t,
-                                           bool&) {
+intptr_t ControlButtonImplOKPocket::handle(uint32_t message, uintptr_t wparam, intptr_t, bool&) {
     handle_ok(get_button(), message, wparam);
     return 0;
 }
@@ -116,12 +120,14 @@ ControlButtonImplMenuItem::ControlButtonImplMenuItem(ControlButtonBase* button,
                                                      bool focusable)
     : ControlButtonImpl(button, on_screen, focusable), placement_(std::move(placement)) {
     if (button->is_visible()) {
-        if (Form* form = button->get_form()) MenuManager::add_item(*form, this);
+        if (Form* form = button->get_form())
+            MenuManager::add_item(*form, this);
     }
 }
 
 ControlButtonImplMenuItem::~ControlButtonImplMenuItem() {
-    if (Form* form = get_button()->get_form()) MenuManager::remove_item(*form, this);
+    if (Form* form = get_button()->get_form())
+        MenuManager::remove_item(*form, this);
 }
 
 void ControlButtonImplMenuItem::describe(MenuItemInfo& info) {
@@ -136,13 +142,20 @@ int32_t ControlButtonImplMenuItem::get_order() {
     return get_button()->get_zorder() + kButtonOrderOffset;
 }
 
-void ControlButtonImplMenuItem::text_changed(const std::wstring&) { menu_changed(); }
-void ControlButtonImplMenuItem::enabled_changed(bool) { menu_changed(); }
-void ControlButtonImplMenuItem::checked_changed(bool) { menu_changed(); }
+void ControlButtonImplMenuItem::text_changed(const std::wstring&) {
+    menu_changed();
+}
+void ControlButtonImplMenuItem::enabled_changed(bool) {
+    menu_changed();
+}
+void ControlButtonImplMenuItem::checked_changed(bool) {
+    menu_changed();
+}
 
 void ControlButtonImplMenuItem::visible_changed(bool visible) {
     Form* form = get_button()->get_form();
-    if (form == nullptr) return;
+    if (form == nullptr)
+        return;
     if (visible) {
         MenuManager::add_item(*form, this);
     } else {
@@ -151,7 +164,8 @@ void ControlButtonImplMenuItem::visible_changed(bool visible) {
 }
 
 void ControlButtonImplMenuItem::menu_changed() {
-    if (Form* form = get_button()->get_form()) MenuManager::invalidate_menu(*form);
+    if (Form* form = get_button()->get_form())
+        MenuManager::invalidate_menu(*form);
 }
 
 ControlButtonImplMenu5Pocket::ControlButtonImplMenu5Pocket(ControlButtonBase* button,
@@ -169,7 +183,9 @@ ControlButtonImplMenu5PocketOK::ControlButtonImplMenu5PocketOK(ControlButtonBase
     attach_ok(*this, button);
 }
 
-ControlButtonImplMenu5PocketOK::~ControlButtonImplMenu5PocketOK() { detach_ok(*this); }
+ControlButtonImplMenu5PocketOK::~ControlButtonImplMenu5PocketOK() {
+    detach_ok(*this);
+}
 
 intptr_t ControlButtonImplMenu5PocketOK::handle(uint32_t message, uintptr_t wparam, intptr_t,
                                                 bool&) {
@@ -194,7 +210,8 @@ ControlCheckBoxImplMenuSmartphone::ControlCheckBoxImplMenuSmartphone(ControlButt
 
 void ControlCheckBoxImplMenuSmartphone::describe(MenuItemInfo& info) {
     ControlButtonImplMenuItem::describe(info);
-    if (auto* box = dynamic_cast<ControlCheckBox*>(get_button())) info.checked = box->is_checked();
+    if (auto* box = dynamic_cast<ControlCheckBox*>(get_button()))
+        info.checked = box->is_checked();
 }
 
 std::unique_ptr<ControlButtonImpl> choose_button_impl(ControlButtonBase& button, bool smartphone,
@@ -212,30 +229,40 @@ std::unique_ptr<ControlButtonImpl> choose_button_impl(ControlButtonBase& button,
             return std::make_unique<ControlButtonImplMenuSmartphone>(b, L"");
         }
         switch (action) {
-            case ACTION_CAPTION: return std::make_unique<ControlButtonImplCaptionSmartphone>(b);
-            case ACTION_BUTTON_CLOSE: return std::make_unique<ControlButtonCloseSmartphone>(b);
-            case ACTION_BUTTON_SYSMENU: return nullptr;
+            case ACTION_CAPTION:
+                return std::make_unique<ControlButtonImplCaptionSmartphone>(b);
+            case ACTION_BUTTON_CLOSE:
+                return std::make_unique<ControlButtonCloseSmartphone>(b);
+            case ACTION_BUTTON_SYSMENU:
+                return nullptr;
             case ACTION_BUTTON_OK:
             case ACTION_BUTTON_YES:
                 return std::make_unique<ControlButtonImplMenuSmartphone>(b, kPlacementOk);
             case ACTION_BUTTON_CANCEL:
                 return std::make_unique<ControlButtonImplMenuSmartphone>(b, kPlacementMenu);
-            case ACTION_BUTTON_NO_MENU: return plain(true, true);
-            default: return plain(false, false);  // borders, corners, minimize, maximize
+            case ACTION_BUTTON_NO_MENU:
+                return plain(true, true);
+            default:
+                return plain(false, false);  // borders, corners, minimize, maximize
         }
     }
     switch (action) {
-        case ACTION_CAPTION: return std::make_unique<ControlButtonImplCaptionPocket>(b);
-        case ACTION_BUTTON_CLOSE: return std::make_unique<ControlButtonImplClosePocket>(b);
-        case ACTION_BUTTON_SYSMENU: return nullptr;
+        case ACTION_CAPTION:
+            return std::make_unique<ControlButtonImplCaptionPocket>(b);
+        case ACTION_BUTTON_CLOSE:
+            return std::make_unique<ControlButtonImplClosePocket>(b);
+        case ACTION_BUTTON_SYSMENU:
+            return nullptr;
         case ACTION_BUTTON_OK:
         case ACTION_BUTTON_YES: {
             const bool shown = action == ACTION_BUTTON_YES;
-            if (new_platform) return std::make_unique<ControlButtonImplMenu5PocketOK>(b, shown, shown);
+            if (new_platform)
+                return std::make_unique<ControlButtonImplMenu5PocketOK>(b, shown, shown);
             return std::make_unique<ControlButtonImplOKPocket>(b, shown, shown);
         }
         case ACTION_BUTTON_CANCEL:
-            if (new_platform) return std::make_unique<ControlButtonImplMenu5Pocket>(b, true, true);
+            if (new_platform)
+                return std::make_unique<ControlButtonImplMenu5Pocket>(b, true, true);
             return plain(true, true);
         default:
             if (action >= ACTION_BORDER_LEFT && action <= ACTION_CORNER_TOP_RIGHT) {

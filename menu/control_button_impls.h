@@ -18,7 +18,6 @@ namespace skinner {
 
 class Form;
 
-
 // Sets the form window's title to the button's text, now and on every text change.
 class ControlButtonImplCaptionPocket : public ControlButtonImpl {
 public:
@@ -78,13 +77,12 @@ public:
     ControlButtonImplMenu5Pocket(ControlButtonBase* button, bool on_screen, bool focusable);
 
 protected:
-    ControlButtonImplMenu5Pocket(ControlButtonBase* button, std::wstring placement,
-                                 bool on_screen, bool focusable);
+    ControlButtonImplMenu5Pocket(ControlButtonBase* button, std::wstring placement, bool on_screen,
+                                 bool focusable);
 };
 
 // The Pocket PC's OK on the newer platform: the left soft key, plus the "ok" title-bar button.
-class ControlButtonImplMenu5PocketOK : public ControlButtonImplMenu5Pocket,
-                                       public ControlSubclass {
+class ControlButtonImplMenu5PocketOK : public ControlButtonImplMenu5Pocket, public ControlSubclass {
 public:
     ControlButtonImplMenu5PocketOK(ControlButtonBase* button, bool on_screen, bool focusable);
     ~ControlButtonImplMenu5PocketOK() override;

@@ -4,6 +4,8 @@
 
 namespace skinner {
 
-void vbcollection_bad_index() { os::fatal_error(L"VBCollection::operator[]", L"pos is invalid"); }
+void vbcollection_bad_index() {
+    os::fatal_error(L"VBCollection::operator[]", L"pos is invalid");
+}
 
 }  // namespace skinner

@@ -24,18 +24,21 @@ public:
 
     // An index outside 0..count-1 is a broken rule: fatal.
     T& operator[](size_t pos) {
-        if (pos >= items_.size()) vbcollection_bad_index();
+        if (pos >= items_.size())
+            vbcollection_bad_index();
         return items_[pos];
     }
     const T& operator[](size_t pos) const {
-        if (pos >= items_.size()) vbcollection_bad_index();
+        if (pos >= items_.size())
+            vbcollection_bad_index();
         return items_[pos];
     }
 
     void add(const T& item) { items_.push_back(item); }
     // Marks the current last entry as followed by a separator; nothing when empty.
     void add_separator() {
-        if (!items_.empty()) items_.back().separator_after = true;
+        if (!items_.empty())
+            items_.back().separator_after = true;
     }
     void clear() { items_.clear(); }
 
@@ -64,7 +67,8 @@ struct MenuItemInfo {
     int32_t image_index = -1;
 
     MenuItemInfo() = default;
-    MenuItemInfo(std::wstring id_, std::wstring text_) : id(std::move(id_)), text(std::move(text_)) {}
+    MenuItemInfo(std::wstring id_, std::wstring text_)
+        : id(std::move(id_)), text(std::move(text_)) {}
 };
 
 }  // namespace skinner

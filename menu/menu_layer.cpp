@@ -15,8 +15,9 @@ namespace skinner {
 
 void install_menu_layer() {
     resources::install_desktop_icon();
-    set_form_menu_state_factory(
-        [](Form& form) -> std::unique_ptr<FormMenuState> { return std::make_unique<MenuManager>(&form); });
+    set_form_menu_state_factory([](Form& form) -> std::unique_ptr<FormMenuState> {
+        return std::make_unique<MenuManager>(&form);
+    });
     set_menu_manager_factory([](FormImpl& window) -> std::unique_ptr<MenuManagerImpl> {
         if (os::static_capability_is_smartphone()) {
             return std::make_unique<MenuManagerImplSmartphone>(window);

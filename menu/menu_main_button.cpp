@@ -12,12 +12,14 @@ MenuMainButton::MenuMainButton(Container* container, const std::wstring& name,
     set_zorder(order);
     translate_text();
     if (is_visible()) {
-        if (Form* form = get_form()) MenuManager::add_item(*form, this);
+        if (Form* form = get_form())
+            MenuManager::add_item(*form, this);
     }
 }
 
 MenuMainButton::~MenuMainButton() {
-    if (Form* form = get_form()) MenuManager::remove_item(*form, this);
+    if (Form* form = get_form())
+        MenuManager::remove_item(*form, this);
 }
 
 void MenuMainButton::describe(MenuItemInfo& info) {
@@ -36,7 +38,8 @@ std::wstring MenuMainButton::get_placement() {
 
 void MenuMainButton::on_visible_changed(bool visible) {
     Form* form = get_form();
-    if (form == nullptr) return;
+    if (form == nullptr)
+        return;
     if (visible) {
         MenuManager::add_item(*form, this);
     } else {
@@ -44,7 +47,9 @@ void MenuMainButton::on_visible_changed(bool visible) {
     }
 }
 
-void MenuMainButton::on_enabled_changed(bool) { menu_changed(); }
+void MenuMainButton::on_enabled_changed(bool) {
+    menu_changed();
+}
 
 void MenuMainButton::reload() {
     Control::reload();
@@ -73,11 +78,13 @@ void MenuMainButton::set_image_index(int32_t index) {
 }
 
 void MenuMainButton::translate_text() {
-    if (!text_.empty()) text_ = translate(get_id(), text_);
+    if (!text_.empty())
+        text_ = translate(get_id(), text_);
 }
 
 void MenuMainButton::menu_changed() {
-    if (Form* form = get_form()) MenuManager::invalidate_menu(*form);
+    if (Form* form = get_form())
+        MenuManager::invalidate_menu(*form);
 }
 
 }  // namespace skinner

@@ -7,8 +7,10 @@ namespace skinner {
 namespace {
 
 void give_listener(MenuItemInfo& record, Listener* listener) {
-    if (record.listener == nullptr) record.listener = listener;
-    for (auto& child : record.children) give_listener(child, listener);
+    if (record.listener == nullptr)
+        record.listener = listener;
+    for (auto& child : record.children)
+        give_listener(child, listener);
 }
 
 // One child: the key acts directly. Several: a popup titled by the translated key name.
@@ -34,19 +36,23 @@ void add_item_to(MenuItemInfo& target, MenuManager::Item& item, bool keep) {
     if (!item.is_submenu()) {
         target.children.add(r);
     } else {
-        if (r.listener != nullptr) r.listener->on_menu_init(r);
+        if (r.listener != nullptr)
+            r.listener->on_menu_init(r);
         if (keep) {
             target.children.add(r);
         } else {
-            for (const auto& child : r.children) target.children.add(child);
-            if (target.text.empty()) target.text = r.text;
+            for (const auto& child : r.children)
+                target.children.add(child);
+            if (target.text.empty())
+                target.text = r.text;
         }
     }
     give_listener(target, r.listener);
 }
 
 void MenuManager::add(Item* item) {
-    if (std::find(items_.begin(), items_.end(), item) == items_.end()) items_.push_back(item);
+    if (std::find(items_.begin(), items_.end(), item) == items_.end())
+        items_.push_back(item);
     // Stable, so equal keys keep the order in which items arrived.
     std::stable_sort(items_.begin(), items_.end(),
                      [](Item* a, Item* b) { return a->get_order() < b->get_order(); });
@@ -59,25 +65,31 @@ void MenuManager::remove(Item* item) {
 }
 
 void MenuManager::changed() {
-    if (form_ != nullptr) invalidate_menu(*form_);
+    if (form_ != nullptr)
+        invalidate_menu(*form_);
 }
 
-MenuItemInfo MenuManager::left_soft_key(const std::wstring& id, const TranslateFn& translate) const {
+MenuItemInfo MenuManager::left_soft_key(const std::wstring& id,
+                                        const TranslateFn& translate) const {
     MenuItemInfo key(id, L"");
     for (Item* item : items_) {
-        if (item->get_placement() == kPlacementOk) add_item_to(key, *item, false);
+        if (item->get_placement() == kPlacementOk)
+            add_item_to(key, *item, false);
     }
     finish_key(key, translate, L"menuSoftButtonOk", L"Action");
     return key;
 }
 
-MenuItemInfo MenuManager::right_soft_key(const std::wstring& id, const TranslateFn& translate) const {
+MenuItemInfo MenuManager::right_soft_key(const std::wstring& id,
+                                         const TranslateFn& translate) const {
     MenuItemInfo key(id, L"");
     for (Item* item : items_) {
-        if (!is_special_placement(item->get_placement())) add_item_to(key, *item, true);
+        if (!is_special_placement(item->get_placement()))
+            add_item_to(key, *item, true);
     }
     for (Item* item : items_) {
-        if (item->get_placement() == kPlacementMenu) add_item_to(key, *item, false);
+        if (item->get_placement() == kPlacementMenu)
+            add_item_to(key, *item, false);
     }
     for (Item* item : items_) {
         if (item->get_placement() == kPlacementTab) {

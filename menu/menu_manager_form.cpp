@@ -23,19 +23,23 @@ MenuManager* MenuManager::of(const Form& form) {
 
 void MenuManager::invalidate_menu(Form& form) {
     Control* main_menu = form.get_main_menu();
-    if (main_menu == nullptr) return;
+    if (main_menu == nullptr)
+        return;
     if (FormImpl* impl = form.get_impl()) {
-        if (MenuManagerImpl* manager = impl->get_menu_manager()) manager->invalidate_menu(form);
+        if (MenuManagerImpl* manager = impl->get_menu_manager())
+            manager->invalidate_menu(form);
     }
     main_menu->invalidate();
 }
 
 void MenuManager::add_item(Form& form, Item* item) {
-    if (MenuManager* manager = of(form)) manager->add(item);
+    if (MenuManager* manager = of(form))
+        manager->add(item);
 }
 
 void MenuManager::remove_item(Form& form, Item* item) {
-    if (MenuManager* manager = of(form)) manager->remove(item);
+    if (MenuManager* manager = of(form))
+        manager->remove(item);
 }
 
 MenuItemInfo MenuManager::left_soft_key(const std::wstring& id) const {

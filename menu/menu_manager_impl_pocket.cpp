@@ -24,14 +24,17 @@ std::vector<uint32_t>& pool_of(bool soft_keys) {
 }
 
 void give_listener(MenuItemInfo& record, Listener* listener) {
-    if (record.listener == nullptr) record.listener = listener;
-    for (auto& child : record.children) give_listener(child, listener);
+    if (record.listener == nullptr)
+        record.listener = listener;
+    for (auto& child : record.children)
+        give_listener(child, listener);
 }
 
 std::wstring without_ampersands(const std::wstring& text) {
     std::wstring out;
     for (wchar_t c : text) {
-        if (c != L'&') out += c;
+        if (c != L'&')
+            out += c;
     }
     return out;
 }
@@ -54,10 +57,13 @@ MenuManagerImplPocket::~MenuManagerImplPocket() {
     }
 }
 
-void MenuManagerImplPocket::invalidate_menu(Form&) { rebuild_ = true; }
+void MenuManagerImplPocket::invalidate_menu(Form&) {
+    rebuild_ = true;
+}
 
 void MenuManagerImplPocket::handle_activation(Form&, bool visible) {
-    if (visible) rebuild_ = true;
+    if (visible)
+        rebuild_ = true;
     if (creation_.bar != 0) {
         os::get_log() << L"MenuManagerImplPocket::set_visible=" << (visible ? L"true" : L"false")
                       << liba::endl;
@@ -66,14 +72,17 @@ void MenuManagerImplPocket::handle_activation(Form&, bool visible) {
 }
 
 void MenuManagerImplPocket::update_menu(Form& form) {
-    if (rebuild_) rebuild(form);
+    if (rebuild_)
+        rebuild(form);
     shell::refresh_shell();
 }
 
 void MenuManagerImplPocket::create_bar() {
-    if (creation_.bar != 0) return;
+    if (creation_.bar != 0)
+        return;
     const platform::WindowId window = window_.get_window();
-    if (!platform::is_window_visible(window)) return;
+    if (!platform::is_window_visible(window))
+        return;
     // A failed creation keeps its identifier for the next try.
     if (creation_.resource == 0) {
         std::vector<uint32_t>& ids = pool_of(soft_keys_);
@@ -94,7 +103,8 @@ void MenuManagerImplPocket::create_bar() {
             window, soft_keys_ ? shell::BarKind::SoftKeys : shell::BarKind::Toolbar, *bar,
             menu ? &*menu : nullptr);
     }
-    if (creation_.bar == 0) os::get_log() << L"ERROR: SHCreateMenuBar failed" << liba::endl;
+    if (creation_.bar == 0)
+        os::get_log() << L"ERROR: SHCreateMenuBar failed" << liba::endl;
     if (soft_keys_) {
         os::get_log() << L"MenuManagerImplPocket::build() creating softbuttons" << liba::endl;
         for (uint32_t command : {40000u, 40001u}) {
@@ -119,7 +129,8 @@ void MenuManagerImplPocket::load_images() {
     if (dpi == 96 || !strip) {
         strip = resources::load_bitmap(resources::kToolbarStrip16);
         size = 16;
-        if (!strip) os::get_log() << L"ERROR: LoadBitmap failed" << liba::endl;
+        if (!strip)
+            os::get_log() << L"ERROR: LoadBitmap failed" << liba::endl;
     }
     if (!strip || strip->is_empty()) {
         os::get_log() << L"ERROR: Toolbar image failed to load" << liba::endl;
@@ -127,12 +138,14 @@ void MenuManagerImplPocket::load_images() {
     }
     image_count_ = strip->width() / size;
     first_image_ = shell::add_bitmap(creation_.bar, *strip, image_count_, size);
-    if (first_image_ >= 0) image_size_ = size;
+    if (first_image_ >= 0)
+        image_size_ = size;
 }
 
 void MenuManagerImplPocket::reset_buttons() {
     const size_t count = shell::button_count(creation_.bar);
-    for (size_t i = 0; i < count; ++i) shell::delete_button(creation_.bar, 0);
+    for (size_t i = 0; i < count; ++i)
+        shell::delete_button(creation_.bar, 0);
     commands_.ids.assign(kFirstCommand, std::wstring());
     commands_.listeners.assign(kFirstCommand, nullptr);
     toolbar_count_ = kFirstCommand;
@@ -142,7 +155,8 @@ void MenuManagerImplPocket::reset_buttons() {
 void MenuManagerImplPocket::rebuild(Form& form) {
     rebuild_ = false;
     create_bar();
-    if (creation_.bar == 0) return;
+    if (creation_.bar == 0)
+        return;
     reset_buttons();
     MenuManager* manager = MenuManager::of(form);
     if (manager != nullptr && soft_keys_) {
@@ -163,8 +177,8 @@ void MenuManagerImplPocket::rebuild(Form& form) {
 }
 
 void MenuManagerImplPocket::insert_button(const MenuItemInfo& r, bool drop_down, bool not_last) {
-    os::get_log() << L"wince_bug_resource_id=" << r.image_index << L" text=" << r.text
-                  << L" id=" << r.id << liba::endl;
+    os::get_log() << L"wince_bug_resource_id=" << r.image_index << L" text=" << r.text << L" id="
+                  << r.id << liba::endl;
     shell::MenuBarButton button;
     if (r.image_index >= 0 && first_image_ >= 0) {
         if (r.image_index < image_count_) {
@@ -178,8 +192,10 @@ void MenuManagerImplPocket::insert_button(const MenuItemInfo& r, bool drop_down,
     }
     button.state = r.enabled ? shell::kButtonStateEnabled : 0;
     button.text = without_ampersands(r.text);
-    if (!button.text.empty()) button.style |= shell::kButtonStyleAutoSize;
-    if (drop_down) button.style |= shell::kButtonStyleDropDown | shell::kButtonStyleNoArrow;
+    if (!button.text.empty())
+        button.style |= shell::kButtonStyleAutoSize;
+    if (drop_down)
+        button.style |= shell::kButtonStyleDropDown | shell::kButtonStyleNoArrow;
     button.command = static_cast<uint32_t>(commands_.size());
     commands_.ids.push_back(r.id);
     commands_.listeners.push_back(r.listener);
@@ -194,25 +210,29 @@ void MenuManagerImplPocket::insert_button(const MenuItemInfo& r, bool drop_down,
 
 void MenuManagerImplPocket::handle_command(Form&, uintptr_t wparam, intptr_t) {
     const size_t command = wparam & 0xFFFF;
-    if (command < kFirstCommand) return;
+    if (command < kFirstCommand)
+        return;
     dispatch_command(commands_, command);
 }
 
 void MenuManagerImplPocket::handle_popup(Form& form, uintptr_t menu_handle, intptr_t lparam) {
     const size_t n = static_cast<size_t>(lparam) & 0xFFFF;
-    if (n < kFirstCommand || n >= toolbar_count_ || menu_handle == 0) return;
+    if (n < kFirstCommand || n >= toolbar_count_ || menu_handle == 0)
+        return;
     auto* menu = reinterpret_cast<shell::PopupMenu*>(menu_handle);
     commands_.truncate(toolbar_count_);
     menu->clear();
     MenuManager* manager = MenuManager::of(form);
-    if (manager == nullptr) return;
+    if (manager == nullptr)
+        return;
     MenuItemInfo record;
     if (soft_keys_) {
         record = n == kFirstCommand ? manager->left_soft_key(L"#FakeId#")
                                     : manager->right_soft_key(L"#FakeId#");
     } else {
         const std::vector<MenuManager::Item*> items = manager->items();
-        if (n - kFirstCommand >= items.size()) return;
+        if (n - kFirstCommand >= items.size())
+            return;
         items[n - kFirstCommand]->describe(record);
         for (MenuManager::Item* item : items) {
             MenuItemInfo other;

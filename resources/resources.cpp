@@ -10,6 +10,7 @@ namespace resources {
 
 namespace {
 
+// clang-format off
 // Little-endian 16-bit words.
 #define W(v) static_cast<uint8_t>((v) & 0xFF), static_cast<uint8_t>(((v) >> 8) & 0xFF)
 
@@ -35,13 +36,15 @@ const uint8_t kSoftKeyMenu[] = {W(0),   W(0),   W(0x90), W('M'),   W('e'), W('n'
 #undef SOFTKEY_BAR
 #undef TOOLBAR_BAR
 #undef W
+// clang-format on
 
 constexpr uint16_t kMenuPopup = 0x10;
 constexpr uint16_t kMenuEnd = 0x80;
 
 int slot_of(uint32_t id, const uint32_t (&ids)[5]) {
     for (int i = 0; i < 5; ++i) {
-        if (ids[i] == id) return i;
+        if (ids[i] == id)
+            return i;
     }
     return -1;
 }
@@ -50,7 +53,8 @@ class Reader {
 public:
     explicit Reader(std::span<const uint8_t> data) : data_(data) {}
     bool word(uint32_t& out) {
-        if (pos_ + 2 > data_.size()) return false;
+        if (pos_ + 2 > data_.size())
+            return false;
         out = static_cast<uint32_t>(data_[pos_] | (data_[pos_ + 1] << 8));
         pos_ += 2;
         return true;
@@ -58,7 +62,8 @@ public:
     bool wide_text(std::wstring& out) {
         uint32_t c = 0;
         while (word(c)) {
-            if (c == 0) return true;
+            if (c == 0)
+                return true;
             out += static_cast<wchar_t>(c);
         }
         return false;
@@ -66,16 +71,19 @@ public:
     bool narrow_text(std::wstring& out) {
         while (pos_ < data_.size()) {
             const uint8_t c = data_[pos_++];
-            if (c == 0) return true;
+            if (c == 0)
+                return true;
             out += static_cast<wchar_t>(c);
         }
         return false;
     }
     size_t left() const { return data_.size() - pos_; }
     bool only_padding_left() const {
-        if (left() > 3) return false;
+        if (left() > 3)
+            return false;
         for (size_t i = pos_; i < data_.size(); ++i) {
-            if (data_[i] != 0) return false;
+            if (data_[i] != 0)
+                return false;
         }
         return true;
     }
@@ -86,41 +94,51 @@ private:
 };
 
 bool parse_menu_level(Reader& in, platform::shell::PopupMenu& menu, int depth) {
-    if (depth > 8) return false;
+    if (depth > 8)
+        return false;
     for (;;) {
         uint32_t flags = 0;
-        if (!in.word(flags)) return false;
+        if (!in.word(flags))
+            return false;
         if ((flags & kMenuPopup) != 0) {
             std::wstring text;
-            if (!in.wide_text(text)) return false;
-            if (!parse_menu_level(in, menu.append_submenu(text, 0), depth + 1)) return false;
+            if (!in.wide_text(text))
+                return false;
+            if (!parse_menu_level(in, menu.append_submenu(text, 0), depth + 1))
+                return false;
         } else {
             uint32_t command = 0;
             std::wstring text;
-            if (!in.word(command) || !in.wide_text(text)) return false;
+            if (!in.word(command) || !in.wide_text(text))
+                return false;
             menu.append_command(text, 0, command);
         }
-        if ((flags & kMenuEnd) != 0) return true;
+        if ((flags & kMenuEnd) != 0)
+            return true;
     }
 }
 
 const EmbeddedImage* find_image(ImageKind kind, uint32_t id) {
     for (const EmbeddedImage& image : embedded_images()) {
-        if (image.kind == kind && image.id == id) return &image;
+        if (image.kind == kind && image.id == id)
+            return &image;
     }
     return nullptr;
 }
 
 std::optional<platform::Bitmap> decode(const EmbeddedImage* image) {
-    if (image == nullptr) return std::nullopt;
+    if (image == nullptr)
+        return std::nullopt;
     return platform::decode_bmp(image->data, image->size);
 }
 
 }  // namespace
 
 std::span<const uint8_t> menu_bar_data(uint32_t id) {
-    if (int i = slot_of(id, kToolbarMenuBars); i >= 0) return kToolbarBarData[i];
-    if (int i = slot_of(id, kSoftKeyMenuBars); i >= 0) return kSoftKeyBarData[i];
+    if (int i = slot_of(id, kToolbarMenuBars); i >= 0)
+        return kToolbarBarData[i];
+    if (int i = slot_of(id, kSoftKeyMenuBars); i >= 0)
+        return kSoftKeyBarData[i];
     return {};
 }
 
@@ -128,7 +146,8 @@ std::optional<platform::shell::MenuBarTemplate> parse_menu_bar(std::span<const u
     Reader in(data);
     platform::shell::MenuBarTemplate bar;
     uint32_t count = 0;
-    if (!in.word(bar.menu_id) || !in.word(count) || count > 64) return std::nullopt;
+    if (!in.word(bar.menu_id) || !in.word(count) || count > 64)
+        return std::nullopt;
     // Buttons either name a string and a submenu (seven words each) or carry their label as
     // narrow text after four words.
     const bool with_strings = in.left() == size_t{count} * 14;
@@ -153,34 +172,41 @@ std::optional<platform::shell::MenuBarTemplate> parse_menu_bar(std::span<const u
         bar.buttons.push_back(std::move(button));
     }
     // After narrow labels only a few bytes of zero padding may follow.
-    if (!with_strings && !in.only_padding_left()) return std::nullopt;
+    if (!with_strings && !in.only_padding_left())
+        return std::nullopt;
     return bar;
 }
 
 std::optional<platform::shell::MenuBarTemplate> menu_bar(uint32_t id) {
     const auto data = menu_bar_data(id);
-    if (data.empty()) return std::nullopt;
+    if (data.empty())
+        return std::nullopt;
     return parse_menu_bar(data);
 }
 
 std::span<const uint8_t> menu_data(uint32_t id) {
-    if (slot_of(id, kToolbarMenuBars) >= 0) return kToolbarMenu;
-    if (slot_of(id, kSoftKeyMenuBars) >= 0) return kSoftKeyMenu;
+    if (slot_of(id, kToolbarMenuBars) >= 0)
+        return kToolbarMenu;
+    if (slot_of(id, kSoftKeyMenuBars) >= 0)
+        return kSoftKeyMenu;
     return {};
 }
 
 std::optional<platform::shell::PopupMenu> parse_menu(std::span<const uint8_t> data) {
     Reader in(data);
     uint32_t version = 0, offset = 0;
-    if (!in.word(version) || !in.word(offset) || version != 0 || offset != 0) return std::nullopt;
+    if (!in.word(version) || !in.word(offset) || version != 0 || offset != 0)
+        return std::nullopt;
     platform::shell::PopupMenu menu;
-    if (!parse_menu_level(in, menu, 0)) return std::nullopt;
+    if (!parse_menu_level(in, menu, 0))
+        return std::nullopt;
     return menu;
 }
 
 std::optional<platform::shell::PopupMenu> menu(uint32_t id) {
     const auto data = menu_data(id);
-    if (data.empty()) return std::nullopt;
+    if (data.empty())
+        return std::nullopt;
     return parse_menu(data);
 }
 
@@ -189,14 +215,18 @@ std::optional<platform::Bitmap> load_bitmap(uint32_t id) {
 }
 
 std::optional<platform::Bitmap> application_icon(int32_t size) {
-    if (size <= 0) return std::nullopt;
+    if (size <= 0)
+        return std::nullopt;
     return decode(find_image(ImageKind::Icon, static_cast<uint32_t>(size)));
 }
 
 void install_desktop_icon() {
-    if (const auto icon = application_icon(kIconSizes[0])) platform::set_desktop_icon(*icon);
+    if (const auto icon = application_icon(kIconSizes[0]))
+        platform::set_desktop_icon(*icon);
 }
 
-uint32_t high_resolution_aware() { return 1; }
+uint32_t high_resolution_aware() {
+    return 1;
+}
 
 }  // namespace resources

@@ -50,7 +50,9 @@ Bar* find_bar(MenuBarId id) {
     return it == shell().bars.end() ? nullptr : &it->second;
 }
 
-bool enabled(const MenuBarButton& b) { return (b.state & kButtonStateEnabled) != 0; }
+bool enabled(const MenuBarButton& b) {
+    return (b.state & kButtonStateEnabled) != 0;
+}
 
 // Button rectangles of a toolbar, in band coordinates.
 std::vector<Rect> toolbar_layout(const Bar& bar, int32_t height) {
@@ -61,15 +63,17 @@ std::vector<Rect> toolbar_layout(const Bar& bar, int32_t height) {
         if ((button.info.style & kButtonStyleSeparator) != 0) {
             w = kSeparatorWidth;
         } else {
-            const bool has_image =
-                button.info.image >= 0 && button.info.image < static_cast<int32_t>(bar.images.size());
+            const bool has_image = button.info.image >= 0 &&
+                                   button.info.image < static_cast<int32_t>(bar.images.size());
             const std::wstring label = strip_mnemonic(button.info.text);
             w = kToolbarPadding * 2;
-            if (has_image) w += bar.image_size;
+            if (has_image)
+                w += bar.image_size;
             if (!label.empty()) {
                 w += measure_text(nullptr, label).cx + (has_image ? kToolbarPadding : 0);
             }
-            if (!has_image && label.empty()) w += height;  // an empty button keeps a square
+            if (!has_image && label.empty())
+                w += height;  // an empty button keeps a square
         }
         rects.push_back({x, 0, x + w, height});
         x += w;
@@ -79,9 +83,11 @@ std::vector<Rect> toolbar_layout(const Bar& bar, int32_t height) {
 
 // The button under a band point; -1 when none.
 int32_t button_at(const Bar& bar, Point p, const Rect& band) {
-    if (bar.buttons.empty()) return -1;
+    if (bar.buttons.empty())
+        return -1;
     if (bar.kind == BarKind::SoftKeys) {
-        if (p.x < band.width() / 2) return 0;
+        if (p.x < band.width() / 2)
+            return 0;
         return static_cast<int32_t>(bar.buttons.size()) - 1;
     }
     const auto rects = toolbar_layout(bar, band.height());
@@ -105,7 +111,8 @@ ShellWindow& shell_window_handler() {
 }
 
 void ensure_shell_window() {
-    if (shell().window != 0 && is_window(shell().window)) return;
+    if (shell().window != 0 && is_window(shell().window))
+        return;
     WindowDesc desc;
     desc.class_name = L"menu_worker";
     desc.visible = false;
@@ -139,7 +146,8 @@ public:
 
     bool on_layer_key(uint32_t key, bool down) override {
         Bar* bar = find_bar(shell().shown);
-        if (bar == nullptr) return false;
+        if (bar == nullptr)
+            return false;
         if (key == VK_TSOFT1 || key == VK_TSOFT2) {
             if (down && !bar->buttons.empty()) {
                 press_button(shell().shown, key == VK_TSOFT1 ? 0 : bar->buttons.size() - 1);
@@ -158,7 +166,8 @@ public:
         const Rect band = bottom_band_rect();
         const Point p{screen_point.x - band.left, screen_point.y - band.top};
         if (action == StylusAction::Down || action == StylusAction::DoubleDown) {
-            if (!band.contains(screen_point)) return false;
+            if (!band.contains(screen_point))
+                return false;
             Bar* bar = find_bar(shell().shown);
             pressed_ = bar != nullptr ? button_at(*bar, p, band) : -1;
             return true;
@@ -178,9 +187,11 @@ private:
     static void paint_soft_keys(DrawContext& dc, const Bar& bar, const Rect& all) {
         dc.fill_rect(all, kSoftKeyBackground);
         dc.fill_rect({all.width() / 2, 4, all.width() / 2 + 1, all.height() - 4}, kSoftKeyGreyed);
-        if (bar.buttons.empty()) return;
+        if (bar.buttons.empty())
+            return;
         const auto draw_key = [&](const MenuBarButton& b, const Rect& r, uint32_t align) {
-            if ((b.state & kButtonStateIndeterminate) != 0 || b.text.empty()) return;
+            if ((b.state & kButtonStateIndeterminate) != 0 || b.text.empty())
+                return;
             draw_mnemonic_text(dc, b.text, r, enabled(b) ? kSoftKeyText : kSoftKeyGreyed,
                                align | kTextVCenter | kTextSingleLine);
         };
@@ -233,7 +244,8 @@ public:
     }
     ~DoneLayer() override { remove_screen_layer(id_); }
     void show(WindowId window) {
-        if (window == window_ && shown_once_) return;
+        if (window == window_ && shown_once_)
+            return;
         shown_once_ = true;
         window_ = window;
         set_layer_bounds(id_, bounds());
@@ -288,11 +300,13 @@ public:
                   kTextCenter | kTextVCenter | kTextSingleLine);
     }
     bool on_layer_key(uint32_t, bool down) override {
-        if (down) come_back();
+        if (down)
+            come_back();
         return true;
     }
     bool on_layer_stylus(StylusAction action, Point) override {
-        if (action == StylusAction::Up) come_back();
+        if (action == StylusAction::Up)
+            come_back();
         return true;
     }
 
@@ -306,7 +320,8 @@ void HomeLayer::come_back() {
     const WindowId window = back_to_;
     // Removing the layer destroys this object: take what is needed first.
     auto keep = std::move(shell().home);
-    if (window != 0 && is_window(window)) set_foreground_window(window);
+    if (window != 0 && is_window(window))
+        set_foreground_window(window);
     refresh_shell();
     // Freed on return from the layer call; remove_screen_layer is safe inside it.
     keep.reset();
@@ -314,13 +329,16 @@ void HomeLayer::come_back() {
 
 intptr_t ShellWindow::handle_message(WindowId window, uint32_t message, uintptr_t wparam,
                                      intptr_t lparam) {
-    if (message != kPressMessage) return default_window_proc(window, message, wparam, lparam);
+    if (message != kPressMessage)
+        return default_window_proc(window, message, wparam, lparam);
     const MenuBarId id = static_cast<MenuBarId>(wparam);
     Bar* bar = find_bar(id);
     const size_t index = static_cast<size_t>(lparam);
-    if (bar == nullptr || index >= bar->buttons.size()) return 0;
+    if (bar == nullptr || index >= bar->buttons.size())
+        return 0;
     const MenuBarButton info = bar->buttons[index].info;
-    if (!enabled(info) || (info.style & kButtonStyleSeparator) != 0) return 0;
+    if (!enabled(info) || (info.style & kButtonStyleSeparator) != 0)
+        return 0;
     const WindowId owner = bar->owner;
     PopupMenu* menu = bar->buttons[index].menu.get();
     if (menu == nullptr) {
@@ -344,20 +362,28 @@ intptr_t ShellWindow::handle_message(WindowId window, uint32_t message, uintptr_
         anchor.x = band.left + toolbar_layout(*bar, band.height())[index].left;
     }
     const uint32_t chosen = track_popup_menu(*menu, flags, anchor);
-    if (chosen != 0) post_message(owner, WM_COMMAND, chosen, 0);
+    if (chosen != 0)
+        post_message(owner, WM_COMMAND, chosen, 0);
     return 0;
 }
 
 void invalidate_band() {
-    if (shell().band) shell().band->invalidate();
+    if (shell().band)
+        shell().band->invalidate();
 }
 
 void copy_menu(const PopupMenu& from, PopupMenu& to) {
     for (const auto& e : from.entries()) {
         switch (e.kind) {
-            case PopupMenu::Kind::Command: to.append_command(e.label, e.flags, e.command); break;
-            case PopupMenu::Kind::Separator: to.append_separator(); break;
-            case PopupMenu::Kind::Submenu: copy_menu(*e.submenu, to.append_submenu(e.label, e.flags)); break;
+            case PopupMenu::Kind::Command:
+                to.append_command(e.label, e.flags, e.command);
+                break;
+            case PopupMenu::Kind::Separator:
+                to.append_separator();
+                break;
+            case PopupMenu::Kind::Submenu:
+                copy_menu(*e.submenu, to.append_submenu(e.label, e.flags));
+                break;
         }
     }
 }
@@ -379,7 +405,8 @@ MenuBarTemplate standard_soft_key_bar() {
 
 MenuBarId create_menu_bar(WindowId owner, BarKind kind, const MenuBarTemplate& tpl,
                           const PopupMenu* menu) {
-    if (!is_window(owner)) return 0;
+    if (!is_window(owner))
+        return 0;
     ensure_shell_window();
     const MenuBarId id = shell().next_id++;
     Bar& bar = shell().bars[id];
@@ -392,29 +419,35 @@ MenuBarId create_menu_bar(WindowId owner, BarKind kind, const MenuBarTemplate& t
             b.menu = std::make_unique<PopupMenu>();
             if (menu != nullptr && static_cast<size_t>(t.submenu) < menu->size()) {
                 const auto& entry = menu->entries()[static_cast<size_t>(t.submenu)];
-                if (entry.submenu) copy_menu(*entry.submenu, *b.menu);
+                if (entry.submenu)
+                    copy_menu(*entry.submenu, *b.menu);
             }
         }
         bar.buttons.push_back(std::move(b));
     }
-    if (!shell().band) shell().band = std::make_unique<BandLayer>();
+    if (!shell().band)
+        shell().band = std::make_unique<BandLayer>();
     refresh_shell();
     return id;
 }
 
 void destroy_menu_bar(MenuBarId id) {
-    if (shell().bars.erase(id) == 0) return;
+    if (shell().bars.erase(id) == 0)
+        return;
     if (shell().bars.empty()) {
         shell().shown = 0;
         shell().band.reset();
-        if (shell().window != 0) destroy_window(shell().window);
+        if (shell().window != 0)
+            destroy_window(shell().window);
         shell().window = 0;
         return;
     }
     refresh_shell();
 }
 
-bool is_menu_bar(MenuBarId id) { return find_bar(id) != nullptr; }
+bool is_menu_bar(MenuBarId id) {
+    return find_bar(id) != nullptr;
+}
 
 void show_menu_bar(MenuBarId id, bool visible) {
     if (Bar* bar = find_bar(id)) {
@@ -428,7 +461,9 @@ bool is_menu_bar_visible(MenuBarId id) {
     return bar != nullptr && bar->visible;
 }
 
-MenuBarId current_menu_bar() { return shell().shown; }
+MenuBarId current_menu_bar() {
+    return shell().shown;
+}
 
 size_t button_count(MenuBarId id) {
     const Bar* bar = find_bar(id);
@@ -437,46 +472,56 @@ size_t button_count(MenuBarId id) {
 
 std::optional<MenuBarButton> get_button(MenuBarId id, size_t index) {
     const Bar* bar = find_bar(id);
-    if (bar == nullptr || index >= bar->buttons.size()) return std::nullopt;
+    if (bar == nullptr || index >= bar->buttons.size())
+        return std::nullopt;
     return bar->buttons[index].info;
 }
 
 bool delete_button(MenuBarId id, size_t index) {
     Bar* bar = find_bar(id);
-    if (bar == nullptr || index >= bar->buttons.size()) return false;
+    if (bar == nullptr || index >= bar->buttons.size())
+        return false;
     bar->buttons.erase(bar->buttons.begin() + static_cast<std::ptrdiff_t>(index));
-    if (id == shell().shown) invalidate_band();
+    if (id == shell().shown)
+        invalidate_band();
     return true;
 }
 
 bool insert_button(MenuBarId id, size_t index, const MenuBarButton& button) {
     Bar* bar = find_bar(id);
-    if (bar == nullptr) return false;
+    if (bar == nullptr)
+        return false;
     Bar::Button b;
     b.info = button;
-    if ((button.style & kButtonStyleDropDown) != 0) b.menu = std::make_unique<PopupMenu>();
+    if ((button.style & kButtonStyleDropDown) != 0)
+        b.menu = std::make_unique<PopupMenu>();
     index = std::min(index, bar->buttons.size());
     bar->buttons.insert(bar->buttons.begin() + static_cast<std::ptrdiff_t>(index), std::move(b));
-    if (id == shell().shown) invalidate_band();
+    if (id == shell().shown)
+        invalidate_band();
     return true;
 }
 
 PopupMenu* button_menu(MenuBarId id, size_t index) {
     Bar* bar = find_bar(id);
-    if (bar == nullptr || index >= bar->buttons.size()) return nullptr;
+    if (bar == nullptr || index >= bar->buttons.size())
+        return nullptr;
     return bar->buttons[index].menu.get();
 }
 
 bool set_button_info(MenuBarId id, uint32_t command, uint32_t new_command, uint8_t state,
                      const std::wstring& text) {
     Bar* bar = find_bar(id);
-    if (bar == nullptr) return false;
+    if (bar == nullptr)
+        return false;
     for (auto& b : bar->buttons) {
-        if (b.info.command != command) continue;
+        if (b.info.command != command)
+            continue;
         b.info.command = new_command;
         b.info.state = state;
         b.info.text = text;
-        if (id == shell().shown) invalidate_band();
+        if (id == shell().shown)
+            invalidate_band();
         return true;
     }
     return false;
@@ -493,21 +538,25 @@ int32_t add_bitmap(MenuBarId id, const Bitmap& strip, int32_t count, int32_t ima
     for (int32_t i = 0; i < count; ++i) {
         Bitmap image(image_size, image_size);
         for (int32_t y = 0; y < image_size; ++y) {
-            for (int32_t x = 0; x < image_size; ++x) image.set(x, y, strip.at(i * image_size + x, y));
+            for (int32_t x = 0; x < image_size; ++x)
+                image.set(x, y, strip.at(i * image_size + x, y));
         }
         bar->images.push_back(std::move(image));
     }
-    if (id == shell().shown) invalidate_band();
+    if (id == shell().shown)
+        invalidate_band();
     return first;
 }
 
 void press_button(MenuBarId id, size_t index) {
-    if (find_bar(id) == nullptr || shell().window == 0) return;
+    if (find_bar(id) == nullptr || shell().window == 0)
+        return;
     post_message(shell().window, kPressMessage, id, static_cast<intptr_t>(index));
 }
 
 void override_back_key(MenuBarId id, bool on) {
-    if (Bar* bar = find_bar(id)) bar->back_override = on;
+    if (Bar* bar = find_bar(id))
+        bar->back_override = on;
 }
 
 void set_done_button(WindowId window, bool show) {
@@ -528,30 +577,38 @@ bool has_done_button(WindowId window) {
 
 void send_back_to_focus_window(bool key_up) {
     WindowId target = get_focus();
-    if (target == 0) target = get_foreground_window();
-    if (target != 0) post_message(target, key_up ? WM_KEYUP : WM_KEYDOWN, VK_BACK, 0);
+    if (target == 0)
+        target = get_foreground_window();
+    if (target != 0)
+        post_message(target, key_up ? WM_KEYUP : WM_KEYDOWN, VK_BACK, 0);
 }
 
 void navigate_back() {
-    if (shell().home) return;
+    if (shell().home)
+        return;
     shell().home = std::make_unique<HomeLayer>(get_foreground_window());
 }
 
-bool is_in_background() { return shell().home != nullptr; }
+bool is_in_background() {
+    return shell().home != nullptr;
+}
 
 void refresh_shell() {
     const WindowId foreground = get_foreground_window();
     MenuBarId shown = 0;
     for (const auto& [id, bar] : shell().bars) {
-        if (bar.owner == foreground && bar.visible && is_window_visible(bar.owner)) shown = id;
+        if (bar.owner == foreground && bar.visible && is_window_visible(bar.owner))
+            shown = id;
     }
     if (shown != shell().shown) {
         shell().shown = shown;
         invalidate_band();
     }
     const bool want_done = foreground != 0 && has_done_button(foreground);
-    if (want_done && !shell().done) shell().done = std::make_unique<DoneLayer>();
-    if (shell().done) shell().done->show(want_done ? foreground : 0);
+    if (want_done && !shell().done)
+        shell().done = std::make_unique<DoneLayer>();
+    if (shell().done)
+        shell().done->show(want_done ? foreground : 0);
 }
 
 }  // namespace platform::shell

@@ -24,7 +24,7 @@ struct MenuBarButtonTemplate {
     uint8_t style = 0;
     uint32_t string_id = 0;  // 0: the label is text
     std::wstring text;
-    int32_t submenu = -1;    // index into the bar's menu; -1 none
+    int32_t submenu = -1;  // index into the bar's menu; -1 none
 };
 
 struct MenuBarTemplate {

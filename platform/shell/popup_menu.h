@@ -23,7 +23,7 @@ public:
         // May hold "&" before a mnemonic letter and a tab before a shortcut text.
         std::wstring label;
         uint32_t flags = 0;
-        uint32_t command = 0;  // Command entries only
+        uint32_t command = 0;                // Command entries only
         std::unique_ptr<PopupMenu> submenu;  // Submenu entries only
 
         bool checked() const { return (flags & kMenuChecked) != 0; }

@@ -27,15 +27,21 @@ constexpr int32_t kArrowColumn = 14;
 constexpr int32_t kSeparatorHeight = 7;
 constexpr int32_t kMinWidth = 80;
 
-int32_t item_height() { return default_font().line_height() + 6; }
+int32_t item_height() {
+    return default_font().line_height() + 6;
+}
 
-std::wstring label_part(const std::wstring& label) { return label.substr(0, label.find(L'\t')); }
+std::wstring label_part(const std::wstring& label) {
+    return label.substr(0, label.find(L'\t'));
+}
 std::wstring shortcut_part(const std::wstring& label) {
     const size_t tab = label.find(L'\t');
     return tab == std::wstring::npos ? std::wstring() : label.substr(tab + 1);
 }
 
-bool selectable(const PopupMenu::Entry& e) { return e.kind != PopupMenu::Kind::Separator; }
+bool selectable(const PopupMenu::Entry& e) {
+    return e.kind != PopupMenu::Kind::Separator;
+}
 
 class Tracker;
 
@@ -84,7 +90,8 @@ public:
     // Opens the submenu of entry index of level depth, closing anything deeper.
     void open_submenu(size_t depth, int32_t index, bool select_first);
     void close_from(size_t depth) {
-        while (levels.size() > depth) levels.pop_back();
+        while (levels.size() > depth)
+            levels.pop_back();
     }
     void choose(size_t depth, int32_t index) {
         const auto& e = levels[depth]->menu().entries()[static_cast<size_t>(index)];
@@ -130,18 +137,21 @@ Level::Level(Tracker& tracker, const PopupMenu& menu, size_t depth, uint32_t fla
 Rect Level::entry_rect(size_t index) const {
     const bool sep = menu_.entries()[index].kind == PopupMenu::Kind::Separator;
     const int32_t top = bounds_.top + tops_[index];
-    return {bounds_.left + 1, top, bounds_.right - 1, top + (sep ? kSeparatorHeight : item_height())};
+    return {bounds_.left + 1, top, bounds_.right - 1,
+            top + (sep ? kSeparatorHeight : item_height())};
 }
 
 void Level::select(int32_t index) {
-    if (index == selected_) return;
+    if (index == selected_)
+        return;
     selected_ = index;
     invalidate_layer(id_, nullptr);
 }
 
 int32_t Level::entry_at(Point p) const {
     for (size_t i = 0; i < menu_.size(); ++i) {
-        if (entry_rect(i).contains(p)) return static_cast<int32_t>(i);
+        if (entry_rect(i).contains(p))
+            return static_cast<int32_t>(i);
     }
     return -1;
 }
@@ -173,12 +183,14 @@ void Level::paint_layer(Bitmap& surface, const Rect& dirty) {
             continue;
         }
         const bool sel = static_cast<int32_t>(i) == selected_;
-        if (sel) dc.fill_rect(r, kMenuSelected);
+        if (sel)
+            dc.fill_rect(r, kMenuSelected);
         const Pixel colour = e.greyed() ? kMenuGreyed : (sel ? kMenuSelectedText : kMenuText);
         if (e.checked()) {
             // A tick drawn as two strokes.
             const int32_t cx = r.left + 4, cy = r.top + r.height() / 2;
-            for (int32_t k = 0; k < 3; ++k) dc.fill_rect({cx + k, cy + k - 1, cx + k + 1, cy + k + 2}, colour);
+            for (int32_t k = 0; k < 3; ++k)
+                dc.fill_rect({cx + k, cy + k - 1, cx + k + 1, cy + k + 2}, colour);
             for (int32_t k = 0; k < 5; ++k) {
                 dc.fill_rect({cx + 3 + k, cy + 1 - k, cx + 4 + k, cy + 3 - k}, colour);
             }
@@ -188,20 +200,27 @@ void Level::paint_layer(Bitmap& surface, const Rect& dirty) {
                            kTextLeft | kTextVCenter | kTextSingleLine);
         const std::wstring shortcut = shortcut_part(e.label);
         if (!shortcut.empty()) {
-            draw_text(dc, nullptr, shortcut, text, colour, kTextRight | kTextVCenter | kTextSingleLine);
+            draw_text(dc, nullptr, shortcut, text, colour,
+                      kTextRight | kTextVCenter | kTextSingleLine);
         }
         if (e.kind == PopupMenu::Kind::Submenu) {
             const int32_t ax = r.right - kArrowColumn + 4, ay = r.top + r.height() / 2;
-            for (int32_t k = 0; k < 4; ++k) dc.fill_rect({ax + k, ay - 3 + k, ax + k + 1, ay + 4 - k}, colour);
+            for (int32_t k = 0; k < 4; ++k)
+                dc.fill_rect({ax + k, ay - 3 + k, ax + k + 1, ay + 4 - k}, colour);
         }
     }
 }
 
 bool Level::on_layer_key(uint32_t key, bool down) {
-    if (!down) return true;
+    if (!down)
+        return true;
     switch (key) {
-        case VK_UP: move_selection(-1); break;
-        case VK_DOWN: move_selection(1); break;
+        case VK_UP:
+            move_selection(-1);
+            break;
+        case VK_DOWN:
+            move_selection(1);
+            break;
         case VK_RIGHT:
             if (selected_ >= 0 &&
                 menu_.entries()[static_cast<size_t>(selected_)].kind == PopupMenu::Kind::Submenu) {
@@ -209,10 +228,12 @@ bool Level::on_layer_key(uint32_t key, bool down) {
             }
             break;
         case VK_RETURN:
-            if (selected_ >= 0) tracker_.choose(depth_, selected_);
+            if (selected_ >= 0)
+                tracker_.choose(depth_, selected_);
             break;
         case VK_LEFT:
-            if (depth_ > 0) tracker_.close_from(depth_);
+            if (depth_ > 0)
+                tracker_.close_from(depth_);
             break;
         case VK_ESCAPE:
             if (depth_ > 0) {
@@ -222,17 +243,22 @@ bool Level::on_layer_key(uint32_t key, bool down) {
             }
             break;
         case VK_TSOFT1:
-        case VK_TSOFT2: tracker_.close_all(0); break;
-        default: break;
+        case VK_TSOFT2:
+            tracker_.close_all(0);
+            break;
+        default:
+            break;
     }
     return true;
 }
 
 bool Level::on_layer_stylus(StylusAction action, Point p) {
     const bool inside = bounds_.contains(p);
-    if (!inside && depth_ > 0) return false;  // the level below decides
+    if (!inside && depth_ > 0)
+        return false;  // the level below decides
     if (!inside) {
-        if (action == StylusAction::Down || action == StylusAction::DoubleDown) tracker_.close_all(0);
+        if (action == StylusAction::Down || action == StylusAction::DoubleDown)
+            tracker_.close_all(0);
         return true;
     }
     const int32_t index = entry_at(p);
@@ -257,7 +283,8 @@ void Tracker::open_submenu(size_t depth, int32_t index, bool select_first) {
     close_from(depth + 1);
     Level& parent = *levels[depth];
     const auto& e = parent.menu().entries()[static_cast<size_t>(index)];
-    if (!e.submenu || e.submenu->empty()) return;
+    if (!e.submenu || e.submenu->empty())
+        return;
     const Rect row = parent.entry_rect(static_cast<size_t>(index));
     Point anchor{parent.bounds().right - 2, row.top - 2};
     uint32_t flags = kPopupLeftAlign;
@@ -267,8 +294,8 @@ void Tracker::open_submenu(size_t depth, int32_t index, bool select_first) {
         // No room on the right: open on the left side of the parent instead.
         close_from(depth + 1);
         anchor.x = parent.bounds().left + 2;
-        levels.push_back(std::make_unique<Level>(*this, *e.submenu, depth + 1,
-                                                 kPopupRightAlign, anchor));
+        levels.push_back(
+            std::make_unique<Level>(*this, *e.submenu, depth + 1, kPopupRightAlign, anchor));
     }
     if (select_first) {
         for (size_t i = 0; i < e.submenu->size(); ++i) {
@@ -285,8 +312,10 @@ void Tracker::open_submenu(size_t depth, int32_t index, bool select_first) {
 std::wstring strip_mnemonic(const std::wstring& text) {
     std::wstring out;
     for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == L'&' && i + 1 < text.size()) ++i;
-        else if (text[i] == L'&') continue;
+        if (text[i] == L'&' && i + 1 < text.size())
+            ++i;
+        else if (text[i] == L'&')
+            continue;
         out += text[i];
     }
     return out;
@@ -299,27 +328,31 @@ void draw_mnemonic_text(DrawContext& dc, const std::wstring& text, const Rect& r
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] == L'&' && i + 1 < text.size()) {
             ++i;
-            if (text[i] != L'&' && marked == std::wstring::npos) marked = shown.size();
+            if (text[i] != L'&' && marked == std::wstring::npos)
+                marked = shown.size();
         } else if (text[i] == L'&') {
             continue;
         }
         shown += text[i];
     }
     draw_text(dc, nullptr, shown, rect, colour, format);
-    if (marked == std::wstring::npos) return;
+    if (marked == std::wstring::npos)
+        return;
     // Only left-aligned, vertically centred labels carry mnemonics in the shell.
     const Font& font = default_font();
     const int32_t before = measure_text(nullptr, shown.substr(0, marked)).cx;
     const int32_t width = measure_text(nullptr, shown.substr(marked, 1)).cx;
     int32_t x = rect.left;
-    if ((format & kTextRight) != 0) x = rect.right - measure_text(nullptr, shown).cx;
+    if ((format & kTextRight) != 0)
+        x = rect.right - measure_text(nullptr, shown).cx;
     const int32_t top = rect.top + (rect.height() - font.line_height()) / 2;
     const int32_t y = top + font.ascent() + 1;
     dc.fill_rect({x + before, y, x + before + width, y + 1}, colour);
 }
 
 uint32_t track_popup_menu(const PopupMenu& menu, uint32_t flags, Point anchor) {
-    if (active_tracker != nullptr || menu.empty()) return 0;
+    if (active_tracker != nullptr || menu.empty())
+        return 0;
     Tracker tracker;
     active_tracker = &tracker;
     tracker.levels.push_back(std::make_unique<Level>(tracker, menu, 0, flags, anchor));
@@ -348,6 +381,8 @@ uint32_t track_popup_menu(const PopupMenu& menu, uint32_t flags, Point anchor) {
     return tracker.result;
 }
 
-bool is_popup_open() { return active_tracker != nullptr; }
+bool is_popup_open() {
+    return active_tracker != nullptr;
+}
 
 }  // namespace platform::shell

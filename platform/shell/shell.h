@@ -80,9 +80,9 @@ void override_back_key(MenuBarId bar, bool on);
 
 // Popup placement flags.
 enum PopupFlags : uint32_t {
-    kPopupLeftAlign = 0x0000,   // the anchor is the menu's left edge
-    kPopupRightAlign = 0x0008,  // the anchor is the menu's right edge
-    kPopupBottomAlign = 0x0020, // the anchor is the menu's bottom edge (else its top)
+    kPopupLeftAlign = 0x0000,    // the anchor is the menu's left edge
+    kPopupRightAlign = 0x0008,   // the anchor is the menu's right edge
+    kPopupBottomAlign = 0x0020,  // the anchor is the menu's bottom edge (else its top)
 };
 // Shows menu at the anchor (screen coordinates) and waits, running the message loop, until an
 // entry is chosen (its command) or the menu is dismissed (0: Back, a tap outside, a soft key).

@@ -27,8 +27,8 @@ struct Bar {
 
 // Draws text with its "&" mnemonic marker removed and the marked letter underlined ("&&" is
 // one "&").
-void draw_mnemonic_text(DrawContext& dc, const std::wstring& text, const Rect& rect,
-                        Pixel colour, uint32_t format);
+void draw_mnemonic_text(DrawContext& dc, const std::wstring& text, const Rect& rect, Pixel colour,
+                        uint32_t format);
 // The text as shown: mnemonic markers removed.
 std::wstring strip_mnemonic(const std::wstring& text);
 

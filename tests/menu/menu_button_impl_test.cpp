@@ -21,16 +21,26 @@ using menu_test::pump;
 using menu_test::TestForm;
 
 std::string kind_of(const ControlButtonImpl* impl) {
-    if (impl == nullptr) return "none";
-    if (dynamic_cast<const ControlCheckBoxImplMenuSmartphone*>(impl)) return "CheckBoxMenuSmartphone";
-    if (dynamic_cast<const ControlButtonCloseSmartphone*>(impl)) return "CloseSmartphone";
-    if (dynamic_cast<const ControlButtonImplMenuSmartphone*>(impl)) return "MenuSmartphone";
-    if (dynamic_cast<const ControlButtonImplMenu5PocketOK*>(impl)) return "Menu5PocketOK";
-    if (dynamic_cast<const ControlButtonImplMenu5Pocket*>(impl)) return "Menu5Pocket";
-    if (dynamic_cast<const ControlButtonImplOKPocket*>(impl)) return "OKPocket";
-    if (dynamic_cast<const ControlButtonImplClosePocket*>(impl)) return "ClosePocket";
-    if (dynamic_cast<const ControlButtonImplCaptionPocket*>(impl)) return "CaptionPocket";
-    if (dynamic_cast<const ControlButtonImplCaptionSmartphone*>(impl)) return "CaptionSmartphone";
+    if (impl == nullptr)
+        return "none";
+    if (dynamic_cast<const ControlCheckBoxImplMenuSmartphone*>(impl))
+        return "CheckBoxMenuSmartphone";
+    if (dynamic_cast<const ControlButtonCloseSmartphone*>(impl))
+        return "CloseSmartphone";
+    if (dynamic_cast<const ControlButtonImplMenuSmartphone*>(impl))
+        return "MenuSmartphone";
+    if (dynamic_cast<const ControlButtonImplMenu5PocketOK*>(impl))
+        return "Menu5PocketOK";
+    if (dynamic_cast<const ControlButtonImplMenu5Pocket*>(impl))
+        return "Menu5Pocket";
+    if (dynamic_cast<const ControlButtonImplOKPocket*>(impl))
+        return "OKPocket";
+    if (dynamic_cast<const ControlButtonImplClosePocket*>(impl))
+        return "ClosePocket";
+    if (dynamic_cast<const ControlButtonImplCaptionPocket*>(impl))
+        return "CaptionPocket";
+    if (dynamic_cast<const ControlButtonImplCaptionSmartphone*>(impl))
+        return "CaptionSmartphone";
     return "plain";
 }
 
@@ -42,8 +52,9 @@ std::wstring placement_of(ControlButtonImpl* impl) {
 class ButtonImplTest : public testing::Test {
 protected:
     void SetUp() override {
-        set_form_menu_state_factory(
-            [](Form& f) -> std::unique_ptr<FormMenuState> { return std::make_unique<MenuManager>(&f); });
+        set_form_menu_state_factory([](Form& f) -> std::unique_ptr<FormMenuState> {
+            return std::make_unique<MenuManager>(&f);
+        });
         skin.load_skin(menu_test::skin_path(), {240, 320});
         form = std::make_unique<TestForm>(&skin);
     }
@@ -110,10 +121,11 @@ TEST_F(ButtonImplTest, ButtonTableChoosesTheImplementationAndItsFlags) {
         {L"btnCancel", false, false, true, "plain", L"-", true, true},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(testing::Message() << std::string(row.control, row.control + wcslen(row.control))
-                                        << (row.smartphone ? " smartphone" : " pocket")
-                                        << (row.new_platform ? " new" : " old")
-                                        << (row.wants_focus ? "" : " no-focus"));
+        SCOPED_TRACE(testing::Message()
+                     << std::string(row.control, row.control + wcslen(row.control))
+                     << (row.smartphone ? " smartphone" : " pocket")
+                     << (row.new_platform ? " new" : " old")
+                     << (row.wants_focus ? "" : " no-focus"));
         ControlButtonBase& b = button(row.control);
         b.set_want_focus(row.wants_focus);
         auto impl = choose_button_impl(b, row.smartphone, row.new_platform);
@@ -146,7 +158,8 @@ TEST_F(ButtonImplTest, CheckBoxTableChoosesTheMenuItemOnlyOnASmartphone) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << (row.smartphone ? "smartphone " : "pocket ")
-                                        << (row.wants_focus ? "" : "no-focus ") << (row.control[3] == 'M' ? "menu" : "no-menu"));
+                                        << (row.wants_focus ? "" : "no-focus ")
+                                        << (row.control[3] == 'M' ? "menu" : "no-menu"));
         ControlButtonBase& b = button(row.control, true);
         b.set_want_focus(row.wants_focus);
         auto impl = choose_check_box_impl(b, row.smartphone);
@@ -210,7 +223,8 @@ class RecordingWindow : public platform::WindowHandler {
 public:
     intptr_t handle_message(platform::WindowId w, uint32_t message, uintptr_t wparam,
                             intptr_t lparam) override {
-        if (message >= platform::WM_USER) messages.push_back({message, wparam});
+        if (message >= platform::WM_USER)
+            messages.push_back({message, wparam});
         return platform::default_window_proc(w, message, wparam, lparam);
     }
     std::vector<std::pair<uint32_t, uintptr_t>> messages;
@@ -249,7 +263,8 @@ TEST_F(ButtonImplTest, OkButtonShowsTheTitleBarOkAndItsCommandClicks) {
         ControlButtonBase& b = button(L"btnOk");
         auto impl = choose_button_impl(b, false, new_platform);
         EXPECT_TRUE(platform::shell::has_done_button(window));
-        platform::send_message(window, platform::WM_COMMAND, platform::shell::kDoneButtonCommand, 0);
+        platform::send_message(window, platform::WM_COMMAND, platform::shell::kDoneButtonCommand,
+                               0);
         platform::send_message(window, platform::WM_COMMAND, 2, 0);
         EXPECT_EQ(form->events, (std::vector<std::wstring>{L"click btnOk"}));
         impl.reset();

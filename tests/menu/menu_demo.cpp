@@ -35,8 +35,8 @@ public:
         if (scenario == "items") {
             start_ = std::make_unique<MenuMainButton>(this, L"start", L"Start", 1, kPlacementOk);
             start_->set_image_index(4);
-            options_ = std::make_unique<MenuMainSubMenu>(this, L"options", L"Options", 2,
-                                                         kPlacementMenu);
+            options_ =
+                std::make_unique<MenuMainSubMenu>(this, L"options", L"Options", 2, kPlacementMenu);
             tap_ = std::make_unique<MenuMainButton>(this, L"tap", L"&Tap", 3, L"");
             tap_->set_image_index(16);
             about_ = std::make_unique<MenuMainButton>(this, L"about", L"About", 4, L"");
@@ -60,7 +60,8 @@ public:
 
     void on_command(const std::wstring& command) override {
         say(L"command " + command);
-        if (command == L"exit") close();
+        if (command == L"exit")
+            close();
         if (command == L"about") {
             DemoForm owned(skin_, this, "buttons");
             owned.do_modal();
@@ -69,7 +70,8 @@ public:
     }
     void on_click(Control* sender, const ClickInfo&) override {
         say(L"click " + sender->get_id());
-        if (sender->get_id() == L"btnOk" || sender->get_id() == L"btnCancel") close();
+        if (sender->get_id() == L"btnOk" || sender->get_id() == L"btnCancel")
+            close();
     }
     void on_menu_init(MenuItemInfo& info) override {
         if (info.id == L"skins") {
@@ -77,7 +79,8 @@ public:
             info.children.add(MenuItemInfo(L"red", L"Red"));
             return;
         }
-        if (info.id != L"options") return;
+        if (info.id != L"options")
+            return;
         info.children.add(MenuItemInfo(L"alpha", L"Alpha"));
         info.children[0].checked = true;
         info.children.add(MenuItemInfo(L"beta", L"Beta"));

@@ -50,7 +50,8 @@ protected:
             return std::make_unique<MenuManager>(&f);
         });
         set_menu_manager_factory([kind](FormImpl& w) -> std::unique_ptr<MenuManagerImpl> {
-            if (kind == Kind::Smartphone) return std::make_unique<MenuManagerImplSmartphone>(w);
+            if (kind == Kind::Smartphone)
+                return std::make_unique<MenuManagerImplSmartphone>(w);
             return std::make_unique<MenuManagerImplPocket>(w, kind == Kind::PocketSoftKeys);
         });
         if (!skin_loaded) {
@@ -63,8 +64,8 @@ protected:
     MenuMainButton& item(TestForm& form, const std::wstring& name, int32_t order,
                          const std::wstring& placement, bool submenu = false) {
         if (submenu) {
-            items.push_back(std::make_unique<MenuMainSubMenu>(&form, name, L"Text " + name, order,
-                                                              placement));
+            items.push_back(
+                std::make_unique<MenuMainSubMenu>(&form, name, L"Text " + name, order, placement));
         } else {
             items.push_back(
                 std::make_unique<MenuMainButton>(&form, name, L"Text " + name, order, placement));
@@ -239,7 +240,8 @@ TEST_F(ManagerTest, PocketPoolDeathTest) {
     testing::FLAGS_gtest_death_test_style = "threadsafe";
     EXPECT_EXIT(
         {
-            for (int i = 0; i < 6; ++i) update(make_form(Kind::PocketSoftKeys));
+            for (int i = 0; i < 6; ++i)
+                update(make_form(Kind::PocketSoftKeys));
         },
         testing::ExitedWithCode(os::kFatalExitStatus), "Add more tolbar ids to the resource file");
 }
@@ -258,7 +260,8 @@ TEST_F(ManagerTest, ToolbarButtonsTakeImagesLabelsAndCommandNumbersFrom100) {
     EXPECT_EQ(shell::get_button(bar, 0)->image, pocket.get_first_image() + 4);
     EXPECT_EQ(shell::get_button(bar, 1)->text, L"Tap");
     EXPECT_EQ(shell::get_button(bar, 2)->image, shell::kImageNone);
-    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(shell::get_button(bar, i)->command, 100 + i);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(shell::get_button(bar, i)->command, 100 + i);
     EXPECT_EQ(pocket.get_toolbar_count(), 103u);
 
     struct Case {

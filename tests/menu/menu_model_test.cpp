@@ -18,7 +18,8 @@ public:
     virtual ~RecordingListener() = default;
     void on_command(const std::wstring& command) override { commands.push_back(command); }
     void on_menu_init(MenuItemInfo& info) override {
-        for (const auto& e : submenu_entries) info.children.add(e);
+        for (const auto& e : submenu_entries)
+            info.children.add(e);
     }
     std::vector<std::wstring> commands;
     std::vector<MenuItemInfo> submenu_entries;
@@ -54,11 +55,14 @@ std::wstring translate_marked(const std::wstring& key, const std::wstring& def) 
 
 std::vector<std::wstring> child_ids(const MenuItemInfo& info) {
     std::vector<std::wstring> ids;
-    for (const auto& c : info.children) ids.push_back(c.id);
+    for (const auto& c : info.children)
+        ids.push_back(c.id);
     return ids;
 }
 
-MenuItemInfo entry(const std::wstring& id) { return MenuItemInfo(id, L"text of " + id); }
+MenuItemInfo entry(const std::wstring& id) {
+    return MenuItemInfo(id, L"text of " + id);
+}
 
 struct Fixture {
     MenuManager manager{nullptr};
@@ -141,11 +145,11 @@ TEST(RightSoftKey, GroupsPlainThenMergedThenTabEntries) {
     FakeItem kept(L"kept", L"somewhere", 4, true);
     kept.listener.submenu_entries = {entry(L"k1"), entry(L"k2")};
     FakeItem ok(L"ok", kPlacementOk, 0);
-    for (FakeItem* i : {&tab, &merged, &plain, &kept, &ok}) f.add(*i);
+    for (FakeItem* i : {&tab, &merged, &plain, &kept, &ok})
+        f.add(*i);
 
     const MenuItemInfo key = f.manager.right_soft_key(L"#FakeId#", translate_marked);
-    EXPECT_EQ(child_ids(key),
-              (std::vector<std::wstring>{L"plain", L"kept", L"m1", L"t1", L"t2"}));
+    EXPECT_EQ(child_ids(key), (std::vector<std::wstring>{L"plain", L"kept", L"m1", L"t1", L"t2"}));
     // The kept submenu stays one entry with its own children.
     EXPECT_EQ(child_ids(key.children[1]), (std::vector<std::wstring>{L"k1", L"k2"}));
     // Tab entries are set off by separators on both sides.
@@ -165,7 +169,8 @@ TEST(RightSoftKey, MergedSubmenuAloneShowsItsEntriesDirectly) {
     EXPECT_EQ(key.text, L"text of sub");
     EXPECT_EQ(child_ids(key), (std::vector<std::wstring>{L"x", L"y", L"z"}));
     // Entries the submenu's listener made without a listener are handed its listener.
-    for (const auto& c : key.children) EXPECT_EQ(c.listener, &sub.listener);
+    for (const auto& c : key.children)
+        EXPECT_EQ(c.listener, &sub.listener);
 }
 
 TEST(RightSoftKey, SeveralPlainItemsAreTitledMenu) {

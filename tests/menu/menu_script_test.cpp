@@ -32,7 +32,8 @@ struct DemoRun {
 
 // Writes the script (screenshot paths are relative names: "screenshot NAME" saves NAME.bmp in
 // the run's folder), runs the demo and collects what it printed.
-DemoRun run_demo(const std::string& device, const std::string& scenario, const std::string& script) {
+DemoRun run_demo(const std::string& device, const std::string& scenario,
+                 const std::string& script) {
     const auto* info = testing::UnitTest::GetInstance()->current_test_info();
     DemoRun run;
     run.dir = fs::path(METRONOME_TEST_TMP) / "menu_script" /
@@ -50,15 +51,17 @@ DemoRun run_demo(const std::string& device, const std::string& scenario, const s
     file.close();
     const std::string command = "env METRONOME_BACKEND=headless METRONOME_DEVICE=" + device +
                                 " METRONOME_REGISTRY_DIR='" + (run.dir / "registry").string() +
-                                "' METRONOME_SCRIPT='" + (run.dir / "script.txt").string() +
-                                "' '" + METRONOME_BIN_DIR + "/../tests/menu_demo' " + scenario +
-                                " 2>'" + (run.dir / "stderr.txt").string() + "'";
+                                "' METRONOME_SCRIPT='" + (run.dir / "script.txt").string() + "' '" +
+                                METRONOME_BIN_DIR + "/../tests/menu_demo' " + scenario + " 2>'" +
+                                (run.dir / "stderr.txt").string() + "'";
     FILE* out = popen(command.c_str(), "r");
-    if (out == nullptr) return run;
+    if (out == nullptr)
+        return run;
     char buffer[512];
     while (std::fgets(buffer, sizeof buffer, out) != nullptr) {
         std::string line(buffer);
-        if (!line.empty() && line.back() == '\n') line.pop_back();
+        if (!line.empty() && line.back() == '\n')
+            line.pop_back();
         run.lines.push_back(line);
     }
     run.status = pclose(out);
@@ -84,13 +87,16 @@ int dark_pixels(const platform::Bitmap& shot, const platform::Rect& r) {
     for (int32_t y = std::max(0, r.top); y < std::min(shot.height(), r.bottom); ++y) {
         for (int32_t x = std::max(0, r.left); x < std::min(shot.width(), r.right); ++x) {
             const platform::Pixel p = shot.at(x, y);
-            n += platform::red_of(p) < 60 && platform::green_of(p) < 60 && platform::blue_of(p) < 60;
+            n +=
+                platform::red_of(p) < 60 && platform::green_of(p) < 60 && platform::blue_of(p) < 60;
         }
     }
     return n;
 }
 
-int area(const platform::Rect& r) { return r.width() * r.height(); }
+int area(const platform::Rect& r) {
+    return r.width() * r.height();
+}
 
 using Lines = std::vector<std::string>;
 
@@ -116,8 +122,8 @@ key Enter
     ASSERT_EQ(run.status, 0);
     // Start acts at once; Down x4 from Tap passes the Skins submenu to Alpha; Up x2 wraps over
     // greyed Gamma to Beta.
-    EXPECT_EQ(run.lines, (Lines{"command start", "command alpha", "command beta",
-                                "main form closed"}));
+    EXPECT_EQ(run.lines,
+              (Lines{"command start", "command alpha", "command beta", "main form closed"}));
 
     const auto idle = run.shot("idle");
     const platform::Rect left_key{0, 293, 120, 320}, right_key{120, 293, 240, 320};
@@ -188,8 +194,8 @@ key Down
 key Enter
 )");
     ASSERT_EQ(run.status, 0);
-    EXPECT_EQ(run.lines, (Lines{"command about", "click btnCancel", "owned form closed",
-                                "main form closed"}));
+    EXPECT_EQ(run.lines,
+              (Lines{"command about", "click btnCancel", "owned form closed", "main form closed"}));
     const platform::Point middle{120, 150};
     EXPECT_NE(run.shot("pressed").at(middle.x, middle.y), kHomeColour);
     EXPECT_EQ(run.shot("released").at(middle.x, middle.y), kHomeColour);
@@ -236,7 +242,8 @@ tap 90 259
     // The red dot of image 4 stands before "Start".
     int red = 0;
     for (int32_t y = 294; y < 320; ++y) {
-        for (int32_t x = 0; x < 24; ++x) red += idle.at(x, y) == 0xE01010;
+        for (int32_t x = 0; x < 24; ++x)
+            red += idle.at(x, y) == 0xE01010;
     }
     EXPECT_GT(red, 10);
     const platform::Rect popup_area{60, 230, 130, 290};

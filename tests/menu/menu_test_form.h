@@ -32,12 +32,15 @@ public:
     TestForm(skinner::Properties* skin, skinner::Form* owner = nullptr)
         : Form(owner, skin, L"MenuTest"), main_menu(this, L"MenuMain", skinner::FromForm) {}
 
-    void on_command(const std::wstring& command) override { events.push_back(L"command " + command); }
+    void on_command(const std::wstring& command) override {
+        events.push_back(L"command " + command);
+    }
     void on_click(skinner::Control* sender, const skinner::ClickInfo&) override {
         events.push_back(L"click " + sender->get_id());
     }
     void on_menu_init(skinner::MenuItemInfo& info) override {
-        for (const auto& e : submenu) info.children.add(e);
+        for (const auto& e : submenu)
+            info.children.add(e);
     }
 
     skinner::ControlMenuMain main_menu;

@@ -23,8 +23,7 @@ std::vector<Output> everything() {
     out.push_back({"Bitmap", 115, "toolbar_115.bmp", make_resources::toolbar_strip(16)});
     out.push_back({"Bitmap", 125, "toolbar_125.bmp", make_resources::toolbar_strip(32)});
     for (int32_t size : {64, 44, 32, 22, 16}) {
-        out.push_back({"Icon", static_cast<uint32_t>(size),
-                       "icon_" + std::to_string(size) + ".bmp",
+        out.push_back({"Icon", static_cast<uint32_t>(size), "icon_" + std::to_string(size) + ".bmp",
                        make_resources::application_icon(size)});
     }
     return out;
@@ -45,13 +44,13 @@ int main(int argc, char** argv) {
         const std::vector<uint8_t> bytes = platform::encode_bmp24(images[i].bitmap);
         src += "const uint8_t kImage" + std::to_string(i) + "[] = {";
         for (size_t b = 0; b < bytes.size(); ++b) {
-            if (b % 24 == 0) src += "\n   ";
+            if (b % 24 == 0)
+                src += "\n   ";
             src += " " + std::to_string(bytes[b]) + ",";
         }
         src += "\n};\n";
-        if (argc == 3 &&
-            !platform::save_bmp24(std::string(argv[2]) + "/" + images[i].file_name,
-                                  images[i].bitmap)) {
+        if (argc == 3 && !platform::save_bmp24(std::string(argv[2]) + "/" + images[i].file_name,
+                                               images[i].bitmap)) {
             std::fprintf(stderr, "make_resources: cannot write %s\n", images[i].file_name.c_str());
             return 1;
         }
@@ -62,8 +61,10 @@ int main(int argc, char** argv) {
         src += "    {ImageKind::" + images[i].kind + ", " + std::to_string(images[i].id) + ", " +
                name + ", sizeof " + name + "},\n";
     }
-    src += "};\n\n}  // namespace\n\nstd::span<const EmbeddedImage> embedded_images() { return kAll; }\n"
-           "\n}  // namespace resources\n";
+    src +=
+        "};\n\n}  // namespace\n\nstd::span<const EmbeddedImage> embedded_images() { return kAll; "
+        "}\n"
+        "\n}  // namespace resources\n";
     std::ofstream file(argv[1], std::ios::binary | std::ios::trunc);
     file << src;
     file.close();

@@ -101,7 +101,8 @@ void scissors(Raster& r) {
 void page(Raster& r, double x0, double y0, double x1, double y1) {
     r.rect(x0, y0, x1, y1, kWhite);
     r.frame(x0, y0, x1, y1, 0.9, kBlack);
-    for (double y = y0 + 2.5; y < y1 - 1.5; y += 2) r.rect(x0 + 1.8, y, x1 - 1.8, y + 0.7, kGrey);
+    for (double y = y0 + 2.5; y < y1 - 1.5; y += 2)
+        r.rect(x0 + 1.8, y, x1 - 1.8, y + 0.7, kGrey);
 }
 
 void two_pages(Raster& r) {
@@ -117,11 +118,21 @@ void clipboard(Raster& r) {
 
 void block_arrow(Raster& r, bool up) {
     auto y = [up](double v) { return up ? v : 16 - v; };
-    r.polygon({{8, y(1.5)}, {14, y(8)}, {10.5, y(8)}, {10.5, y(14.5)}, {5.5, y(14.5)},
-               {5.5, y(8)}, {2, y(8)}},
+    r.polygon({{8, y(1.5)},
+               {14, y(8)},
+               {10.5, y(8)},
+               {10.5, y(14.5)},
+               {5.5, y(14.5)},
+               {5.5, y(8)},
+               {2, y(8)}},
               kDarkBlue);
-    r.polygon({{8, y(3)}, {12.2, y(7.3)}, {9.7, y(7.3)}, {9.7, y(13.7)}, {6.3, y(13.7)},
-               {6.3, y(7.3)}, {3.8, y(7.3)}},
+    r.polygon({{8, y(3)},
+               {12.2, y(7.3)},
+               {9.7, y(7.3)},
+               {9.7, y(13.7)},
+               {6.3, y(13.7)},
+               {6.3, y(7.3)},
+               {3.8, y(7.3)}},
               kBlue);
 }
 
@@ -135,23 +146,56 @@ void red_cross(Raster& r) {
 platform::Bitmap toolbar_picture(int32_t index, int32_t size) {
     Raster r(size, kToolbarBackground);
     switch (index) {
-        case 0: digit_one(r); break;
-        case 1: return_arrow(r); break;
-        case 2: chevron_down(r); break;
-        case 3: circular_arrows(r); break;
-        case 4: red_dot(r); break;
-        case 5: eraser(r); break;
-        case 6: box_row(r, false); break;
-        case 7: box_row(r, true); break;
-        case 8: folder(r, true, kYellow, kDarkYellow); break;
-        case 9: folder(r, false, 0xB8B8B8, kDarkGrey); break;
-        case 10: scissors(r); break;
-        case 11: two_pages(r); break;
-        case 12: clipboard(r); break;
-        case 13: block_arrow(r, true); break;
-        case 14: block_arrow(r, false); break;
-        case 15: red_cross(r); break;
-        default: break;
+        case 0:
+            digit_one(r);
+            break;
+        case 1:
+            return_arrow(r);
+            break;
+        case 2:
+            chevron_down(r);
+            break;
+        case 3:
+            circular_arrows(r);
+            break;
+        case 4:
+            red_dot(r);
+            break;
+        case 5:
+            eraser(r);
+            break;
+        case 6:
+            box_row(r, false);
+            break;
+        case 7:
+            box_row(r, true);
+            break;
+        case 8:
+            folder(r, true, kYellow, kDarkYellow);
+            break;
+        case 9:
+            folder(r, false, 0xB8B8B8, kDarkGrey);
+            break;
+        case 10:
+            scissors(r);
+            break;
+        case 11:
+            two_pages(r);
+            break;
+        case 12:
+            clipboard(r);
+            break;
+        case 13:
+            block_arrow(r, true);
+            break;
+        case 14:
+            block_arrow(r, false);
+            break;
+        case 15:
+            red_cross(r);
+            break;
+        default:
+            break;
     }
     return r.resolve();
 }
@@ -161,7 +205,8 @@ platform::Bitmap toolbar_strip(int32_t size) {
     for (int32_t i = 0; i < kToolbarPictureCount; ++i) {
         const platform::Bitmap one = toolbar_picture(i, size);
         for (int32_t y = 0; y < size; ++y) {
-            for (int32_t x = 0; x < size; ++x) strip.set(i * size + x, y, one.at(x, y));
+            for (int32_t x = 0; x < size; ++x)
+                strip.set(i * size + x, y, one.at(x, y));
         }
     }
     return strip;

@@ -67,9 +67,11 @@ void Raster::arc(double cx, double cy, double r0, double r1, double a0, double a
     fill(
         [=](Vec p) {
             const double d = std::hypot(p.x - cx, p.y - cy);
-            if (d < r0 || d > r1) return false;
+            if (d < r0 || d > r1)
+                return false;
             double a = std::atan2(cy - p.y, p.x - cx) * 180.0 / std::numbers::pi;
-            if (a < 0) a += 360.0;
+            if (a < 0)
+                a += 360.0;
             double from = std::fmod(a0 + 720.0, 360.0);
             double span = a1 - a0;
             double rel = std::fmod(a - from + 720.0, 360.0);
