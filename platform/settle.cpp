@@ -76,8 +76,10 @@ uint64_t next_timer_due_ms() {
 void advance_and_settle(uint64_t ms, uint64_t max_step_ms) {
     if (max_step_ms == 0)
         max_step_ms = 1;
-    uint64_t end = clock_now_ms() + ms;
     settle();
+    // Real time cannot be moved; settling once is all there is to do.
+    if (!clock_is_virtual()) return;
+    uint64_t end = clock_now_ms() + ms;
     for (uint64_t now = clock_now_ms(); now < end; now = clock_now_ms()) {
         uint64_t next = std::min(end, now + max_step_ms);
         uint64_t due = next_timer_due_ms();

@@ -24,7 +24,8 @@ bool is_settled();
 uint64_t next_timer_due_ms();
 
 // Moves the virtual clock forward by ms, stopping at every timer due time and at least every
-// max_step_ms, settling after each step. Timers thus fire at their exact virtual times.
+// max_step_ms, settling after each step. Timers thus fire at their exact virtual times. On the
+// real clock it only settles.
 void advance_and_settle(uint64_t ms, uint64_t max_step_ms = 10);
 
 // Makes every settle() return at once from now on (the program is ending).
