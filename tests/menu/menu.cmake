@@ -19,3 +19,6 @@ add_dependencies(menu_button_impl_test skin_test_data_menu_menu_test_skin)
 metronome_test(menu_manager_impl_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/menu_manager_impl_test.cpp
   DEPS menu)
 add_dependencies(menu_manager_impl_test skin_test_data_menu_menu_test_skin)
+
+metronome_test(menu_shell_popup_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/shell_popup_test.cpp
+  DEPS platform)
