@@ -364,13 +364,34 @@ TEST_F(FormTest, RemovingAMainMenuThatIsNotTheFormsIsFatal) {
 
 TEST_F(FormTest, ReloadRebuildsTheSkinsControlsAndKeepsTheCodeMadeOnes) {
     UiTestForm form(&skin);
-    skinner::Control* old_one = form.find_control(L"btnOne");
     form.check()->set_checked(true);
     form.reload();
     EXPECT_NE(form.find_control(L"btnOne"), nullptr);
     EXPECT_EQ(form.find_control(L"chk"), form.check());
     EXPECT_EQ(form.check()->get_text(), L"On");  // still checked, so its text is the checked one
-    (void)old_one;
+    EXPECT_EQ(pixel(form, {84, 14}), kRound);
+}
+
+TEST_F(FormTest, ALanguageOrSkinChangeReloadsEveryFormOfThatSkin) {
+    UiTestForm form(&skin);
+    skinner::Properties other;
+    other.load_skin_and_language(test_skin_path(), L"", platform::screen_size());
+    UiTestForm bystander(&other);
+    auto text_of = [](UiTestForm& f) {
+        return dynamic_cast<skinner::ControlButtonBase*>(f.find_control(L"btnOne"))->get_text();
+    };
+    for (UiTestForm* f : {&form, &bystander}) {
+        dynamic_cast<skinner::ControlButtonBase*>(f->find_control(L"btnOne"))->set_text(L"changed");
+        f->check()->set_text(L"changed");
+    }
+    std::vector<std::wstring> journal;
+    TestControl probe(&form, L"probe", &journal);
+    skin.load_skin(test_skin_path(), platform::screen_size());
+    EXPECT_EQ(text_of(form), L"One");  // made anew from the skin
+    EXPECT_EQ(form.check()->get_text(), L"Off");  // read again
+    EXPECT_EQ(form.find_control(L"probe"), &probe);  // code-made controls stay
+    EXPECT_EQ(text_of(bystander), L"changed");  // another facade: untouched
+    EXPECT_EQ(bystander.check()->get_text(), L"changed");
     EXPECT_EQ(pixel(form, {84, 14}), kRound);
 }
 
