@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <stdexcept>
 
 #include "platform/virtual_keys.h"
 #include "runtime/device_queries.h"
@@ -377,11 +378,14 @@ TEST_F(FormTest, ALanguageOrSkinChangeReloadsEveryFormOfThatSkin) {
     skinner::Properties other;
     other.load_skin_and_language(test_skin_path(), L"", platform::screen_size());
     UiTestForm bystander(&other);
-    auto text_of = [](UiTestForm& f) {
-        return dynamic_cast<skinner::ControlButtonBase*>(f.find_control(L"btnOne"))->get_text();
+    auto button_of = [](UiTestForm& f) -> skinner::ControlButtonBase& {
+        auto* b = dynamic_cast<skinner::ControlButtonBase*>(f.find_control(L"btnOne"));
+        if (b == nullptr) throw std::runtime_error("btnOne is missing");
+        return *b;
     };
+    auto text_of = [&](UiTestForm& f) { return button_of(f).get_text(); };
     for (UiTestForm* f : {&form, &bystander}) {
-        dynamic_cast<skinner::ControlButtonBase*>(f->find_control(L"btnOne"))->set_text(L"changed");
+        button_of(*f).set_text(L"changed");
         f->check()->set_text(L"changed");
     }
     std::vector<std::wstring> journal;
