@@ -7,11 +7,15 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh test
 jobs="$(nproc)"
 
-suite() {  # suite DIR SANITIZERS [TARGET] [CTEST ARGS...]
+suite() {  # suite DIR SANITIZERS TARGET [CTEST ARGS...]
   local dir=$1 san=$2 target=$3; shift 3
   echo "=== $dir (${san:-no sanitizer}) ==="
+  # The sanitizer builds skip the benchmarks and keep optimisation and debug info light: the
+  # whole run has to fit a small CI machine.
+  local flags=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DMETRONOME_BENCH=ON)
+  [ -n "$san" ] && flags=("-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1" -DMETRONOME_BENCH=OFF)
   cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMETRONOME_WERROR=ON \
-        "-DMETRONOME_SANITIZE=$san" >/dev/null
+        "-DMETRONOME_SANITIZE=$san" "${flags[@]}" >/dev/null
   cmake --build "$dir" -j"$jobs" ${target:+--target "$target"}
   (cd "$dir" && ctest --output-on-failure -j"$jobs" --timeout 600 "$@")
 }
