@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/messages.h"
+#include "platform/trace.h"
 
 namespace platform {
 
@@ -37,6 +38,8 @@ bool WaveQueue::write(WaveHeader& header) {
     }
     header.flags = (header.flags | WaveHeader::in_queue) & ~WaveHeader::done;
     queue_.push_back(&header);
+    if (header.buffer_length > 0)
+        trace_once(TracePoint::Sample);
     return true;
 }
 
