@@ -27,7 +27,10 @@ protected:
         const fs::path script = dir / "desktop.sh";
         {
             std::ofstream s(script);
-            s << "export METRONOME_BACKEND=sdl METRONOME_AUDIO=null METRONOME_ZOOM=1\n"
+            // The desktop libraries (SDL, X, D-Bus) keep allocations past exit; leaks of our own
+            // code are checked by the headless runs of the program.
+            s << "export ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\"\n"
+              << "export METRONOME_BACKEND=sdl METRONOME_AUDIO=null METRONOME_ZOOM=1\n"
               << "export METRONOME_REGISTRY_DIR=" << shell_quote((dir / "registry").string())
               << " XDG_RUNTIME_DIR=" << shell_quote(runtime_dir.string())
               << " METRONOME_WINDOWS_DIR=" << shell_quote((dir / "windows").string()) << "\n"
