@@ -26,6 +26,8 @@ std::atomic<bool> g_written[static_cast<int>(TracePoint::Count)];
 
 const char* name_of(TracePoint point) {
     switch (point) {
+        case TracePoint::Paint:
+            return "paint";
         case TracePoint::Frame:
             return "frame";
         case TracePoint::Sample:
@@ -40,6 +42,8 @@ const char* name_of(TracePoint point) {
 std::atomic<bool> g_enabled{g_fd >= 0};
 
 void write(TracePoint point) {
+    if (point == TracePoint::Frame && !g_written[static_cast<int>(TracePoint::Paint)].load())
+        return;
     if (g_written[static_cast<int>(point)].exchange(true))
         return;
     timespec now{};

@@ -4,15 +4,16 @@
 // first time it is reached: "<name> <CLOCK_MONOTONIC nanoseconds>\n". Without the variable the
 // points cost one relaxed atomic load.
 //
-// Names in use: "frame" (the first device screen shown on the desktop), "sample" (the first
-// frames handed to the sound device).
+// Names in use: "paint" (the end of the first paint of any window), "frame" (the first device
+// screen shown on the desktop after that paint, so a blank screen at start-up does not count),
+// "sample" (the first frames handed to the sound device).
 //
 // Threads: any; each name is written at most once per process.
 #include <atomic>
 
 namespace platform {
 
-enum class TracePoint { Frame, Sample, Count };
+enum class TracePoint { Paint, Frame, Sample, Count };
 
 namespace trace_detail {
 extern std::atomic<bool> g_enabled;
