@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -17,12 +18,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kRoot = fs::path(METRONOME_TEST_TMP) / "app_skin_finder";
+// The paths are read from the environment on first use, so they are fixed for the whole run;
+// each run (the test runner starts one per test, in parallel) gets a folder of its own.
+fs::path run_root() {
+    std::string name = ::testing::GTEST_FLAG(filter);
+    for (char& c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    }
+    return fs::path(METRONOME_TEST_TMP) / "app_skin_finder" / name;
+}
+fs::path kRoot;  // set once the test flags are parsed
 
-// The paths are read from the environment on first use, so they are fixed for the whole run.
 class Places : public ::testing::Environment {
 public:
     void SetUp() override {
+        kRoot = run_root();
         fs::remove_all(kRoot);
         fs::create_directories(kRoot / "windows");
         fs::create_directories(kRoot / "registry");
