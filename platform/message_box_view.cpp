@@ -4,6 +4,7 @@
 #include <atomic>
 #include <vector>
 
+#include "platform/device.h"
 #include "platform/draw_context.h"
 #include "platform/message_box.h"
 #include "platform/messages.h"
@@ -40,7 +41,7 @@ std::vector<std::wstring> wrap(const std::wstring& text, int32_t width) {
             size_t space = para.find(L' ', i);
             std::wstring word = para.substr(i, space == std::wstring::npos ? space : space - i);
             std::wstring candidate = line.empty() ? word : line + L" " + word;
-            if (!line.empty() && measure_text(nullptr, candidate).cx > width) {
+            if (!line.empty() && measure_text(&shell_font(), candidate).cx > width) {
                 lines.push_back(line);
                 line = word;
             } else {
@@ -63,7 +64,7 @@ public:
     MessageBoxLayer(std::wstring caption, const std::wstring& text) : caption_(std::move(caption)) {
         Size screen = screen_size();
         int32_t width = std::max<int32_t>(screen.cx - 2 * kMargin, 40);
-        line_height_ = default_font().line_height();
+        line_height_ = shell_font().line_height();
         lines_ = wrap(text, width - 2 * kMargin);
         int32_t height = line_height_ + 4 + kMargin +
                          static_cast<int32_t>(lines_.size()) * line_height_ + kMargin +
@@ -72,7 +73,7 @@ public:
         int32_t left = (screen.cx - width) / 2;
         int32_t top = std::max<int32_t>((screen.cy - height) / 2, 0);
         bounds_ = {left, top, left + width, top + height};
-        int32_t bw = std::min(kButtonWidth, width - 2 * kMargin);
+        int32_t bw = std::min(kButtonWidth * device_profile().dpi / 96, width - 2 * kMargin);
         int32_t bh = line_height_ + 6;
         button_ = {(width - bw) / 2, height - kMargin - bh, (width + bw) / 2, height - kMargin};
     }
@@ -88,19 +89,20 @@ public:
         dc.fill_rect({1, 1, all.right - 1, all.bottom - 1}, kBody);
         Rect caption{1, 1, all.right - 1, 1 + line_height_ + 4};
         dc.fill_rect(caption, kCaption);
-        draw_text(dc, nullptr, caption_,
+        draw_text(dc, &shell_font(), caption_,
                   {caption.left + 4, caption.top, caption.right - 4, caption.bottom}, kCaptionText,
                   kTextSingleLine | kTextVCenter | kTextLeft);
         int32_t y = caption.bottom + kMargin;
         for (const std::wstring& line : lines_) {
-            draw_text(dc, nullptr, line, {kMargin, y, all.right - kMargin, y + line_height_}, kText,
-                      kTextSingleLine | kTextLeft);
+            draw_text(dc, &shell_font(), line, {kMargin, y, all.right - kMargin, y + line_height_},
+                      kText, kTextSingleLine | kTextLeft);
             y += line_height_;
         }
         dc.fill_rect(button_, kFrame);
         dc.fill_rect({button_.left + 1, button_.top + 1, button_.right - 1, button_.bottom - 1},
                      kButton);
-        draw_text(dc, nullptr, L"OK", button_, kText, kTextSingleLine | kTextVCenter | kTextCenter);
+        draw_text(dc, &shell_font(), L"OK", button_, kText,
+                  kTextSingleLine | kTextVCenter | kTextCenter);
     }
 
     // Modal: every key and tap is the box's.

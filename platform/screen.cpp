@@ -1,6 +1,8 @@
 #include "platform/screen.h"
 
 #include <algorithm>
+#include <map>
+#include <memory>
 #include <utility>
 
 #include "platform/device.h"
@@ -65,6 +67,20 @@ void title_changed() {
 }
 
 }  // namespace detail
+
+const Font& shell_font() {
+    static std::mutex mutex;
+    static std::map<int32_t, std::unique_ptr<Font>> fonts;
+    int32_t dpi = device_profile().dpi;
+    std::lock_guard lock(mutex);
+    auto& font = fonts[dpi];
+    if (!font) {
+        FontSpec spec;
+        spec.height = -(13 * dpi + 48) / 96;
+        font = create_font(spec);
+    }
+    return font ? *font : default_font();
+}
 
 Size screen_size() {
     return device_profile().screen;
@@ -137,7 +153,7 @@ Rect compose_screen(const std::function<void(const Bitmap& screen, const Rect& c
     if (!title_bar.intersected(dirty).is_empty()) {
         dc.fill_rect(title_bar, kTitleBarColour);
         Rect text_rect{title_bar.left + 4, title_bar.top, title_bar.right - 4, title_bar.bottom};
-        draw_text(dc, nullptr, title, text_rect, kTitleTextColour,
+        draw_text(dc, &shell_font(), title, text_rect, kTitleTextColour,
                   kTextSingleLine | kTextVCenter | kTextLeft);
     }
     dc.fill_rect(bottom_band_rect(), kBottomBandColour);

@@ -16,6 +16,8 @@
 
 namespace platform {
 
+class Font;
+
 // Colours of the parts the layer draws itself.
 inline constexpr Pixel kDesktopColour = 0x000000;  // where no window is
 inline constexpr Pixel kTitleBarColour = 0x0A246A;
@@ -28,6 +30,10 @@ Size screen_size();
 int32_t screen_bar_height();
 Rect title_bar_rect();
 Rect bottom_band_rect();
+
+// The font of the title bar and the message boxes: Tahoma of 13 pixels at 96 dpi, scaled with
+// the profile's dpi.
+const Font& shell_font();
 
 // Marks a part of the screen (screen coordinates) as changed.
 void invalidate_screen(const Rect& rect);

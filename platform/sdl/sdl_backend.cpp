@@ -17,6 +17,7 @@
 #include "platform/messages.h"
 #include "platform/screen.h"
 #include "platform/text_encoding.h"
+#include "platform/trace.h"
 #include "platform/virtual_keys.h"
 #include "platform/window.h"
 
@@ -352,6 +353,7 @@ private:
         SDL_RenderClear(renderer_);
         SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
         SDL_RenderPresent(renderer_);
+        trace_once(TracePoint::Frame);
     }
 
     ThreadId main_ = 0;
