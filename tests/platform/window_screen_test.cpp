@@ -2,6 +2,7 @@
 
 #include <future>
 
+#include "platform/gesture.h"
 #include "platform/input.h"
 #include "platform/message_box.h"
 #include "platform/message_box_view.h"
@@ -169,6 +170,56 @@ TEST_F(ScreenTest, stylus_goes_to_the_window_under_it_in_client_coordinates) {
     inject_stylus(StylusAction::Up, {150, 150});
     destroy(b);
     destroy(a);
+}
+
+TEST_F(ScreenTest, a_press_held_long_enough_is_a_hold_and_a_release_or_move_ends_it) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<StylusAction, Point>> after_down;
+        uint64_t wait_ms;
+        bool hold;
+        uint32_t then_seen;  // the message the window still gets afterwards
+    };
+    const Case cases[] = {
+        {"held", {}, kHoldMs, true, 0},
+        {"released", {{StylusAction::Up, {20, 50}}}, kHoldMs, false, WM_LBUTTONUP},
+        {"slid away", {{StylusAction::Move, {40, 50}}}, kHoldMs, false, WM_MOUSEMOVE},
+        {"wobbled, then held", {{StylusAction::Move, {23, 52}}}, kHoldMs, true, 0},
+        {"not yet", {}, kHoldMs - 1, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::Recorder r;
+        std::vector<bool> answers;
+        r.on_message = [&](WindowId w, uint32_t msg, uintptr_t, intptr_t lp, intptr_t& answer) {
+            if (msg != WM_LBUTTONDOWN)
+                return false;
+            answers.push_back(recognize_hold_gesture(w, {lparam_low(lp), lparam_high(lp)}));
+            answer = 0;
+            return true;
+        };
+        WindowId w = create(r, test::window_desc(L"G", {0, 27, 240, 293}));
+        r.clear();
+        inject_stylus(StylusAction::Down, {20, 77});
+        for (auto [action, p] : c.after_down)
+            inject_stylus(action, {p.x, p.y + 27});
+        advance_and_settle(c.wait_ms);
+        bool finished = !answers.empty();
+        if (!finished) {
+            inject_stylus(StylusAction::Up, {20, 77});  // ends the wait for the hold
+            settle();
+        }
+        ASSERT_EQ(answers.size(), 1u);
+        EXPECT_EQ(answers[0], c.hold);
+        EXPECT_EQ(finished, c.hold || c.then_seen != 0);
+        if (c.then_seen) {
+            EXPECT_EQ(r.only(c.then_seen).size(), 1u);
+        }
+        if (!finished) {
+            EXPECT_EQ(r.only(WM_LBUTTONUP).size(), 1u);
+        }
+        destroy(w);
+    }
 }
 
 TEST_F(ScreenTest, keys_go_to_the_focus_window) {
