@@ -1,0 +1,7 @@
+# Packaging checks on the finished build: an install into a scratch prefix, run from there, and
+# the Debian package (installed and removed again only when the test runs as root).
+foreach(_mode tree deb)
+  add_test(NAME install_${_mode}
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/install_test.sh ${_mode} ${PROJECT_BINARY_DIR})
+  set_tests_properties(install_${_mode} PROPERTIES LABELS nosan TIMEOUT 300)
+endforeach()

@@ -1,0 +1,198 @@
+#!/usr/bin/env bash
+# install_test.sh tree|deb BUILD_DIR
+#   tree: `cmake --install` into a fresh prefix; checks the layout, the links, the desktop entry,
+#         icons and man pages, and runs the installed program headless through its link.
+#   deb:  `cpack -G DEB`; checks the package's files and Depends; as root also installs it with
+#         apt-get, plays a second of beat with the installed metronome-click and removes it.
+set -euo pipefail
+# Package listings name the non-ASCII language files as they are only in a UTF-8 locale.
+export LC_ALL=C.UTF-8
+mode=$1
+build=$(cd "$2" && pwd)
+tmp=$build/tests/tmp/install_$mode
+rm -rf "$tmp"
+mkdir -p "$tmp"
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+programs=(metronome metronome-click skinc)
+icon_sizes=(16 22 32 44 64)
+
+# The data files the program expects beside itself, as the build tree has them.
+program_files() {
+    (cd "$build/bin" && ls -- *.lng portal.txt ding.wav chpok.wav zorquin_logo_*.bmp &&
+        find skins -type f -name '*.skin')
+}
+
+# Width and height of a PNG file, from its IHDR chunk.
+png_size() {
+    local bytes
+    bytes=$(od -An -tx1 -j16 -N8 "$1" | tr -d ' \n')
+    echo "$((16#${bytes:0:8}))x$((16#${bytes:8:8}))"
+}
+
+# Distinct colours in a 24-bit BMP screenshot (headers of 54 bytes).
+bmp_colours() {
+    tail -c +55 "$1" | od -An -v -tx1 -w3 | sort -u | wc -l
+}
+
+run_headless() {  # run_headless PROGRAM NAME: screenshot and registry in $tmp/NAME
+    local program=$1 out=$tmp/$2
+    mkdir -p "$out/registry" "$out/windows"
+    # Short and private: the instance socket lives here.
+    local runtime
+    runtime=$(mktemp -d /tmp/metronome-install.XXXXXX)
+    printf 'wait 500\nscreenshot %s\nwait 100\nquit\n' "$out/screen.bmp" >"$out/script.txt"
+    local status=0
+    env -i PATH="$PATH" HOME="$out" METRONOME_BACKEND=headless METRONOME_AUDIO=null \
+        METRONOME_SCRIPT="$out/script.txt" METRONOME_REGISTRY_DIR="$out/registry" \
+        METRONOME_WINDOWS_DIR="$out/windows" XDG_RUNTIME_DIR="$runtime" \
+        "$program" >"$out/stdout.txt" 2>"$out/stderr.txt" || status=$?
+    rm -rf "$runtime"
+    [ "$status" -eq 0 ] || fail "$program exited with $status: $(cat "$out/stderr.txt")"
+    [ -s "$out/screen.bmp" ] || fail "$program wrote no screenshot"
+}
+
+check_tree() {
+    local prefix=$tmp/prefix
+    cmake --install "$build" --prefix "$prefix" >"$tmp/install.log" || fail "cmake --install failed"
+    local dir=$prefix/lib/metronome
+
+    for p in "${programs[@]}"; do
+        [ -x "$dir/$p" ] && [ ! -L "$dir/$p" ] || fail "$dir/$p is not an installed program"
+        [ -L "$prefix/bin/$p" ] || fail "$prefix/bin/$p is not a symbolic link"
+        [ "$(readlink "$prefix/bin/$p")" = "../lib/metronome/$p" ] ||
+            fail "$prefix/bin/$p points to $(readlink "$prefix/bin/$p")"
+    done
+    local count=0
+    while IFS= read -r f; do
+        cmp -s "$build/bin/$f" "$dir/$f" || fail "$f is missing or differs in $dir"
+        count=$((count + 1))
+    done < <(program_files)
+    [ -f "$dir/skins/dialogs/dialogs.skin" ] || fail "no skins/dialogs/dialogs.skin"
+    ls "$dir"/*.lng >/dev/null 2>&1 || fail "no language files installed"
+    echo "program folder: $count data files"
+
+    local desktop=$prefix/share/applications/metronome.desktop
+    [ -f "$desktop" ] || fail "no desktop entry"
+    # It answers 0 on errors it calls "will be fatal in the future", so its words count.
+    local verdict
+    verdict=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate: $verdict"
+    if grep -qE 'error|warning' <<<"$verdict"; then fail "desktop-file-validate: $verdict"; fi
+    for key in Name GenericName Comment Categories Icon Exec; do
+        grep -q "^$key=" "$desktop" || fail "desktop entry without $key"
+    done
+    grep -q '^Exec=metronome$' "$desktop" || fail "desktop entry does not start metronome"
+
+    for s in "${icon_sizes[@]}"; do
+        local icon=$prefix/share/icons/hicolor/${s}x${s}/apps/metronome.png
+        [ -f "$icon" ] || fail "no icon $icon"
+        [ "$(od -An -tx1 -N8 "$icon" | tr -d ' \n')" = 89504e470d0a1a0a ] || fail "$icon is no PNG"
+        [ "$(png_size "$icon")" = "${s}x${s}" ] || fail "$icon is $(png_size "$icon")"
+    done
+
+    for p in "${programs[@]}"; do
+        local page=$prefix/share/man/man1/$p.1
+        [ -f "$page" ] || fail "no man page $page"
+        if command -v groff >/dev/null; then
+            local warnings
+            warnings=$(groff -man -ww -z "$page" 2>&1)
+            [ -z "$warnings" ] || fail "$page: $warnings"
+        fi
+    done
+
+    # Through the link, the program has to find its folder in lib/metronome, or it has no skin.
+    run_headless "$prefix/bin/metronome" installed
+    run_headless "$build/bin/metronome" built
+    cmp -s "$tmp/installed/screen.bmp" "$tmp/built/screen.bmp" ||
+        fail "the installed program shows another screen than the built one"
+    local colours
+    colours=$(bmp_colours "$tmp/installed/screen.bmp")
+    [ "$colours" -gt 8 ] || fail "the screenshot is blank ($colours colours)"
+    [ -f "$dir/metronome.txt" ] || fail "no log beside the installed program"
+    local reg=$tmp/installed/registry/HKEY_CURRENT_USER.reg
+    [ -f "$reg" ] || fail "the installed program wrote no settings"
+    for value in TempoBPM Pattern; do
+        grep -q "^\"$value\"=dword:" "$reg" || fail "no $value in the settings: $(cat "$reg")"
+    done
+    for value in Volume Skin Language; do
+        grep -q "^\"$value\"=\"..*\"" "$reg" || fail "no $value in the settings: $(cat "$reg")"
+    done
+    echo "installed program ran: $colours colours on screen, settings written"
+}
+
+check_deb() {
+    cpack -G DEB --config "$build/CPackConfig.cmake" -B "$tmp/pkg" >"$tmp/cpack.log" 2>&1 ||
+        fail "cpack failed: $(tail -20 "$tmp/cpack.log")"
+    local debs=("$tmp"/pkg/metronome_*.deb)
+    [ -f "${debs[0]}" ] && [ ${#debs[@]} -eq 1 ] || fail "expected one metronome_*.deb, got ${debs[*]}"
+    local deb=${debs[0]}
+    echo "package: $(basename "$deb")"
+
+    [ "$(dpkg-deb -f "$deb" Package)" = metronome ] || fail "wrong package name"
+    local depends
+    depends=$(dpkg-deb -f "$deb" Depends)
+    for need in libsdl2-2.0-0 libfreetype6 libfontconfig1 fonts-wine fonts-dejavu-core libstdc++6; do
+        grep -qE "(^|, )$need( |,|$)" <<<"$depends" || fail "Depends lacks $need: $depends"
+    done
+
+    dpkg-deb -c "$deb" >"$tmp/contents.txt"
+    local paths
+    paths=$(awk '{ print $6 }' "$tmp/contents.txt")
+    local expected=(./usr/share/applications/metronome.desktop
+        ./usr/lib/metronome/skins/dialogs/dialogs.skin ./usr/lib/metronome/portal.txt)
+    for p in "${programs[@]}"; do
+        expected+=("./usr/lib/metronome/$p" "./usr/share/man/man1/$p.1")
+        grep -qF " ./usr/bin/$p -> ../lib/metronome/$p" "$tmp/contents.txt" ||
+            fail "no link /usr/bin/$p in the package"
+    done
+    for s in "${icon_sizes[@]}"; do
+        expected+=("./usr/share/icons/hicolor/${s}x${s}/apps/metronome.png")
+    done
+    while IFS= read -r f; do expected+=("./usr/lib/metronome/$f"); done < <(program_files)
+    for p in "${expected[@]}"; do
+        grep -qxF "$p" <<<"$paths" || fail "the package lacks $p"
+    done
+    if grep -vE '^\./usr/' <<<"$paths" | grep -vqxF './'; then
+        fail "files outside /usr: $(grep -vE '^\./usr/' <<<"$paths" | grep -vxF './')"
+    fi
+    echo "package layout: ${#expected[@]} paths checked; Depends: $depends"
+
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "not root: the package is not installed"
+        return
+    fi
+    if dpkg-query -W -f='${Status}' metronome 2>/dev/null | grep -q 'install ok installed'; then
+        echo "metronome is already installed on this system: the package is not installed again"
+        return
+    fi
+    export DEBIAN_FRONTEND=noninteractive
+    trap 'apt-get remove -y -qq -o DPkg::Lock::Timeout=120 metronome >/dev/null 2>&1 || true' EXIT
+    apt-get install -y -qq -o DPkg::Lock::Timeout=120 --no-install-recommends "$deb" \
+        >"$tmp/apt.log" 2>&1 || fail "apt-get install failed: $(tail -20 "$tmp/apt.log")"
+    local runtime
+    runtime=$(mktemp -d /tmp/metronome-install.XXXXXX)
+    local status=0
+    (cd "$tmp" && env -i PATH=/usr/bin:/bin HOME="$tmp" XDG_RUNTIME_DIR="$runtime" \
+        METRONOME_BACKEND=headless METRONOME_AUDIO="wav:$tmp/click.wav" \
+        metronome-click --seconds 1) >"$tmp/click.log" 2>&1 || status=$?
+    rm -rf "$runtime"
+    [ "$status" -eq 0 ] || fail "installed metronome-click exited with $status: $(cat "$tmp/click.log")"
+    # One second of 44100 Hz mono 16-bit sound, beyond the 44-byte header.
+    local bytes
+    bytes=$(stat -c %s "$tmp/click.wav" 2>/dev/null || echo 0)
+    [ "$bytes" -ge 88200 ] || fail "installed metronome-click played $bytes bytes"
+    apt-get remove -y -qq -o DPkg::Lock::Timeout=120 metronome >"$tmp/apt-remove.log" 2>&1 ||
+        fail "apt-get remove failed: $(tail -20 "$tmp/apt-remove.log")"
+    trap - EXIT
+    [ ! -e /usr/lib/metronome ] || fail "/usr/lib/metronome is left after removal"
+    echo "installed with apt-get, metronome-click played $bytes bytes, removed again"
+}
+
+case $mode in
+    tree) check_tree ;;
+    deb) check_deb ;;
+    *) fail "unknown mode $mode" ;;
+esac
