@@ -84,8 +84,12 @@ PCMData FileReaderWAVPCM::get_data(int32_t frames) {
     const int64_t wanted = static_cast<int64_t>(std::max(frames, 0)) * info_.block_align;
     const int64_t remaining =
         static_cast<int64_t>(get_length_bytes()) - static_cast<int64_t>(get_position_bytes());
-    const int32_t n = static_cast<int32_t>(
+    int32_t n = static_cast<int32_t>(
         std::clamp<int64_t>(std::min(wanted, remaining), 0, std::numeric_limits<int32_t>::max()));
+    // A data chunk that ends inside a frame: the torn frame would shift every later sample of
+    // the consumer's stream, so it is left out.
+    if (info_.block_align > 0)
+        n -= n % info_.block_align;
     liba::SharedBuffer bytes(n);
     if (n > 0 && file_->read(bytes.writable(), n) != n)
         return PCMData();

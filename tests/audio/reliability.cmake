@@ -1,0 +1,1 @@
+metronome_test(audio_wav_reader_fault_test SOURCES wav_reader_fault_test.cpp DEPS audio)
