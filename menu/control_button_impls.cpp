@@ -125,10 +125,8 @@ ControlButtonImplMenuItem::ControlButtonImplMenuItem(ControlButtonBase* button,
     }
 }
 
-ControlButtonImplMenuItem::~ControlButtonImplMenuItem() {
-    if (Form* form = get_button()->get_form())
-        MenuManager::remove_item(*form, this);
-}
+// The item leaves the form's list by itself, without reaching the form, which may be going.
+ControlButtonImplMenuItem::~ControlButtonImplMenuItem() = default;
 
 void ControlButtonImplMenuItem::describe(MenuItemInfo& info) {
     ControlButtonBase* button = get_button();
@@ -159,7 +157,7 @@ void ControlButtonImplMenuItem::visible_changed(bool visible) {
     if (visible) {
         MenuManager::add_item(*form, this);
     } else {
-        MenuManager::remove_item(*form, this);
+        MenuManager::remove_item(this);
     }
 }
 

@@ -17,10 +17,8 @@ MenuMainButton::MenuMainButton(Container* container, const std::wstring& name,
     }
 }
 
-MenuMainButton::~MenuMainButton() {
-    if (Form* form = get_form())
-        MenuManager::remove_item(*form, this);
-}
+// The item leaves the form's list by itself (MenuManager::Item).
+MenuMainButton::~MenuMainButton() = default;
 
 void MenuMainButton::describe(MenuItemInfo& info) {
     info.id = get_id();
@@ -43,7 +41,7 @@ void MenuMainButton::on_visible_changed(bool visible) {
     if (visible) {
         MenuManager::add_item(*form, this);
     } else {
-        MenuManager::remove_item(*form, this);
+        MenuManager::remove_item(this);
     }
 }
 

@@ -50,7 +50,21 @@ void add_item_to(MenuItemInfo& target, MenuManager::Item& item, bool keep) {
     give_listener(target, r.listener);
 }
 
+MenuManager::Item::~Item() {
+    if (manager_ != nullptr)
+        manager_->remove(this);
+}
+
+MenuManager::~MenuManager() {
+    for (Item* item : items_)
+        item->manager_ = nullptr;
+}
+
 void MenuManager::add(Item* item) {
+    // An item is listed by one manager at a time.
+    if (item->manager_ != nullptr && item->manager_ != this)
+        item->manager_->remove(item);
+    item->manager_ = this;
     if (std::find(items_.begin(), items_.end(), item) == items_.end())
         items_.push_back(item);
     // Stable, so equal keys keep the order in which items arrived.
@@ -60,6 +74,8 @@ void MenuManager::add(Item* item) {
 }
 
 void MenuManager::remove(Item* item) {
+    if (item->manager_ == this)
+        item->manager_ = nullptr;
     items_.erase(std::remove(items_.begin(), items_.end(), item), items_.end());
     changed();
 }

@@ -28,20 +28,35 @@ using TranslateFn = std::function<std::wstring(const std::wstring& key, const st
 
 class MenuManager : public FormMenuState {
 public:
-    // Anything shown in a form's menus.
+    // Anything shown in a form's menus. An item still listed when it is destroyed leaves the
+    // list by itself; when the manager goes first (the form is being destroyed) the item just
+    // forgets it, so an item never reaches a form that is going.
     class Item {
     public:
-        virtual ~Item() = default;
+        Item() = default;
+        Item(const Item&) = delete;
+        Item& operator=(const Item&) = delete;
+        virtual ~Item();
         // Fills a fresh record for this item.
         virtual void describe(MenuItemInfo& info) = 0;
         // True when the entries are supplied by on_menu_init as the submenu opens.
         virtual bool is_submenu() = 0;
         virtual std::wstring get_placement() = 0;
         virtual int32_t get_order() = 0;
+
+        // The manager listing this item; null when none.
+        MenuManager* get_menu_manager() const { return manager_; }
+
+    private:
+        friend class MenuManager;
+        MenuManager* manager_ = nullptr;
     };
 
     // The manager of form (null: a manager of no form, for tests).
     explicit MenuManager(Form* form) : form_(form) {}
+    MenuManager(const MenuManager&) = delete;
+    MenuManager& operator=(const MenuManager&) = delete;
+    ~MenuManager() override;
 
     // Both re-sort and invalidate the form's menu; adding twice or removing an absent item
     // changes nothing in the list.
@@ -67,9 +82,10 @@ public:
     // main-menu control; nothing when the form has no main-menu control.
     static void invalidate_menu(Form& form);
 
-    // For items: add to / remove from the form's list (nothing for a form without manager).
+    // For items: add to the form's list (nothing for a form without manager), and leave the
+    // list the item is in (nothing when it is in none).
     static void add_item(Form& form, Item* item);
-    static void remove_item(Form& form, Item* item);
+    static void remove_item(Item* item);
 
 private:
     void changed();

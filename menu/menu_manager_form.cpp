@@ -37,8 +37,8 @@ void MenuManager::add_item(Form& form, Item* item) {
         manager->add(item);
 }
 
-void MenuManager::remove_item(Form& form, Item* item) {
-    if (MenuManager* manager = of(form))
+void MenuManager::remove_item(Item* item) {
+    if (MenuManager* manager = item->get_menu_manager())
         manager->remove(item);
 }
 

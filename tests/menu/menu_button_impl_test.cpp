@@ -219,6 +219,16 @@ TEST_F(ButtonImplTest, ChosenMenuItemClicksItsButton) {
     EXPECT_EQ(form->events, (std::vector<std::wstring>{L"click btnCancel"}));
 }
 
+TEST_F(ButtonImplTest, FormsOwnMenuItemButtonGoesWithTheForm) {
+    set_button_impl_factory([](ControlButtonBase& b) { return choose_button_impl(b, true, true); });
+    {
+        Form own(nullptr, &skin, L"MenuOwn");
+        ASSERT_NE(MenuManager::of(own), nullptr);
+        EXPECT_EQ(MenuManager::of(own)->items().size(), 1u);
+    }  // the form's menu record goes before its own controls
+    set_button_impl_factory(nullptr);
+}
+
 class RecordingWindow : public platform::WindowHandler {
 public:
     intptr_t handle_message(platform::WindowId w, uint32_t message, uintptr_t wparam,

@@ -1,6 +1,7 @@
 // The menu model without forms: grouping items onto the soft keys, popups and dispatch.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,21 @@ TEST(MenuManager, KeepsItemsSortedByOrderWithoutDuplicates) {
     f.manager.remove(&late);
     f.manager.remove(&late);
     EXPECT_EQ(f.manager.items().size(), 2u);
+}
+
+TEST(MenuManager, ItemsLeaveTheListWhenDestroyedAndOutliveTheirManager) {
+    auto manager = std::make_unique<MenuManager>(nullptr);
+    {
+        FakeItem gone(L"gone", L"");
+        manager->add(&gone);
+        EXPECT_EQ(gone.get_menu_manager(), manager.get());
+    }
+    EXPECT_TRUE(manager->items().empty());
+    auto late = std::make_unique<FakeItem>(L"late", L"");
+    manager->add(late.get());
+    manager.reset();
+    EXPECT_EQ(late->get_menu_manager(), nullptr);
+    late.reset();  // must not reach the manager that went first
 }
 
 TEST(LeftSoftKey, NoItemGivesAnEmptyKey) {
