@@ -18,7 +18,8 @@ namespace {
 
 struct Bench {
     Bench() {
-        const std::string dir = std::filesystem::temp_directory_path().string() + "/ui-bench-registry";
+        const std::string dir =
+            std::filesystem::temp_directory_path().string() + "/ui-bench-registry";
         std::filesystem::create_directories(dir);
         setenv("METRONOME_REGISTRY_DIR", dir.c_str(), 1);
         platform::set_device_profile(*platform::parse_device_profile("smartphone-480x640"));
@@ -30,7 +31,8 @@ struct Bench {
     }
     void paint() {
         platform::Message m;
-        while (platform::peek_message(m)) platform::dispatch_message(m);
+        while (platform::peek_message(m))
+            platform::dispatch_message(m);
         platform::update_window(form->get_impl()->get_window());
     }
     skinner::Properties skin;

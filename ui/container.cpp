@@ -58,11 +58,14 @@ Container::Container(Form* form, Properties* skin, const std::wstring& form_name
     size_ = design_size_;
 }
 
-Container::~Container() { delete_own_controls(); }
+Container::~Container() {
+    delete_own_controls();
+}
 
 void Container::read_design_size() {
     design_size_ = Point{0, 0};
-    if (form_name_.empty() || skin_ == nullptr) return;
+    if (form_name_.empty() || skin_ == nullptr)
+        return;
     design_size_ = get_form_point(L"Size", Point{0, 0});
     if (current_device_info().smartphone) {
         design_size_ = get_form_point(L"SizeNoButtons", design_size_);
@@ -79,55 +82,72 @@ void Container::delete_own_controls() {
 
 // Events go on to the listener.
 void Container::on_click(Control* sender, const ClickInfo& info) {
-    if (listener_) listener_->on_click(sender, info);
+    if (listener_)
+        listener_->on_click(sender, info);
 }
 void Container::reserved_event_2(intptr_t a, intptr_t b) {
-    if (listener_) listener_->reserved_event_2(a, b);
+    if (listener_)
+        listener_->reserved_event_2(a, b);
 }
 void Container::reserved_event_4(intptr_t a, intptr_t b) {
-    if (listener_) listener_->reserved_event_4(a, b);
+    if (listener_)
+        listener_->reserved_event_4(a, b);
 }
 void Container::reserved_event_9(intptr_t a, intptr_t b) {
-    if (listener_) listener_->reserved_event_9(a, b);
+    if (listener_)
+        listener_->reserved_event_9(a, b);
 }
 void Container::reserved_event_11(intptr_t a, intptr_t b) {
-    if (listener_) listener_->reserved_event_11(a, b);
+    if (listener_)
+        listener_->reserved_event_11(a, b);
 }
 void Container::reserved_event_12(intptr_t a, intptr_t b) {
-    if (listener_) listener_->reserved_event_12(a, b);
+    if (listener_)
+        listener_->reserved_event_12(a, b);
 }
 void Container::on_command(const std::wstring& command) {
-    if (listener_) listener_->on_command(command);
+    if (listener_)
+        listener_->on_command(command);
 }
 void Container::on_value_requested(Control* sender, double value) {
-    if (listener_) listener_->on_value_requested(sender, value);
+    if (listener_)
+        listener_->on_value_requested(sender, value);
 }
 void Container::on_changed(Control* sender) {
-    if (listener_) listener_->on_changed(sender);
+    if (listener_)
+        listener_->on_changed(sender);
 }
 void Container::on_text_changed(Control* sender) {
-    if (listener_) listener_->on_text_changed(sender);
+    if (listener_)
+        listener_->on_text_changed(sender);
 }
 void Container::reserved_event_13(intptr_t a, intptr_t b) {
-    if (listener_) listener_->reserved_event_13(a, b);
+    if (listener_)
+        listener_->reserved_event_13(a, b);
 }
 void Container::reserved_event_14(intptr_t a, intptr_t b) {
-    if (listener_) listener_->reserved_event_14(a, b);
+    if (listener_)
+        listener_->reserved_event_14(a, b);
 }
 void Container::on_selection_changed(Control* sender) {
-    if (listener_) listener_->on_selection_changed(sender);
+    if (listener_)
+        listener_->on_selection_changed(sender);
 }
 void Container::reserved_event_15(intptr_t a, intptr_t b) {
-    if (listener_) listener_->reserved_event_15(a, b);
+    if (listener_)
+        listener_->reserved_event_15(a, b);
 }
 void Container::on_focus_request() {
-    if (listener_) listener_->on_focus_request();
+    if (listener_)
+        listener_->on_focus_request();
 }
 void Container::on_menu_init(MenuItemInfo& info) {
-    if (listener_) listener_->on_menu_init(info);
+    if (listener_)
+        listener_->on_menu_init(info);
 }
 void Container::reserved_event_16(intptr_t a, intptr_t b) {
-    if (listener_) listener_->reserved_event_16(a, b);
+    if (listener_)
+        listener_->reserved_event_16(a, b);
 }
 
 void Container::register_control(Control* ctl) {
@@ -135,20 +155,21 @@ void Container::register_control(Control* ctl) {
         os::fatal_error(L"Container::register_control",
                         L"control with id {" + ctl->get_id() + L"} already exists in container");
     }
-    auto at = std::upper_bound(
-        controls_.begin(), controls_.end(), ctl->get_zorder(),
-        [](int32_t z, const Control* c) { return z < c->get_zorder(); });
+    auto at = std::upper_bound(controls_.begin(), controls_.end(), ctl->get_zorder(),
+                               [](int32_t z, const Control* c) { return z < c->get_zorder(); });
     controls_.insert(at, ctl);
     layout(ctl);
 }
 
 void Container::unregister_control(Control* ctl) {
-    if (focused_ == ctl) focused_ = nullptr;
+    if (focused_ == ctl)
+        focused_ = nullptr;
     if (captured_ == ctl) {
         captured_ = nullptr;
         pressed_ = {};
     }
-    if (hovered_ == ctl) hovered_ = nullptr;
+    if (hovered_ == ctl)
+        hovered_ = nullptr;
     ctl->kill_timer();
     controls_.erase(std::remove(controls_.begin(), controls_.end(), ctl), controls_.end());
     // Someone else deleted one of ours: never delete it a second time.
@@ -162,7 +183,8 @@ bool Container::contains(const Control* ctl) const {
 
 Control* Container::find_control(const std::wstring& id) const {
     for (Control* c : controls_) {
-        if (c->get_id() == id) return c;
+        if (c->get_id() == id)
+            return c;
     }
     return nullptr;
 }
@@ -173,8 +195,8 @@ void Container::sort_controls() {
     });
 }
 
-void Container::layout_control(const Control& ctl, Point design_size, Point o, Point s,
-                               Point& pos, Point& size) {
+void Container::layout_control(const Control& ctl, Point design_size, Point o, Point s, Point& pos,
+                               Point& size) {
     const Point p = ctl.get_design_position();
     const Point ds = ctl.get_design_size();
     layout_axis(ctl.get_anchor_x(), design_size.x, o.x, s.x, p.x, ds.x, pos.x, size.x);
@@ -192,7 +214,8 @@ void Container::set_rect(Point origin, Point size) {
     size_ = size;
     const std::vector<Control*> snapshot(controls_.rbegin(), controls_.rend());
     for (Control* c : snapshot) {
-        if (contains(c)) layout(c);
+        if (contains(c))
+            layout(c);
     }
 }
 
@@ -201,33 +224,40 @@ Point Container::required_size() {
     for (Control* c : controls_) {
         const bool both_x = c->get_anchor_x() == BOTH_SIDE;
         const bool both_y = c->get_anchor_y() == BOTH_SIDE;
-        if (!both_x && !both_y) continue;
+        if (!both_x && !both_y)
+            continue;
         const Point preferred = c->get_preferred_size();
         const Point s = c->get_design_size();
-        if (both_x) r.x = std::max(r.x, design_size_.x + preferred.x - s.x);
-        if (both_y) r.y = std::max(r.y, design_size_.y + preferred.y - s.y);
+        if (both_x)
+            r.x = std::max(r.x, design_size_.x + preferred.x - s.x);
+        if (both_y)
+            r.y = std::max(r.y, design_size_.y + preferred.y - s.y);
     }
     return r;
 }
 
 void Container::paint_controls(CanvasImpl& canvas, Point clip_pos, Point clip_size) {
     for (Control* c : controls_) {
-        if (c->is_visible() && overlaps(*c, clip_pos, clip_size)) c->paint(canvas, clip_pos, clip_size);
+        if (c->is_visible() && overlaps(*c, clip_pos, clip_size))
+            c->paint(canvas, clip_pos, clip_size);
     }
 }
 
 void Container::invalidate_rect(Point position, Point size) {
-    if (form_ != nullptr && form_->get_impl() != nullptr) form_->get_impl()->invalidate(position, size);
+    if (form_ != nullptr && form_->get_impl() != nullptr)
+        form_->get_impl()->invalidate(position, size);
 }
 
 void Container::create_own_controls() {
-    if (form_name_.empty() || skin_ == nullptr) return;
+    if (form_name_.empty() || skin_ == nullptr)
+        return;
     PropertiesImpl& impl = skin_->impl();
     const uint32_t count = impl.get_control_count(form_name_);
     for (uint32_t i = 0; i < count; ++i) {
         auto [control_name, kind] = impl.get_creation_entry(form_name_, i);
         std::unique_ptr<Control> ctl = create_control(kind, this, control_name);
-        if (ctl) own_controls_.push_back(ctl.release());
+        if (ctl)
+            own_controls_.push_back(ctl.release());
     }
 }
 
@@ -237,7 +267,8 @@ void Container::reload() {
     create_own_controls();
     const std::vector<Control*> snapshot = controls_;
     for (Control* c : snapshot) {
-        if (contains(c)) c->reload();
+        if (contains(c))
+            c->reload();
     }
     sort_controls();
 }
@@ -245,11 +276,14 @@ void Container::reload() {
 // Focus.
 
 void Container::set_focus(Control* ctl) {
-    if (ctl == focused_) return;
+    if (ctl == focused_)
+        return;
     Control* old = focused_;
-    if (active_ && old != nullptr) old->on_focus_lost(ctl);
+    if (active_ && old != nullptr)
+        old->on_focus_lost(ctl);
     focused_ = ctl;
-    if (active_ && ctl != nullptr) ctl->on_focus_gained();
+    if (active_ && ctl != nullptr)
+        ctl->on_focus_gained();
 }
 
 bool Container::is_focused(const Control* ctl) const {
@@ -257,10 +291,12 @@ bool Container::is_focused(const Control* ctl) const {
 }
 
 void Container::set_activated(bool a) {
-    if (a == active_) return;
+    if (a == active_)
+        return;
     active_ = a;
     if (!a) {
-        if (focused_ != nullptr) focused_->on_focus_lost(nullptr);
+        if (focused_ != nullptr)
+            focused_->on_focus_lost(nullptr);
         return;
     }
     if (focused_ != nullptr) {
@@ -274,7 +310,8 @@ void Container::set_activated(bool a) {
 bool Container::move_focus(bool forward) {
     std::vector<Control*> candidates;
     for (Control* c : controls_) {
-        if (c->wants_focus() && c->is_visible() && c->is_enabled()) candidates.push_back(c);
+        if (c->wants_focus() && c->is_visible() && c->is_enabled())
+            candidates.push_back(c);
     }
     if (candidates.empty()) {
         set_focus(nullptr);
@@ -308,12 +345,15 @@ bool Container::move_focus(bool forward) {
 // Keys and text.
 
 bool Container::on_key_down(KeyCode key) {
-    if (focused_ != nullptr && focused_->on_key_down(key)) return true;
+    if (focused_ != nullptr && focused_->on_key_down(key))
+        return true;
     if (key == KEY_TAB && !FormImpl::is_key_down(2) && !FormImpl::is_key_down(3)) {
         return move_focus(!FormImpl::is_key_down(1));
     }
-    if (key == KEY_DOWN) return move_focus(true);
-    if (key == KEY_UP) return move_focus(false);
+    if (key == KEY_DOWN)
+        return move_focus(true);
+    if (key == KEY_UP)
+        return move_focus(false);
     return false;
 }
 
@@ -328,7 +368,8 @@ bool Container::on_text(const std::wstring& text) {
 void Container::dispatch_timer(uint32_t id) {
     const std::vector<Control*> snapshot = controls_;
     for (Control* c : snapshot) {
-        if (contains(c)) c->dispatch_timer(id);
+        if (contains(c))
+            c->dispatch_timer(id);
     }
 }
 
@@ -336,7 +377,8 @@ void Container::dispatch_timer(uint32_t id) {
 
 Control* Container::control_at(Point p) const {
     for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
-        if ((*it)->is_visible() && (*it)->hit_test(p)) return *it;
+        if ((*it)->is_visible() && (*it)->hit_test(p))
+            return *it;
     }
     return nullptr;
 }
@@ -347,12 +389,14 @@ bool Container::set_hovered(Control* ctl) {
         Control* old = hovered_;
         if (old != nullptr) {
             old->on_stylus_leave(ctl);
-            if (contains(old)) old->invalidate();
+            if (contains(old))
+                old->invalidate();
         }
         hovered_ = ctl;
         if (ctl != nullptr) {
             ctl->on_stylus_enter();
-            if (contains(ctl)) ctl->invalidate();
+            if (contains(ctl))
+                ctl->invalidate();
         }
     }
     const CursorId cursor = hovered_ != nullptr ? hovered_->hover_cursor() : CursorId::None;
@@ -372,13 +416,16 @@ void Container::on_stylus_move(Point p) {
         return;
     }
     const bool changed = set_hovered(hit);
-    if (!contains(hit)) return;
+    if (!contains(hit))
+        return;
     hit->on_stylus_move(p);
-    if (changed && contains(hit)) hit->invalidate();
+    if (changed && contains(hit))
+        hit->invalidate();
 }
 
 void Container::on_stylus_leave() {
-    if (captured_ == nullptr) set_hovered(nullptr);
+    if (captured_ == nullptr)
+        set_hovered(nullptr);
 }
 
 void Container::press(int button, Point p, uint8_t flag) {
@@ -389,91 +436,131 @@ void Container::press(int button, Point p, uint8_t flag) {
             set_hovered(hit);
             if (contains(hit)) {
                 captured_ = hit;
-                if (hit->wants_focus()) set_focus(hit);
+                if (hit->wants_focus())
+                    set_focus(hit);
             }
         } else if (hit != nullptr) {
             set_hovered(nullptr);
         }
     }
     Control* target = captured_;
-    if (target == nullptr) return;
+    if (target == nullptr)
+        return;
     pressed_[static_cast<size_t>(button)] = true;
     switch (button) {
-        case 0: target->on_stylus_down(p, flag); break;
-        case 1: target->on_aux_down(p, flag); break;
-        default: target->on_hold_down(p, flag); break;
+        case 0:
+            target->on_stylus_down(p, flag);
+            break;
+        case 1:
+            target->on_aux_down(p, flag);
+            break;
+        default:
+            target->on_hold_down(p, flag);
+            break;
     }
 }
 
 void Container::release(int button, Point p, uint8_t flag) {
     last_point_ = p;
     Control* target = captured_;
-    if (target == nullptr) return;
+    if (target == nullptr)
+        return;
     pressed_[static_cast<size_t>(button)] = false;
     // Cleared before the handler runs: a click may open a modal form or delete the control.
-    if (!pressed_[0] && !pressed_[1] && !pressed_[2]) captured_ = nullptr;
+    if (!pressed_[0] && !pressed_[1] && !pressed_[2])
+        captured_ = nullptr;
     switch (button) {
-        case 0: target->on_stylus_up(p, flag); break;
-        case 1: target->on_aux_up(p, flag); break;
-        default: target->on_hold_up(p, flag); break;
+        case 0:
+            target->on_stylus_up(p, flag);
+            break;
+        case 1:
+            target->on_aux_up(p, flag);
+            break;
+        default:
+            target->on_hold_up(p, flag);
+            break;
     }
 }
 
-void Container::on_stylus_down(Point p, uint8_t flag) { press(0, p, flag); }
-void Container::on_stylus_up(Point p, uint8_t flag) { release(0, p, flag); }
-void Container::on_aux_down(Point p, uint8_t flag) { press(1, p, flag); }
-void Container::on_aux_up(Point p, uint8_t flag) { release(1, p, flag); }
-void Container::on_hold_down(Point p, uint8_t flag) { press(2, p, flag); }
-void Container::on_hold_up(Point p, uint8_t flag) { release(2, p, flag); }
+void Container::on_stylus_down(Point p, uint8_t flag) {
+    press(0, p, flag);
+}
+void Container::on_stylus_up(Point p, uint8_t flag) {
+    release(0, p, flag);
+}
+void Container::on_aux_down(Point p, uint8_t flag) {
+    press(1, p, flag);
+}
+void Container::on_aux_up(Point p, uint8_t flag) {
+    release(1, p, flag);
+}
+void Container::on_hold_down(Point p, uint8_t flag) {
+    press(2, p, flag);
+}
+void Container::on_hold_up(Point p, uint8_t flag) {
+    release(2, p, flag);
+}
 
 void Container::on_stylus_extra(Point p, uint32_t word) {
     Control* target = captured_ != nullptr ? captured_ : control_at(p);
-    if (target != nullptr) target->on_stylus_extra(p, word);
+    if (target != nullptr)
+        target->on_stylus_extra(p, word);
 }
 
 void Container::set_shown(bool v) {
-    if (v == shown_) return;
+    if (v == shown_)
+        return;
     shown_ = v;
     const std::vector<Control*> snapshot = controls_;
     for (Control* c : snapshot) {
-        if (contains(c) && c->get_visible_flag()) c->on_visible_changed(c->is_visible());
+        if (contains(c) && c->get_visible_flag())
+            c->on_visible_changed(c->is_visible());
     }
 }
 
 void Container::set_enabled(bool v) {
-    if (v == enabled_) return;
+    if (v == enabled_)
+        return;
     enabled_ = v;
     if (!v) {
         set_hovered(nullptr);
         if (Control* c = captured_) {
             pressed_ = {};
             const Point p = last_point_;
-            if (contains(c)) c->on_stylus_up(p, 0);
-            if (contains(c)) c->on_aux_up(p, 0);
-            if (contains(c)) c->on_hold_up(p, 0);
+            if (contains(c))
+                c->on_stylus_up(p, 0);
+            if (contains(c))
+                c->on_aux_up(p, 0);
+            if (contains(c))
+                c->on_hold_up(p, 0);
             captured_ = nullptr;
         }
     }
     const std::vector<Control*> snapshot = controls_;
     for (Control* c : snapshot) {
-        if (!contains(c) || !c->get_enabled_flag()) continue;
+        if (!contains(c) || !c->get_enabled_flag())
+            continue;
         c->on_enabled_changed(c->is_enabled());
-        if (contains(c)) c->invalidate();
+        if (contains(c))
+            c->invalidate();
     }
 }
 
 int32_t Container::get_form_int(const std::wstring& name, int32_t def) const {
-    if (skin_ == nullptr || form_name_.empty()) return def;
+    if (skin_ == nullptr || form_name_.empty())
+        return def;
     return skinner::get_form_int(*skin_, form_name_, name, def);
 }
 
 Point Container::get_form_point(const std::wstring& name, Point def) const {
-    if (skin_ == nullptr || form_name_.empty()) return def;
+    if (skin_ == nullptr || form_name_.empty())
+        return def;
     return skinner::get_form_point(*skin_, form_name_, name, def);
 }
 
 Picture Container::get_form_picture(const std::wstring& name, const Picture& def) const {
-    if (skin_ == nullptr || form_name_.empty()) return def;
+    if (skin_ == nullptr || form_name_.empty())
+        return def;
     return skinner::get_form_picture(*skin_, form_name_, name, def);
 }
 

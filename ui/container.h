@@ -116,8 +116,8 @@ public:
     const std::vector<Control*>& get_controls() const { return controls_; }
 
     // The position and size a control gets from its anchors for origin o and size s.
-    static void layout_control(const Control& ctl, Point design_size, Point o, Point s,
-                               Point& pos, Point& size);
+    static void layout_control(const Control& ctl, Point design_size, Point o, Point s, Point& pos,
+                               Point& size);
 
 protected:
     // For derived containers that learn their form name late (a panel's nested container).

@@ -11,7 +11,8 @@ int32_t anchor_from_text(const std::wstring& text) {
     static const wchar_t* const kNames[] = {L"MIN_SIDE", L"BOTH_SIDE", L"MAX_SIDE", L"RATIO",
                                             L"CENTER"};
     for (int32_t i = 0; i < 5; ++i) {
-        if (text == kNames[i]) return i;
+        if (text == kNames[i])
+            return i;
     }
     return MIN_SIDE;
 }
@@ -23,11 +24,14 @@ Control::Control(Container* container, const std::wstring& name, ControlSource s
     } else {
         id_ = name;
     }
-    if (source != NoSkin) read_common_properties();
+    if (source != NoSkin)
+        read_common_properties();
     container_->register_control(this);
 }
 
-Control::~Control() { container_->unregister_control(this); }
+Control::~Control() {
+    container_->unregister_control(this);
+}
 
 void Control::read_common_properties() {
     cursor_ = get_cursor_id(L"Cursor", CursorId::None);
@@ -38,7 +42,8 @@ void Control::read_common_properties() {
     design_position_ = get_point(L"Position", Point{0, 0});
     design_size_ = get_point(L"Size", Point{0, 0});
     Properties* skin = get_skin();
-    if (skin == nullptr) return;
+    if (skin == nullptr)
+        return;
     const std::wstring form_name = get_property_form_name();
     auto show_box = [this](const std::wstring& caption, const std::wstring& text) {
         FormImpl::show_message(get_form(), caption, text);
@@ -55,25 +60,55 @@ void Control::read_common_properties() {
 }
 
 // Events: most are passed on to the container.
-void Control::on_click(Control* sender, const ClickInfo& info) { container_->on_click(sender, info); }
-void Control::reserved_event_2(intptr_t a, intptr_t b) { container_->reserved_event_2(a, b); }
-void Control::reserved_event_4(intptr_t a, intptr_t b) { container_->reserved_event_4(a, b); }
-void Control::reserved_event_9(intptr_t a, intptr_t b) { container_->reserved_event_9(a, b); }
-void Control::reserved_event_11(intptr_t a, intptr_t b) { container_->reserved_event_11(a, b); }
-void Control::reserved_event_12(intptr_t a, intptr_t b) { container_->reserved_event_12(a, b); }
-void Control::on_command(const std::wstring& command) { container_->on_command(command); }
+void Control::on_click(Control* sender, const ClickInfo& info) {
+    container_->on_click(sender, info);
+}
+void Control::reserved_event_2(intptr_t a, intptr_t b) {
+    container_->reserved_event_2(a, b);
+}
+void Control::reserved_event_4(intptr_t a, intptr_t b) {
+    container_->reserved_event_4(a, b);
+}
+void Control::reserved_event_9(intptr_t a, intptr_t b) {
+    container_->reserved_event_9(a, b);
+}
+void Control::reserved_event_11(intptr_t a, intptr_t b) {
+    container_->reserved_event_11(a, b);
+}
+void Control::reserved_event_12(intptr_t a, intptr_t b) {
+    container_->reserved_event_12(a, b);
+}
+void Control::on_command(const std::wstring& command) {
+    container_->on_command(command);
+}
 void Control::on_value_requested(Control* sender, double value) {
     container_->on_value_requested(sender, value);
 }
-void Control::on_changed(Control* sender) { container_->on_changed(sender); }
-void Control::on_text_changed(Control* sender) { container_->on_text_changed(sender); }
-void Control::reserved_event_13(intptr_t a, intptr_t b) { container_->reserved_event_13(a, b); }
-void Control::reserved_event_14(intptr_t a, intptr_t b) { container_->reserved_event_14(a, b); }
-void Control::on_selection_changed(Control* sender) { container_->on_selection_changed(sender); }
-void Control::reserved_event_15(intptr_t a, intptr_t b) { container_->reserved_event_15(a, b); }
+void Control::on_changed(Control* sender) {
+    container_->on_changed(sender);
+}
+void Control::on_text_changed(Control* sender) {
+    container_->on_text_changed(sender);
+}
+void Control::reserved_event_13(intptr_t a, intptr_t b) {
+    container_->reserved_event_13(a, b);
+}
+void Control::reserved_event_14(intptr_t a, intptr_t b) {
+    container_->reserved_event_14(a, b);
+}
+void Control::on_selection_changed(Control* sender) {
+    container_->on_selection_changed(sender);
+}
+void Control::reserved_event_15(intptr_t a, intptr_t b) {
+    container_->reserved_event_15(a, b);
+}
 void Control::on_focus_request() {}
-void Control::on_menu_init(MenuItemInfo& info) { container_->on_menu_init(info); }
-void Control::reserved_event_16(intptr_t a, intptr_t b) { container_->reserved_event_16(a, b); }
+void Control::on_menu_init(MenuItemInfo& info) {
+    container_->on_menu_init(info);
+}
+void Control::reserved_event_16(intptr_t a, intptr_t b) {
+    container_->reserved_event_16(a, b);
+}
 
 void Control::set_zorder(int32_t z) {
     zorder_ = z;
@@ -82,24 +117,40 @@ void Control::set_zorder(int32_t z) {
 
 void Control::set_want_focus(bool v) {
     want_focus_ = v;
-    if (!wants_focus() && container_->get_focused() == this) container_->move_focus(true);
+    if (!wants_focus() && container_->get_focused() == this)
+        container_->move_focus(true);
 }
 
-bool Control::wants_focus() { return want_focus_; }
-bool Control::keeps_native_focus() { return false; }
-void Control::on_focus_gained() { invalidate(); }
-void Control::on_focus_lost(Control*) { invalidate(); }
+bool Control::wants_focus() {
+    return want_focus_;
+}
+bool Control::keeps_native_focus() {
+    return false;
+}
+void Control::on_focus_gained() {
+    invalidate();
+}
+void Control::on_focus_lost(Control*) {
+    invalidate();
+}
 void Control::on_visible_changed(bool) {}
-bool Control::wants_hold_gesture(Point) { return hold_gesture_; }
+bool Control::wants_hold_gesture(Point) {
+    return hold_gesture_;
+}
 void Control::on_enabled_changed(bool) {}
 
-void Control::paint(CanvasImpl& canvas, Point, Point) { draw_focus(canvas); }
-
-void Control::draw_focus(CanvasImpl& canvas) {
-    if (is_focused()) draw_picture(focus_picture_, canvas, position_, size_);
+void Control::paint(CanvasImpl& canvas, Point, Point) {
+    draw_focus(canvas);
 }
 
-CursorId Control::hover_cursor() { return cursor_; }
+void Control::draw_focus(CanvasImpl& canvas) {
+    if (is_focused())
+        draw_picture(focus_picture_, canvas, position_, size_);
+}
+
+CursorId Control::hover_cursor() {
+    return cursor_;
+}
 
 bool Control::hit_test(Point p) {
     return p.x >= position_.x && p.x < position_.x + size_.x && p.y >= position_.y &&
@@ -116,30 +167,43 @@ void Control::on_hold_up(Point, uint8_t) {}
 void Control::on_aux_down(Point, uint8_t) {}
 void Control::on_aux_up(Point, uint8_t) {}
 void Control::on_stylus_extra(Point, uint32_t) {}
-bool Control::on_text(const std::wstring&) { return false; }
-bool Control::on_key_down(KeyCode) { return false; }
-bool Control::on_key_up(KeyCode) { return false; }
+bool Control::on_text(const std::wstring&) {
+    return false;
+}
+bool Control::on_key_down(KeyCode) {
+    return false;
+}
+bool Control::on_key_up(KeyCode) {
+    return false;
+}
 void Control::on_timer() {}
 
 void Control::dispatch_timer(uint32_t timer_id) {
-    if (timer_id != 0 && timer_id == timer_id_) on_timer();
+    if (timer_id != 0 && timer_id == timer_id_)
+        on_timer();
 }
 
 void Control::set_rect(Point position, Point size) {
-    if (position == position_ && size == size_) return;
+    if (position == position_ && size == size_)
+        return;
     invalidate();
     position_ = position;
     size_ = size;
     invalidate();
 }
 
-Point Control::get_preferred_size() { return design_size_; }
-
-void Control::reload() {
-    if (source_ != NoSkin) read_common_properties();
+Point Control::get_preferred_size() {
+    return design_size_;
 }
 
-Container* Control::as_container() { return nullptr; }
+void Control::reload() {
+    if (source_ != NoSkin)
+        read_common_properties();
+}
+
+Container* Control::as_container() {
+    return nullptr;
+}
 
 void Control::set_visible(bool v) {
     const bool old_visible = is_visible();
@@ -148,7 +212,8 @@ void Control::set_visible(bool v) {
         on_visible_changed(is_visible());
         container_->invalidate_rect(position_, size_);
     }
-    if (!v && container_->get_focused() == this) container_->move_focus(true);
+    if (!v && container_->get_focused() == this)
+        container_->move_focus(true);
     if (v && enabled_ && wants_focus() && container_->get_focused() == nullptr) {
         container_->set_focus(this);
     }
@@ -162,16 +227,26 @@ void Control::set_enabled(bool v) {
         on_enabled_changed(now_enabled);
         invalidate();
     }
-    if (!v && container_->get_focused() == this) container_->move_focus(true);
+    if (!v && container_->get_focused() == this)
+        container_->move_focus(true);
 }
 
-bool Control::is_visible() const { return visible_ && container_->is_shown(); }
-bool Control::is_enabled() const { return enabled_ && container_->is_enabled(); }
-bool Control::is_focused() const { return container_->is_focused(this); }
-bool Control::is_hovered() const { return container_->get_hovered() == this; }
+bool Control::is_visible() const {
+    return visible_ && container_->is_shown();
+}
+bool Control::is_enabled() const {
+    return enabled_ && container_->is_enabled();
+}
+bool Control::is_focused() const {
+    return container_->is_focused(this);
+}
+bool Control::is_hovered() const {
+    return container_->get_hovered() == this;
+}
 
 void Control::invalidate() {
-    if (is_visible()) container_->invalidate_rect(position_, size_);
+    if (is_visible())
+        container_->invalidate_rect(position_, size_);
 }
 
 namespace {
@@ -184,14 +259,17 @@ FormImpl* window_of(const Container* container) {
 }  // namespace
 
 void Control::set_timer(double seconds) {
-    if (timer_id_ != 0) kill_timer();
+    if (timer_id_ != 0)
+        kill_timer();
     FormImpl* window = window_of(container_);
     timer_id_ = window != nullptr ? window->set_timer(seconds) : FormImpl::next_timer_id();
 }
 
 void Control::kill_timer() {
-    if (timer_id_ == 0) return;
-    if (FormImpl* window = window_of(container_)) window->kill_timer(timer_id_);
+    if (timer_id_ == 0)
+        return;
+    if (FormImpl* window = window_of(container_))
+        window->kill_timer(timer_id_);
     timer_id_ = 0;
 }
 
@@ -209,56 +287,64 @@ const std::wstring& Control::get_property_control_name() const {
 
 Color Control::get_color(const std::wstring& name, const Color& def) const {
     Properties* skin = get_skin();
-    if (source_ == NoSkin || skin == nullptr) return def;
+    if (source_ == NoSkin || skin == nullptr)
+        return def;
     return skinner::get_color(*skin, get_property_form_name(), get_property_control_name(), name,
                               def);
 }
 
 std::wstring Control::get_string(const std::wstring& name, const std::wstring& def) const {
     Properties* skin = get_skin();
-    if (source_ == NoSkin || skin == nullptr) return def;
-    return skinner::get_string(*skin, get_property_form_name(), get_property_control_name(),
-                               name, def);
+    if (source_ == NoSkin || skin == nullptr)
+        return def;
+    return skinner::get_string(*skin, get_property_form_name(), get_property_control_name(), name,
+                               def);
 }
 
 int32_t Control::get_int_scaled(const std::wstring& name, int32_t def) const {
     Properties* skin = get_skin();
-    if (source_ == NoSkin || skin == nullptr) return def;
+    if (source_ == NoSkin || skin == nullptr)
+        return def;
     return skinner::get_int_scaled(*skin, get_property_form_name(), get_property_control_name(),
                                    name, def);
 }
 
 int32_t Control::get_int(const std::wstring& name, int32_t def) const {
     Properties* skin = get_skin();
-    if (source_ == NoSkin || skin == nullptr) return def;
+    if (source_ == NoSkin || skin == nullptr)
+        return def;
     return skinner::get_int(*skin, get_property_form_name(), get_property_control_name(), name,
                             def);
 }
 
 Point Control::get_point(const std::wstring& name, Point def) const {
     Properties* skin = get_skin();
-    if (source_ == NoSkin || skin == nullptr) return def;
+    if (source_ == NoSkin || skin == nullptr)
+        return def;
     return skinner::get_point(*skin, get_property_form_name(), get_property_control_name(), name,
                               def);
 }
 
 CursorId Control::get_cursor_id(const std::wstring& name, CursorId def) const {
     Properties* skin = get_skin();
-    if (source_ == NoSkin || skin == nullptr) return def;
+    if (source_ == NoSkin || skin == nullptr)
+        return def;
     return skinner::get_cursor_id(*skin, get_property_form_name(), get_property_control_name(),
                                   name, def);
 }
 
 Picture Control::get_picture(const std::wstring& name, const Picture& def) const {
     Properties* skin = get_skin();
-    if (source_ == NoSkin || skin == nullptr) return def;
-    return skinner::get_picture(*skin, get_property_form_name(), get_property_control_name(),
-                                name, def);
+    if (source_ == NoSkin || skin == nullptr)
+        return def;
+    return skinner::get_picture(*skin, get_property_form_name(), get_property_control_name(), name,
+                                def);
 }
 
 Font Control::get_font(const std::wstring& name, const Font& def) const {
     Properties* skin = get_skin();
-    if (source_ == NoSkin || skin == nullptr) return def;
+    if (source_ == NoSkin || skin == nullptr)
+        return def;
     return skinner::get_font(*skin, get_property_form_name(), get_property_control_name(), name,
                              def);
 }
@@ -268,8 +354,12 @@ std::wstring Control::translate(const std::wstring& key, const std::wstring& def
     return skin != nullptr ? skin->translate(key, def) : def;
 }
 
-Form* Control::get_form() const { return container_->get_form(); }
-Properties* Control::get_skin() const { return container_->get_skin(); }
+Form* Control::get_form() const {
+    return container_->get_form();
+}
+Properties* Control::get_skin() const {
+    return container_->get_skin();
+}
 
 ClickInfo Control::programmatic_click_info() const {
     return ClickInfo{0, position_.x + size_.x / 2, position_.y + size_.y / 2};

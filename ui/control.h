@@ -10,11 +10,11 @@
 #include <string>
 
 // properties.h first: it must not see skinner::Point before the skin reader's enums.
-#include "skin/properties.h"
 #include "skin/color.h"
 #include "skin/cursor.h"
 #include "skin/font.h"
 #include "skin/picture.h"
+#include "skin/properties.h"
 #include "ui/listener.h"
 
 namespace skinner {

@@ -4,8 +4,7 @@
 
 namespace skinner {
 
-ControlButton::ControlButton(Container* container, const std::wstring& name,
-                             ControlSource source)
+ControlButton::ControlButton(Container* container, const std::wstring& name, ControlSource source)
     : ControlButtonBase(container, name, source) {
     replace_impl(create_button_impl(*this));
     set_want_focus(get_want_focus_flag());

@@ -16,9 +16,11 @@ void ControlCheckBox::read_check_box_properties() {
     read_looks(L"Checked", checked_looks_);
     unchecked_text_ = get_text();
     checked_text_ = get_string(L"CheckedText", L"");
-    if (checked_text_.empty()) checked_text_ = get_text();
+    if (checked_text_.empty())
+        checked_text_ = get_text();
     // A box that starts checked shows the text of its state.
-    if (checked_) store_text(checked_text_);
+    if (checked_)
+        store_text(checked_text_);
 }
 
 void ControlCheckBox::reload() {
@@ -34,7 +36,8 @@ void ControlCheckBox::set_text(const std::wstring& text) {
 }
 
 void ControlCheckBox::click(const ClickInfo& info) {
-    if (get_impl() == nullptr) return;
+    if (get_impl() == nullptr)
+        return;
     set_checked(!checked_);
     ControlButtonBase::click(info);
 }
@@ -44,9 +47,11 @@ const StateLooks& ControlCheckBox::get_looks() const {
 }
 
 void ControlCheckBox::set_checked(bool v) {
-    if (v == checked_) return;
+    if (v == checked_)
+        return;
     checked_ = v;
-    if (ControlButtonImpl* impl = get_impl()) impl->checked_changed(v);
+    if (ControlButtonImpl* impl = get_impl())
+        impl->checked_changed(v);
     if (checked_text_ != unchecked_text_) {
         ControlButtonBase::set_text(v ? checked_text_ : unchecked_text_);
     }

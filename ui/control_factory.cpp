@@ -9,12 +9,15 @@ namespace skinner {
 
 std::unique_ptr<Control> create_control(const std::wstring& kind, Container* container,
                                         const std::wstring& control_name) {
-    if (kind == L"Auto.Button") return std::make_unique<ControlButton>(container, control_name, FromForm);
-    if (kind == L"Auto.Frame") return std::make_unique<ControlFrame>(container, control_name, FromForm);
+    if (kind == L"Auto.Button")
+        return std::make_unique<ControlButton>(container, control_name, FromForm);
+    if (kind == L"Auto.Frame")
+        return std::make_unique<ControlFrame>(container, control_name, FromForm);
     if (kind == L"Auto.Picture") {
         return std::make_unique<ControlPicture>(container, control_name, FromForm);
     }
-    if (kind == L"Auto.Panel") return std::make_unique<ControlPanel>(container, control_name, FromForm);
+    if (kind == L"Auto.Panel")
+        return std::make_unique<ControlPanel>(container, control_name, FromForm);
     return nullptr;
 }
 

@@ -22,7 +22,8 @@ std::vector<std::wstring> break_lines(const std::wstring& t, int32_t available, 
     // candidate of its own (cand == start) keeps going: a word wider than the line then
     // stands alone, cut by the clip, instead of leaving an empty line and losing a letter.
     auto check = [&](size_t i) {
-        if (cand <= start || width(part(start, i)) <= available) return false;
+        if (cand <= start || width(part(start, i)) <= available)
+            return false;
         lines.push_back(part(start, cand));
         start = cand = cand + 1;
         return true;
@@ -67,9 +68,11 @@ void ControlFrame::read_frame_properties() {
     halign_ = 1;
     valign_ = 1;
     const int32_t h = halign_from_text(get_string(L"HAlignment", L""));
-    if (h >= 0) halign_ = h;
+    if (h >= 0)
+        halign_ = h;
     const int32_t v = valign_from_text(get_string(L"VAlignment", L""));
-    if (v >= 0) valign_ = v;
+    if (v >= 0)
+        valign_ = v;
     background_ = get_picture(L"Normal", Picture());
     font_ = get_font(L"Normal", Font());
     color_ = get_color(L"Normal", Color{});
@@ -92,12 +95,13 @@ void ControlFrame::layout_text(const std::wstring& text) {
             size.y += m.y;
         }
     }
-    text_size_ = Point{size.x + border_min_.x + border_max_.x,
-                       size.y + border_min_.y + border_max_.y};
+    text_size_ =
+        Point{size.x + border_min_.x + border_max_.x, size.y + border_min_.y + border_max_.y};
 }
 
 void ControlFrame::set_text(const std::wstring& text) {
-    if (text == text_) return;
+    if (text == text_)
+        return;
     text_ = text;
     layout_text(text_);
     invalidate();
@@ -148,8 +152,10 @@ void ControlFrame::paint(CanvasImpl& canvas, Point, Point) {
             total += heights.back();
         }
         int32_t offset = border_min_.y;
-        if (valign_ == 1) offset = border_min_.y + std::max(0, (size.y - total) / 2);
-        if (valign_ == 2) offset = size.y - border_max_.y - total;
+        if (valign_ == 1)
+            offset = border_min_.y + std::max(0, (size.y - total) / 2);
+        if (valign_ == 2)
+            offset = size.y - border_max_.y - total;
         int32_t top = pos.y + offset;
         int32_t remaining = size.y - offset - border_max_.y;
         for (size_t i = 0; i < lines_.size(); ++i) {

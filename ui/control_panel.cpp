@@ -46,14 +46,18 @@ void ControlPanel::on_focus_lost(Control*) {
     invalidate();
 }
 
-void ControlPanel::on_visible_changed(bool visible) { nested_.set_shown(visible); }
+void ControlPanel::on_visible_changed(bool visible) {
+    nested_.set_shown(visible);
+}
 
 bool ControlPanel::wants_hold_gesture(Point p) {
     Control* hit = nested_.control_at(p);
     return hit != nullptr && hit->wants_hold_gesture(p);
 }
 
-void ControlPanel::on_enabled_changed(bool enabled) { nested_.set_enabled(enabled); }
+void ControlPanel::on_enabled_changed(bool enabled) {
+    nested_.set_enabled(enabled);
+}
 
 void ControlPanel::paint(CanvasImpl& canvas, Point clip_pos, Point clip_size) {
     draw_picture(background_, canvas, get_position(), get_size());
@@ -62,24 +66,50 @@ void ControlPanel::paint(CanvasImpl& canvas, Point clip_pos, Point clip_size) {
 }
 
 bool ControlPanel::hit_test(Point p) {
-    if (nested_.control_at(p) != nullptr) return true;
-    if (!Control::hit_test(p)) return false;
+    if (nested_.control_at(p) != nullptr)
+        return true;
+    if (!Control::hit_test(p))
+        return false;
     return background_.bitmap() == nullptr ||
            !is_transparent_at(background_, p, get_position(), get_size());
 }
 
-void ControlPanel::on_stylus_move(Point p) { nested_.on_stylus_move(p); }
-void ControlPanel::on_stylus_leave(Control*) { nested_.on_stylus_leave(); }
-void ControlPanel::on_stylus_down(Point p, uint8_t flag) { nested_.on_stylus_down(p, flag); }
-void ControlPanel::on_stylus_up(Point p, uint8_t flag) { nested_.on_stylus_up(p, flag); }
-void ControlPanel::on_hold_down(Point p, uint8_t flag) { nested_.on_hold_down(p, flag); }
-void ControlPanel::on_hold_up(Point p, uint8_t flag) { nested_.on_hold_up(p, flag); }
-void ControlPanel::on_aux_down(Point p, uint8_t flag) { nested_.on_aux_down(p, flag); }
-void ControlPanel::on_aux_up(Point p, uint8_t flag) { nested_.on_aux_up(p, flag); }
-void ControlPanel::on_stylus_extra(Point p, uint32_t word) { nested_.on_stylus_extra(p, word); }
-bool ControlPanel::on_text(const std::wstring& text) { return nested_.on_text(text); }
-bool ControlPanel::on_key_down(KeyCode key) { return nested_.on_key_down(key); }
-bool ControlPanel::on_key_up(KeyCode key) { return nested_.on_key_up(key); }
+void ControlPanel::on_stylus_move(Point p) {
+    nested_.on_stylus_move(p);
+}
+void ControlPanel::on_stylus_leave(Control*) {
+    nested_.on_stylus_leave();
+}
+void ControlPanel::on_stylus_down(Point p, uint8_t flag) {
+    nested_.on_stylus_down(p, flag);
+}
+void ControlPanel::on_stylus_up(Point p, uint8_t flag) {
+    nested_.on_stylus_up(p, flag);
+}
+void ControlPanel::on_hold_down(Point p, uint8_t flag) {
+    nested_.on_hold_down(p, flag);
+}
+void ControlPanel::on_hold_up(Point p, uint8_t flag) {
+    nested_.on_hold_up(p, flag);
+}
+void ControlPanel::on_aux_down(Point p, uint8_t flag) {
+    nested_.on_aux_down(p, flag);
+}
+void ControlPanel::on_aux_up(Point p, uint8_t flag) {
+    nested_.on_aux_up(p, flag);
+}
+void ControlPanel::on_stylus_extra(Point p, uint32_t word) {
+    nested_.on_stylus_extra(p, word);
+}
+bool ControlPanel::on_text(const std::wstring& text) {
+    return nested_.on_text(text);
+}
+bool ControlPanel::on_key_down(KeyCode key) {
+    return nested_.on_key_down(key);
+}
+bool ControlPanel::on_key_up(KeyCode key) {
+    return nested_.on_key_up(key);
+}
 
 void ControlPanel::dispatch_timer(uint32_t timer_id) {
     Control::dispatch_timer(timer_id);
@@ -104,6 +134,8 @@ void ControlPanel::reload() {
     read_background();
 }
 
-Container* ControlPanel::as_container() { return &nested_; }
+Container* ControlPanel::as_container() {
+    return &nested_;
+}
 
 }  // namespace skinner

@@ -22,31 +22,41 @@ void ControlProgressBase::read_base_pictures() {
 }
 
 void ControlProgressBase::on_stylus_down(Point p, uint8_t flag) {
-    if (flag != 0) return;
+    if (flag != 0)
+        return;
     dragging_ = true;
     request_value(value_at(p));
 }
 
 void ControlProgressBase::on_stylus_move(Point p) {
-    if (dragging_) request_value(value_at(p));
+    if (dragging_)
+        request_value(value_at(p));
 }
 
-void ControlProgressBase::on_stylus_up(Point, uint8_t) { dragging_ = false; }
+void ControlProgressBase::on_stylus_up(Point, uint8_t) {
+    dragging_ = false;
+}
 
 void ControlProgressBase::reload() {
     Control::reload();
     read_base_pictures();
 }
 
-void ControlProgressBase::request_value(double v) { on_value_requested(this, v); }
+void ControlProgressBase::request_value(double v) {
+    on_value_requested(this, v);
+}
 
-void ControlProgressBase::notify_changed() { on_changed(this); }
+void ControlProgressBase::notify_changed() {
+    on_changed(this);
+}
 
 void ControlProgressBase::set_value(double v) {
     // NaN would reach the integer geometry of painting.
-    if (std::isnan(v)) v = 0.0;
+    if (std::isnan(v))
+        v = 0.0;
     v = std::clamp(v, 0.0, 1.0);
-    if (v == value_) return;
+    if (v == value_)
+        return;
     value_ = v;
     invalidate();
     notify_changed();
@@ -79,13 +89,27 @@ double ControlProgress::value_at(Point p) {
     double num = 0;
     double den = 0;
     switch (orientation_) {
-        case 0: num = p.y - half - pos.y; den = size.y - t; break;
-        case 1: num = pos.x + size.x - half - p.x; den = size.x - t; break;
-        case 2: num = pos.y + size.y - half - p.y; den = size.y - t; break;
-        case 3: num = p.x - half - pos.x; den = size.x - t; break;
-        default: return 0.0;
+        case 0:
+            num = p.y - half - pos.y;
+            den = size.y - t;
+            break;
+        case 1:
+            num = pos.x + size.x - half - p.x;
+            den = size.x - t;
+            break;
+        case 2:
+            num = pos.y + size.y - half - p.y;
+            den = size.y - t;
+            break;
+        case 3:
+            num = p.x - half - pos.x;
+            den = size.x - t;
+            break;
+        default:
+            return 0.0;
     }
-    if (den == 0) return 0.0;
+    if (den == 0)
+        return 0.0;
     return std::clamp(num / den, 0.0, 1.0);
 }
 

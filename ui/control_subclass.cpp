@@ -20,7 +20,8 @@ std::map<platform::WindowId, Entry>& registry() {
 
 bool is_attached_to(platform::WindowId window, const ControlSubclass* object) {
     auto it = registry().find(window);
-    if (it == registry().end()) return false;
+    if (it == registry().end())
+        return false;
     const auto& objects = it->second.objects;
     return std::find(objects.begin(), objects.end(), object) != objects.end();
 }
@@ -31,14 +32,16 @@ public:
     intptr_t handle_message(platform::WindowId window, uint32_t message, uintptr_t wparam,
                             intptr_t lparam) override {
         auto it = registry().find(window);
-        if (it == registry().end()) return 0;
+        if (it == registry().end())
+            return 0;
         platform::WindowHandler* previous = it->second.previous;
         // Handlers may detach themselves or others: walk a copy, skip who has gone.
         const std::vector<ControlSubclass*> objects = it->second.objects;
         bool handled = false;
         intptr_t result = 0;
         for (auto o = objects.rbegin(); o != objects.rend(); ++o) {
-            if (!is_attached_to(window, *o)) continue;
+            if (!is_attached_to(window, *o))
+                continue;
             bool call_default = true;
             const intptr_t r = (*o)->handle(message, wparam, lparam, call_default);
             if (!call_default) {
@@ -53,8 +56,10 @@ public:
                 entry = registry().find(window);
             }
         }
-        if (handled) return result;
-        if (previous != nullptr) return previous->handle_message(window, message, wparam, lparam);
+        if (handled)
+            return result;
+        if (previous != nullptr)
+            return previous->handle_message(window, message, wparam, lparam);
         return platform::default_window_proc(window, message, wparam, lparam);
     }
 };
@@ -66,12 +71,17 @@ SharedProcedure& shared_procedure() {
 
 }  // namespace
 
-intptr_t ControlSubclass::handle(uint32_t, uintptr_t, intptr_t, bool&) { return 0; }
+intptr_t ControlSubclass::handle(uint32_t, uintptr_t, intptr_t, bool&) {
+    return 0;
+}
 
-ControlSubclass::~ControlSubclass() { detach(); }
+ControlSubclass::~ControlSubclass() {
+    detach();
+}
 
 void ControlSubclass::attach(platform::WindowId window) {
-    if (attached_) detach();
+    if (attached_)
+        detach();
     auto& windows = registry();
     auto it = windows.find(window);
     if (it == windows.end()) {
@@ -85,11 +95,13 @@ void ControlSubclass::attach(platform::WindowId window) {
 }
 
 void ControlSubclass::detach() {
-    if (!attached_) return;
+    if (!attached_)
+        return;
     attached_ = false;
     auto& windows = registry();
     auto it = windows.find(window_);
-    if (it == windows.end()) return;
+    if (it == windows.end())
+        return;
     auto& objects = it->second.objects;
     objects.erase(std::remove(objects.begin(), objects.end(), this), objects.end());
     if (objects.empty()) {

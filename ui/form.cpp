@@ -25,12 +25,14 @@ Form*& current_modal() {
 // Skin and language changes reload every live form that shows the changed skin.
 void install_change_handler() {
     static bool installed = false;
-    if (installed) return;
+    if (installed)
+        return;
     installed = true;
     Properties::set_change_handler([](Properties& changed) {
         const std::vector<Form*> snapshot = forms();
         for (Form* form : snapshot) {
-            if (Form::form_exists(form) && form->get_skin() == &changed) form->reload();
+            if (Form::form_exists(form) && form->get_skin() == &changed)
+                form->reload();
         }
     });
 }
@@ -45,13 +47,20 @@ AxisPlacement place_axis(int32_t mode, int32_t required, int32_t current_extent,
                          int32_t current_coord, int32_t position_property, int32_t work_origin,
                          int32_t work_extent, int32_t ref_origin, int32_t ref_extent) {
     switch (mode) {
-        case 0: return {required, position_property};
-        case 1: return {required, work_origin + (work_extent - required) / 2};
-        case 2: return {required, ref_origin + (ref_extent - required) / 2};
-        case 3: return {std::max(required, work_extent), work_origin};
-        case 4: return {required, work_origin};
-        case 5: return {required, work_origin + work_extent - required};
-        default: return {current_extent, current_coord};
+        case 0:
+            return {required, position_property};
+        case 1:
+            return {required, work_origin + (work_extent - required) / 2};
+        case 2:
+            return {required, ref_origin + (ref_extent - required) / 2};
+        case 3:
+            return {std::max(required, work_extent), work_origin};
+        case 4:
+            return {required, work_origin};
+        case 5:
+            return {required, work_origin + work_extent - required};
+        default:
+            return {current_extent, current_coord};
     }
 }
 
@@ -67,13 +76,18 @@ Form::Form(Form* owner, Properties* skin, const std::wstring& form_name, Listene
 Form::~Form() {
     auto& list = forms();
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
-    if (current_modal() == this) current_modal() = nullptr;
+    if (current_modal() == this)
+        current_modal() = nullptr;
     menu_state_.reset();
     background_ = Picture();
 }
 
-const std::vector<Form*>& Form::get_forms() { return forms(); }
-Form* Form::get_current_modal() { return current_modal(); }
+const std::vector<Form*>& Form::get_forms() {
+    return forms();
+}
+Form* Form::get_current_modal() {
+    return current_modal();
+}
 
 bool Form::form_exists(const Form* form) {
     const auto& list = forms();
@@ -86,8 +100,10 @@ void Form::load_form_properties() {
     start_position_x_ = get_form_int(L"StartPositionX", start_position_);
     start_position_y_ = get_form_int(L"StartPositionY", start_position_);
     update_layout();
-    if (impl_) impl_->reset_buffer();
-    if (menu_state_) menu_state_->refresh(*this);
+    if (impl_)
+        impl_->reset_buffer();
+    if (menu_state_)
+        menu_state_->refresh(*this);
 }
 
 void Form::reload() {
@@ -97,14 +113,17 @@ void Form::reload() {
 }
 
 void Form::update_layout() {
-    if (!impl_) return;
+    if (!impl_)
+        return;
     const Point required = required_size();
     const Point window_pos = impl_->get_screen_position();
     const Point position = get_form_point(L"Position", Point{0, 0});
     const Point current = get_size();
     const Point size{std::max(current.x, required.x), std::max(current.y, required.y)};
-    if (start_position_x_ == 6 || start_position_y_ == 6) return;
-    if (current.x == 0 && current.y == 0) return;
+    if (start_position_x_ == 6 || start_position_y_ == 6)
+        return;
+    if (current.x == 0 && current.y == 0)
+        return;
     const os::WorkArea work = os::work_area(true);
     Point ref_origin = work.origin;
     Point ref_size = work.size;
@@ -113,29 +132,35 @@ void Form::update_layout() {
         ref_size = owner_->get_size();
     }
     const AxisPlacement x =
-        place_axis(start_position_x_, required.x, size.x, window_pos.x, position.x,
-                   work.origin.x, work.size.x, ref_origin.x, ref_size.x);
+        place_axis(start_position_x_, required.x, size.x, window_pos.x, position.x, work.origin.x,
+                   work.size.x, ref_origin.x, ref_size.x);
     const AxisPlacement y =
-        place_axis(start_position_y_, required.y, size.y, window_pos.y, position.y,
-                   work.origin.y, work.size.y, ref_origin.y, ref_size.y);
+        place_axis(start_position_y_, required.y, size.y, window_pos.y, position.y, work.origin.y,
+                   work.size.y, ref_origin.y, ref_size.y);
     impl_->move(Point{x.coord, y.coord}, Point{x.extent, y.extent});
 }
 
-bool Form::can_close() { return true; }
+bool Form::can_close() {
+    return true;
+}
 
 void Form::bring_to_front(const std::wstring&) {
-    if (impl_) impl_->bring_to_front();
+    if (impl_)
+        impl_->bring_to_front();
 }
 
 void Form::on_picture_failed_to_load(const Picture& picture) {
     if (owner_ == nullptr) {
         const std::wstring caption = translate_text(L"on_picture_failed_to_load", L"Out of memory");
         std::wstring text;
-        if (picture.is_loaded()) text = picture_failure_text(picture);
+        if (picture.is_loaded())
+            text = picture_failure_text(picture);
         FormImpl::show_message(this, caption, text);
     }
-    if (in_modal_loop_) close();
-    if (owner_ != nullptr) owner_->on_picture_failed_to_load(picture);
+    if (in_modal_loop_)
+        close();
+    if (owner_ != nullptr)
+        owner_->on_picture_failed_to_load(picture);
 }
 
 std::wstring Form::translate_text(const std::wstring& key, const std::wstring& def) const {
@@ -144,7 +169,8 @@ std::wstring Form::translate_text(const std::wstring& key, const std::wstring& d
 
 std::wstring Form::picture_failure_text(const Picture& picture) {
     const SkinBitmap* bitmap = picture.bitmap();
-    if (bitmap == nullptr) return std::wstring();
+    if (bitmap == nullptr)
+        return std::wstring();
     return L"name=" + picture.bitmap_name() + L"\nscale=" + std::to_wstring(bitmap->scale) +
            L"\nbase_path=" + picture.base_path();
 }
@@ -156,10 +182,12 @@ void Form::do_modal() {
     os::get_log() << liba::seconds_since_start() << L" Form::do_modal: 1\n";
     os::get_log() << liba::seconds_since_start() << L" Form::do_modal: 2\n";
     // A form closed earlier is hidden; showing it again is what a second do_modal is for.
-    if (impl_ && !impl_->is_window_visible()) impl_->show();
+    if (impl_ && !impl_->is_window_visible())
+        impl_->show();
     set_activated(true);
     os::get_log() << liba::seconds_since_start() << L" Form::do_modal: 3\n";
-    if (impl_) impl_->run_modal_loop(this);
+    if (impl_)
+        impl_->run_modal_loop(this);
     set_activated(false);
     in_modal_loop_ = false;
     current_modal() = previous;
@@ -173,7 +201,8 @@ void Form::do_modal() {
 
 void Form::close() {
     os::get_log() << L"Form WM_CLOSE sent\n";
-    if (impl_) impl_->send_close();
+    if (impl_)
+        impl_->send_close();
 }
 
 void Form::register_menu_main(Control* ctl) {
@@ -181,13 +210,16 @@ void Form::register_menu_main(Control* ctl) {
         os::fatal_error(L"Form::register_menu_main", L"Menu main is already exists");
     }
     main_menu_ = ctl;
-    if (menu_state_) menu_state_->refresh(*this);
+    if (menu_state_)
+        menu_state_->refresh(*this);
 }
 
 void Form::unregister_menu_main(Control* ctl) {
-    if (ctl != main_menu_) os::fatal_error(L"Form::unregister_menu_main", L"Menus do not match");
+    if (ctl != main_menu_)
+        os::fatal_error(L"Form::unregister_menu_main", L"Menus do not match");
     main_menu_ = nullptr;
-    if (menu_state_) menu_state_->refresh(*this);
+    if (menu_state_)
+        menu_state_->refresh(*this);
 }
 
 }  // namespace skinner

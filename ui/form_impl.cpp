@@ -35,11 +35,15 @@ Point point_of(intptr_t lparam) {
     return Point{platform::lparam_low(lparam), platform::lparam_high(lparam)};
 }
 
-bool smartphone() { return os::static_capability_is_smartphone(); }
+bool smartphone() {
+    return os::static_capability_is_smartphone();
+}
 
 }  // namespace
 
-KeyCode translate_key(uint32_t virtual_key) { return key_code_of_virtual_key(virtual_key); }
+KeyCode translate_key(uint32_t virtual_key) {
+    return key_code_of_virtual_key(virtual_key);
+}
 
 uint32_t FormImpl::next_timer_id() {
     static uint32_t counter = 0;
@@ -57,8 +61,8 @@ std::unique_ptr<FormImpl> FormImpl::create(Form* owner, Form* form) {
     os::Application* app = os::Application::get_instance();
     desc.class_name = app != nullptr ? app->get_class_name() : std::wstring(L"SkinnerClass_");
     desc.title = L"Loading...";
-    desc.owner = owner != nullptr && owner->get_impl() != nullptr ? owner->get_impl()->get_window()
-                                                                   : 0;
+    desc.owner =
+        owner != nullptr && owner->get_impl() != nullptr ? owner->get_impl()->get_window() : 0;
     desc.visible = true;
     desc.enabled = true;
     const platform::WindowId window = platform::create_window(desc, nullptr);
@@ -97,30 +101,39 @@ void FormImpl::reset_buffer() {
     dirty_origin_ = Point{0, 0};
     dirty_size_ = form_ != nullptr ? form_->get_size() : Point{0, 0};
     back_buffer_.reset();
+    // The whole client area holds the dirty rectangle.
     platform::invalidate_rect(get_window(), nullptr, false);
-    const platform::Rect r{0, 0, dirty_size_.x, dirty_size_.y};
-    platform::invalidate_rect(get_window(), &r, false);
 }
 
 uint32_t FormImpl::set_timer(double seconds) {
     const uint32_t id = next_timer_id();
     const double ms = seconds * 1000.0;
-    const uint32_t period = ms <= 0 ? 0 : ms >= 4294967295.0 ? 0xFFFFFFFFu : static_cast<uint32_t>(ms);
+    const uint32_t period = ms <= 0              ? 0
+                            : ms >= 4294967295.0 ? 0xFFFFFFFFu
+                                                 : static_cast<uint32_t>(ms);
     platform::set_timer(get_window(), id, period);
     return id;
 }
 
 void FormImpl::kill_timer(uint32_t id) {
-    if (id != 0) platform::kill_timer(get_window(), id);
+    if (id != 0)
+        platform::kill_timer(get_window(), id);
 }
 
 bool FormImpl::is_key_down(int key) {
     uint32_t vk = 0;
     switch (key) {
-        case 1: vk = platform::VK_SHIFT; break;
-        case 2: vk = platform::VK_CONTROL; break;
-        case 3: vk = platform::VK_MENU; break;
-        default: return false;
+        case 1:
+            vk = platform::VK_SHIFT;
+            break;
+        case 2:
+            vk = platform::VK_CONTROL;
+            break;
+        case 3:
+            vk = platform::VK_MENU;
+            break;
+        default:
+            return false;
     }
     return platform::get_key_state(vk) < 0;
 }
@@ -146,9 +159,11 @@ void FormImpl::bring_to_front() {
     // Look for the enabled window this one owns (a dialog over it), down the chain.
     const auto windows = platform::enumerate_windows();
     for (size_t step = 0; step < windows.size(); ++step) {
-        auto child = std::find_if(windows.begin(), windows.end(),
-                                  [&](const platform::TopLevelWindow& w) { return w.owner == current; });
-        if (child == windows.end()) return;
+        auto child =
+            std::find_if(windows.begin(), windows.end(),
+                         [&](const platform::TopLevelWindow& w) { return w.owner == current; });
+        if (child == windows.end())
+            return;
         if (platform::is_window_enabled(child->window)) {
             platform::set_foreground_window(child->window);
             return;
@@ -158,8 +173,9 @@ void FormImpl::bring_to_front() {
 }
 
 void FormImpl::move(Point position, Point size) {
-    platform::set_window_rect(get_window(), platform::Rect{position.x, position.y,
-                                                           position.x + size.x, position.y + size.y});
+    platform::set_window_rect(
+        get_window(),
+        platform::Rect{position.x, position.y, position.x + size.x, position.y + size.y});
 }
 
 Point FormImpl::get_screen_position() const {
@@ -172,14 +188,26 @@ Point FormImpl::get_window_size() const {
     return Point{r.width(), r.height()};
 }
 
-void FormImpl::show() { platform::show_window(get_window(), true); }
+void FormImpl::show() {
+    platform::show_window(get_window(), true);
+}
 
-void FormImpl::send_close() { platform::send_message(get_window(), platform::WM_CLOSE); }
+void FormImpl::send_close() {
+    platform::send_message(get_window(), platform::WM_CLOSE);
+}
 
-void FormImpl::set_title(const std::wstring& title) { platform::set_window_text(get_window(), title); }
-std::wstring FormImpl::get_title() const { return platform::get_window_text(get_window()); }
-bool FormImpl::is_window_visible() const { return platform::is_window_visible(get_window()); }
-bool FormImpl::is_window_enabled() const { return platform::is_window_enabled(get_window()); }
+void FormImpl::set_title(const std::wstring& title) {
+    platform::set_window_text(get_window(), title);
+}
+std::wstring FormImpl::get_title() const {
+    return platform::get_window_text(get_window());
+}
+bool FormImpl::is_window_visible() const {
+    return platform::is_window_visible(get_window());
+}
+bool FormImpl::is_window_enabled() const {
+    return platform::is_window_enabled(get_window());
+}
 
 void FormImpl::paint() {
     platform::PaintScope scope(get_window());
@@ -187,7 +215,8 @@ void FormImpl::paint() {
     const platform::Rect client = scope.client();
     const Point form_size = form_->get_size();
     if (direct_painting_) {
-        platform::Rect r{std::min(dirty_origin_.x, client.left), std::min(dirty_origin_.y, client.top),
+        platform::Rect r{std::min(dirty_origin_.x, client.left),
+                         std::min(dirty_origin_.y, client.top),
                          std::max(dirty_origin_.x + dirty_size_.x, client.right),
                          std::max(dirty_origin_.y + dirty_size_.y, client.bottom)};
         platform::DrawContext dc(&surface);
@@ -200,7 +229,8 @@ void FormImpl::paint() {
         return;
     }
     if (!back_buffer_) {
-        back_buffer_ = std::make_unique<platform::Bitmap>(client.width(), client.height(), kBufferFill);
+        back_buffer_ =
+            std::make_unique<platform::Bitmap>(client.width(), client.height(), kBufferFill);
         dirty_origin_ = Point{0, 0};
         dirty_size_ = form_size;
         ++buffer_builds_;
@@ -226,14 +256,21 @@ void FormImpl::paint() {
 }
 
 void FormImpl::press(int button, Point p, uint8_t flag) {
-    if (!pressed_[0] && !pressed_[1] && !pressed_[2]) platform::set_capture(get_window());
+    if (!pressed_[0] && !pressed_[1] && !pressed_[2])
+        platform::set_capture(get_window());
     last_release_ = Point{-1, -1};
     pressed_[static_cast<size_t>(button)] = true;
     double_click_[static_cast<size_t>(button)] = flag;
     switch (button) {
-        case 0: form_->on_stylus_down(p, flag); break;
-        case 1: form_->on_aux_down(p, flag); break;
-        default: form_->on_hold_down(p, flag); break;
+        case 0:
+            form_->on_stylus_down(p, flag);
+            break;
+        case 1:
+            form_->on_aux_down(p, flag);
+            break;
+        default:
+            form_->on_hold_down(p, flag);
+            break;
     }
 }
 
@@ -241,9 +278,11 @@ void FormImpl::release(int button, Point p) {
     const size_t b = static_cast<size_t>(button);
     last_release_ = p;
     bool others = false;
-    for (size_t i = 0; i < 3; ++i) others = others || (i != b && pressed_[i]);
+    for (size_t i = 0; i < 3; ++i)
+        others = others || (i != b && pressed_[i]);
     // Releasing the capture delivers this release through WM_CAPTURECHANGED.
-    if (!others) platform::release_capture();
+    if (!others)
+        platform::release_capture();
     if (pressed_[b]) {
         pressed_[b] = false;
         deliver_release(button, p, double_click_[b]);
@@ -252,9 +291,15 @@ void FormImpl::release(int button, Point p) {
 
 void FormImpl::deliver_release(int button, Point p, uint8_t flag) {
     switch (button) {
-        case 0: form_->on_stylus_up(p, flag); break;
-        case 1: form_->on_aux_up(p, flag); break;
-        default: form_->on_hold_up(p, flag); break;
+        case 0:
+            form_->on_stylus_up(p, flag);
+            break;
+        case 1:
+            form_->on_aux_up(p, flag);
+            break;
+        default:
+            form_->on_hold_up(p, flag);
+            break;
     }
 }
 
@@ -262,14 +307,14 @@ void FormImpl::capture_changed() {
     os::get_log() << L"WM_CAPTURECHANGED\n";
     for (int b = 0; b < 3; ++b) {
         const size_t i = static_cast<size_t>(b);
-        if (!pressed_[i]) continue;
+        if (!pressed_[i])
+            continue;
         pressed_[i] = false;
         deliver_release(b, last_release_, double_click_[i]);
     }
 }
 
-intptr_t FormImpl::handle(uint32_t message, uintptr_t wparam, intptr_t lparam,
-                          bool& call_default) {
+intptr_t FormImpl::handle(uint32_t message, uintptr_t wparam, intptr_t lparam, bool& call_default) {
     using namespace platform;
     intptr_t result = 0;
     switch (message) {
@@ -283,7 +328,8 @@ intptr_t FormImpl::handle(uint32_t message, uintptr_t wparam, intptr_t lparam,
             break;
         case WM_SIZE:
             if (wparam != SIZE_MINIMIZED) {
-                form_->set_rect(Point{0, 0}, Point{lparam_low(lparam) & 0xFFFF, lparam_high(lparam) & 0xFFFF});
+                form_->set_rect(Point{0, 0},
+                                Point{lparam_low(lparam) & 0xFFFF, lparam_high(lparam) & 0xFFFF});
                 reset_buffer();
             }
             break;
@@ -305,7 +351,8 @@ intptr_t FormImpl::handle(uint32_t message, uintptr_t wparam, intptr_t lparam,
             break;
         case WM_KEYDOWN:
         case WM_SYSKEYDOWN:
-            if (smartphone()) form_->on_key_down(translate_key(static_cast<uint32_t>(wparam)));
+            if (smartphone())
+                form_->on_key_down(translate_key(static_cast<uint32_t>(wparam)));
             break;
         case WM_KEYUP:
         case WM_SYSKEYUP:
@@ -319,8 +366,10 @@ intptr_t FormImpl::handle(uint32_t message, uintptr_t wparam, intptr_t lparam,
         case kMessageKeyAndChar:
             if (!smartphone()) {
                 bool handled = false;
-                if (lparam != 0) handled = form_->on_text(std::wstring(1, static_cast<wchar_t>(lparam)));
-                if (lparam == 0 || !handled) form_->on_key_down(translate_key(static_cast<uint32_t>(wparam)));
+                if (lparam != 0)
+                    handled = form_->on_text(std::wstring(1, static_cast<wchar_t>(lparam)));
+                if (lparam == 0 || !handled)
+                    form_->on_key_down(translate_key(static_cast<uint32_t>(wparam)));
             }
             break;
         case WM_TIMER:
@@ -351,15 +400,18 @@ intptr_t FormImpl::handle(uint32_t message, uintptr_t wparam, intptr_t lparam,
             break;
         case WM_SETFOCUS:
         case WM_KILLFOCUS:
-            if (smartphone()) log_focus(message, static_cast<WindowId>(wparam));
-            if (message == WM_SETFOCUS) call_default = false;
+            if (smartphone())
+                log_focus(message, static_cast<WindowId>(wparam));
+            if (message == WM_SETFOCUS)
+                call_default = false;
             break;
         case WM_CLOSE:
             os::get_log() << platform::tick_count() << L" WM_CLOSE received\n";
             if (form_->can_close()) {
                 post_message(get_window(), kMessageEndModal);
                 const WindowId parent = get_parent(get_window());
-                if (parent != 0) set_foreground_window(parent);
+                if (parent != 0)
+                    set_foreground_window(parent);
                 show_window(get_window(), false);
             }
             call_default = false;
@@ -399,9 +451,9 @@ void FormImpl::log_focus(uint32_t message, platform::WindowId other) {
     const bool set = message == platform::WM_SETFOCUS;
     const platform::WindowId parent = platform::get_parent(other);
     auto& log = os::get_log();
-    log << (set ? L"WM_SETFOCUS hwnd=" : L"WM_KILLFOCUS hwnd=") << static_cast<unsigned>(get_window())
-        << (set ? L" old_hwnd=" : L" new_hwnd=") << static_cast<unsigned>(other) << L" par="
-        << static_cast<unsigned>(parent) << L"\n";
+    log << (set ? L"WM_SETFOCUS hwnd=" : L"WM_KILLFOCUS hwnd=")
+        << static_cast<unsigned>(get_window()) << (set ? L" old_hwnd=" : L" new_hwnd=")
+        << static_cast<unsigned>(other) << L" par=" << static_cast<unsigned>(parent) << L"\n";
     const bool ours = parent == get_window();
     if (set) {
         log << (ours ? L"WM_SETFOCUS from us\n" : L"WM_SETFOCUS from another app\n");
@@ -426,14 +478,16 @@ void FormImpl::run_modal_loop(Form* form) {
     std::vector<Form*> disabled;
     if (form->get_owner() != nullptr) {
         for (Form* other : Form::get_forms()) {
-            if (other == form || other->get_impl() == nullptr) continue;
+            if (other == form || other->get_impl() == nullptr)
+                continue;
             if (other->get_impl()->is_window_enabled()) {
                 disabled.push_back(other);
                 enable_window(other->get_impl()->get_window(), false);
             }
         }
     }
-    if (form->get_main_menu() != nullptr) menu_manager_->update_menu(*form);
+    if (form->get_main_menu() != nullptr)
+        menu_manager_->update_menu(*form);
     const bool pocket = !smartphone();
     ++modal_depth();
     Message m;
@@ -447,12 +501,15 @@ void FormImpl::run_modal_loop(Form* form) {
         dispatch_message(m);
         // Only this window's end message ends this loop; one for a form that runs no loop
         // must not end an outer one.
-        if (m.message == kMessageEndModal && m.window == get_window()) break;
+        if (m.message == kMessageEndModal && m.window == get_window())
+            break;
         if (pocket && (m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN)) {
             Message ch;
             uintptr_t c = 0;
-            if (peek_message(ch, m.window, WM_CHAR, WM_CHAR, PeekMode::Remove)) c = ch.wparam;
-            send_message(m.window, kMessageKeyAndChar, m.wparam, static_cast<intptr_t>(c >= 32 ? c : 0));
+            if (peek_message(ch, m.window, WM_CHAR, WM_CHAR, PeekMode::Remove))
+                c = ch.wparam;
+            send_message(m.window, kMessageKeyAndChar, m.wparam,
+                         static_cast<intptr_t>(c >= 32 ? c : 0));
         } else if (pocket && m.message == WM_CHAR) {
             send_message(m.window, kMessageKeyAndChar, m.wparam,
                          static_cast<intptr_t>(m.wparam >= 32 ? m.wparam : 0));
@@ -460,7 +517,8 @@ void FormImpl::run_modal_loop(Form* form) {
     }
     --modal_depth();
     // Outer loops must see the quit as well.
-    if (quit && modal_depth() > 0) post_quit_message(static_cast<int>(m.wparam));
+    if (quit && modal_depth() > 0)
+        post_quit_message(static_cast<int>(m.wparam));
     for (Form* other : disabled) {
         if (Form::form_exists(other) && other->get_impl() != nullptr) {
             enable_window(other->get_impl()->get_window(), true);

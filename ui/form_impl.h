@@ -21,10 +21,10 @@ namespace skinner {
 class Form;
 
 // Messages of the form window beyond the platform's.
-inline constexpr uint32_t kMessageKeyAndChar = 0x402;   // WM_USER+2 (Pocket PC key + char)
+inline constexpr uint32_t kMessageKeyAndChar = 0x402;     // WM_USER+2 (Pocket PC key + char)
 inline constexpr uint32_t kMessageSettingChange = 0x404;  // WM_USER+4
-inline constexpr uint32_t kMessageEndModal = 0x421;     // WM_USER+33: the modal loop ends
-inline constexpr uint32_t kMessagePendingText = 0x422;  // WM_USER+34: a pending text arrived
+inline constexpr uint32_t kMessageEndModal = 0x421;       // WM_USER+33: the modal loop ends
+inline constexpr uint32_t kMessagePendingText = 0x422;    // WM_USER+34: a pending text arrived
 
 class FormImpl : public ControlSubclass {
 public:

@@ -42,15 +42,19 @@ void set_menu_manager_factory(MenuManagerFactory factory) {
 
 std::unique_ptr<MenuManagerImpl> create_menu_manager(FormImpl& window) {
     std::unique_ptr<MenuManagerImpl> manager;
-    if (menu_manager_factory()) manager = menu_manager_factory()(window);
-    if (!manager) manager = std::make_unique<MenuManagerImpl>();
+    if (menu_manager_factory())
+        manager = menu_manager_factory()(window);
+    if (!manager)
+        manager = std::make_unique<MenuManagerImpl>();
     return manager;
 }
 
 void FormMenuState::refresh(Form& form) {
     Control* main_menu = form.get_main_menu();
-    if (main_menu == nullptr) return;
-    if (FormImpl* window = form.get_impl()) window->get_menu_manager()->invalidate_menu(form);
+    if (main_menu == nullptr)
+        return;
+    if (FormImpl* window = form.get_impl())
+        window->get_menu_manager()->invalidate_menu(form);
     main_menu->invalidate();
 }
 
@@ -60,8 +64,10 @@ void set_form_menu_state_factory(FormMenuStateFactory factory) {
 
 std::unique_ptr<FormMenuState> create_form_menu_state(Form& form) {
     std::unique_ptr<FormMenuState> state;
-    if (form_menu_state_factory()) state = form_menu_state_factory()(form);
-    if (!state) state = std::make_unique<FormMenuState>();
+    if (form_menu_state_factory())
+        state = form_menu_state_factory()(form);
+    if (!state)
+        state = std::make_unique<FormMenuState>();
     return state;
 }
 

@@ -101,8 +101,8 @@ TEST(ContainerDeathTest, ADuplicateIdEndsTheProgram) {
 // Growing a container from design width 100 to 140 (and its height likewise).
 struct LayoutCase {
     int32_t anchor;
-    int32_t pos, size;              // design
-    int32_t design_extent;          // the container's design width
+    int32_t pos, size;      // design
+    int32_t design_extent;  // the container's design width
     int32_t want_pos, want_size;
 };
 
@@ -177,20 +177,19 @@ TEST_P(FocusMoveTest, MovesByTabOrderAndReportsAWrap) {
     b.set_zorder(-1);
     c.set_zorder(1);
     hidden.set_visible(false);
-    if (fc.focused) box.set_focus(box.find_control(fc.focused));
+    if (fc.focused)
+        box.set_focus(box.find_control(fc.focused));
     EXPECT_EQ(box.move_focus(fc.forward), fc.want_result);
     ASSERT_NE(box.get_focused(), nullptr);
     EXPECT_EQ(box.get_focused()->get_id(), fc.want);
 }
 
-INSTANTIATE_TEST_SUITE_P(Moves, FocusMoveTest,
-                         ::testing::Values(FocusCase{nullptr, true, L"b", true},
-                                           FocusCase{L"b", true, L"a", true},
-                                           FocusCase{L"c", true, L"b", false},
-                                           FocusCase{L"b", false, L"c", false},
-                                           FocusCase{L"a", false, L"b", true},
-                                           FocusCase{nullptr, false, L"c", true},
-                                           FocusCase{L"hidden", true, L"b", true}));
+INSTANTIATE_TEST_SUITE_P(
+    Moves, FocusMoveTest,
+    ::testing::Values(FocusCase{nullptr, true, L"b", true}, FocusCase{L"b", true, L"a", true},
+                      FocusCase{L"c", true, L"b", false}, FocusCase{L"b", false, L"c", false},
+                      FocusCase{L"a", false, L"b", true}, FocusCase{nullptr, false, L"c", true},
+                      FocusCase{L"hidden", true, L"b", true}));
 
 TEST_F(ContainerTest, AContainerWithoutCandidatesEndsWithNoFocus) {
     TestControl a(&box, L"a");
@@ -324,7 +323,7 @@ TEST_F(StylusTest, DisablingTheContainerReleasesEveryButtonOfTheCapturedControl)
     box.set_enabled(false);
     EXPECT_EQ(box.get_captured(), nullptr);
     EXPECT_EQ(box.get_hovered(), nullptr);
-    const std::vector<std::wstring> expected{L"a leave",        L"a up 7,8 0", L"a aux_up 7,8",
+    const std::vector<std::wstring> expected{L"a leave",       L"a up 7,8 0",  L"a aux_up 7,8",
                                              L"a hold_up 7,8", L"a enabled 0", L"b enabled 0"};
     EXPECT_EQ(journal, expected);
 }

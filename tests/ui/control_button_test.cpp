@@ -127,7 +127,8 @@ TEST_F(ButtonTest, TheLookFollowsEnablingDownHoverAndFocus) {
         {"hovered", [&] { box.set_focus(&other); }, skinner::LOOK_HIGHLIGHTED},
         {"down", [&] { button.set_down(true); }, skinner::LOOK_PRESSED},
         {"disabled", [&] { button.set_enabled(false); }, skinner::LOOK_DISABLED},
-        {"plain", [&] {
+        {"plain",
+         [&] {
              button.set_enabled(true);
              button.set_down(false);
              box.set_hovered(nullptr);

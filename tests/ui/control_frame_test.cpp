@@ -48,8 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
         BreakCase{"long last word", L"ab abcdefghij", 5, true, {L"ab", L"abcdefghij"}},
         BreakCase{"long word alone", L"abcdefghij", 5, true, {L"abcdefghij"}},
         BreakCase{"long word between", L"ab abcdefghij cd", 5, true, {L"ab", L"abcdefghij", L"cd"}},
-        BreakCase{"long word before a separator", L"abcdefgh\\nab", 5, true,
-                  {L"abcdefgh", L"ab"}},
+        BreakCase{"long word before a separator", L"abcdefgh\\nab", 5, true, {L"abcdefgh", L"ab"}},
         BreakCase{"narrower than nothing", L"ab cd", -3, true, {L"ab", L"cd"}}));
 
 TEST(ControlFrame, WithoutAutoSizeTheTextSizeIsTheBorders) {

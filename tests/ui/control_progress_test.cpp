@@ -43,8 +43,7 @@ TEST_F(ProgressTest, DraggingAsksAgainOnlyWhileDownAndADoubleTapOnlyOnItsFirstPr
     bar.on_stylus_move({65, 205});  // not dragging any more
     box.on_stylus_down({65, 205}, 1);
     box.on_stylus_up({65, 205}, 1);
-    EXPECT_EQ(listener.events,
-              (Events{L"value prog 0.500000", L"value prog 1.000000"}));
+    EXPECT_EQ(listener.events, (Events{L"value prog 0.500000", L"value prog 1.000000"}));
 }
 
 TEST_F(ProgressTest, SetValueClampsAndRaisesOnlyOnAChange) {

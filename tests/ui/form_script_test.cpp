@@ -43,7 +43,8 @@ protected:
     static Lines lines_of(const std::string& text) {
         Lines lines;
         std::stringstream s(text);
-        for (std::string line; std::getline(s, line);) lines.push_back(line);
+        for (std::string line; std::getline(s, line);)
+            lines.push_back(line);
         return lines;
     }
 
@@ -83,15 +84,27 @@ TEST_F(FormScriptTest, KeysAndTapsDriveTheFormAndTheScreenshotsShowItsLooks) {
         "screenshot first.bmp\n"
         "key Down\n"
         "screenshot down.bmp\n"
-        "down " + at(15, 15) + "\n"
+        "down " +
+        at(15, 15) +
+        "\n"
         "screenshot pressed.bmp\n"
-        "up " + at(15, 15) + "\n"
+        "up " +
+        at(15, 15) +
+        "\n"
         "screenshot released.bmp\n"
-        "tap " + at(155, 15) + "\n"  // disabled: heard by nobody
-        "tap " + at(20, 60) + "\n"
+        "tap " +
+        at(155, 15) +
+        "\n"  // disabled: heard by nobody
+        "tap " +
+        at(20, 60) +
+        "\n"
         "screenshot checked.bmp\n"
-        "tap " + at(120, 210) + "\n"
-        "tap " + at(130, 60) + "\n"
+        "tap " +
+        at(120, 210) +
+        "\n"
+        "tap " +
+        at(130, 60) +
+        "\n"
         "key Enter\n"  // the panel has the focus: its focused button clicks
         "screenshot last.bmp\n";
     ASSERT_EQ(run_headless(script), 0) << read(dir_ / "err.txt");
@@ -118,7 +131,8 @@ TEST_F(FormScriptTest, KeysAndTapsDriveTheFormAndTheScreenshotsShowItsLooks) {
         {"last.bmp", 118, 205, kMarker, "progress marker"},
         {"last.bmp", 129, 59, kHighlightedFocus, "nested button under the stylus, focused"},
     };
-    for (const Probe& p : probes) EXPECT_EQ(shot(p.shot, p.x, p.y), p.want) << p.what;
+    for (const Probe& p : probes)
+        EXPECT_EQ(shot(p.shot, p.x, p.y), p.want) << p.what;
 
     const Lines expected{"click btnOne 0 15 15", "click chk 0 20 60",     "value prog 0.55",
                          "changed prog",         "click btnIn1 0 130 60", "click btnIn1 0 147 80"};
@@ -141,7 +155,8 @@ TEST_F(FormScriptTest, OnTheDesktopTheFormFollowsXdotoolClicksAndKeys) {
     const std::string cmd = "xvfb-run -a sh '" + check + "' '" + runner() + "' '" + dir_.string() +
                             "' " + std::to_string(origin_.y) + " >'" +
                             (dir_ / "xvfb.txt").string() + "' 2>&1";
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << read(dir_ / "xvfb.txt") << read(dir_ / "sdl-form.log");
+    ASSERT_EQ(std::system(cmd.c_str()), 0)
+        << read(dir_ / "xvfb.txt") << read(dir_ / "sdl-form.log");
     const Lines expected{"click btnOne 0 15 15", "click btnOne 0 40 25", "click btnTwo 0 110 25",
                          "click chk 0 20 60"};
     EXPECT_EQ(lines_of(read(dir_ / "events.txt")), expected);

@@ -31,31 +31,31 @@ class PlaceAxisTest : public ::testing::TestWithParam<PlaceCase> {};
 
 TEST_P(PlaceAxisTest, PlacesOneAxisByItsMode) {
     const PlaceCase& c = GetParam();
-    const skinner::AxisPlacement got = skinner::place_axis(
-        c.mode, c.required, c.current, c.coord, c.position, c.work_origin, c.work, c.ref_origin, c.ref);
+    const skinner::AxisPlacement got =
+        skinner::place_axis(c.mode, c.required, c.current, c.coord, c.position, c.work_origin,
+                            c.work, c.ref_origin, c.ref);
     EXPECT_EQ(got.extent, c.want_extent);
     EXPECT_EQ(got.coord, c.want_coord);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Modes, PlaceAxisTest,
-    ::testing::Values(PlaceCase{0, 200, 210, 5, 7, 0, 240, 0, 240, 200, 7},
-                      PlaceCase{1, 200, 200, 5, 7, 0, 240, 0, 240, 200, 20},
-                      PlaceCase{1, 100, 100, 5, 7, 26, 268, 0, 0, 100, 110},
-                      PlaceCase{1, 300, 300, 5, 7, 0, 240, 0, 240, 300, -30},
-                      PlaceCase{2, 100, 100, 5, 7, 0, 240, 50, 120, 100, 60},
-                      PlaceCase{3, 100, 100, 5, 7, 10, 240, 0, 0, 240, 10},
-                      PlaceCase{3, 300, 300, 5, 7, 10, 240, 0, 0, 300, 10},
-                      PlaceCase{4, 100, 100, 5, 7, 10, 240, 0, 0, 100, 10},
-                      PlaceCase{5, 100, 100, 5, 7, 10, 240, 0, 0, 100, 150},
-                      PlaceCase{7, 100, 230, 5, 7, 10, 240, 0, 0, 230, 5}));
+INSTANTIATE_TEST_SUITE_P(Modes, PlaceAxisTest,
+                         ::testing::Values(PlaceCase{0, 200, 210, 5, 7, 0, 240, 0, 240, 200, 7},
+                                           PlaceCase{1, 200, 200, 5, 7, 0, 240, 0, 240, 200, 20},
+                                           PlaceCase{1, 100, 100, 5, 7, 26, 268, 0, 0, 100, 110},
+                                           PlaceCase{1, 300, 300, 5, 7, 0, 240, 0, 240, 300, -30},
+                                           PlaceCase{2, 100, 100, 5, 7, 0, 240, 50, 120, 100, 60},
+                                           PlaceCase{3, 100, 100, 5, 7, 10, 240, 0, 0, 240, 10},
+                                           PlaceCase{3, 300, 300, 5, 7, 10, 240, 0, 0, 300, 10},
+                                           PlaceCase{4, 100, 100, 5, 7, 10, 240, 0, 0, 100, 10},
+                                           PlaceCase{5, 100, 100, 5, 7, 10, 240, 0, 0, 100, 150},
+                                           PlaceCase{7, 100, 230, 5, 7, 10, 240, 0, 0, 230, 5}));
 
 class FormTest : public SkinFormTest {};
 
 TEST_F(FormTest, TheCreationListMakesTheAutomaticControlsInOrder) {
     UiTestForm form(&skin);
-    const char* const names[] = {"btnOne", "btnTwo", "pnl", "frmWrap", "frmSep", "picLogo",
-                                 "btnThree", "chk", "prog"};
+    const char* const names[] = {"btnOne",  "btnTwo",   "pnl", "frmWrap", "frmSep",
+                                 "picLogo", "btnThree", "chk", "prog"};
     for (const char* n : names) {
         const std::wstring id(n, n + std::strlen(n));
         EXPECT_NE(form.find_control(id), nullptr) << n;
@@ -75,7 +75,8 @@ TEST_F(FormTest, TheFactoryKnowsOnlyTheExactAutoKinds) {
     EXPECT_EQ(skinner::create_control(L"CyclicCombo", &form, L"x2"), nullptr);
     // A second container of the same skin form, so that the name is free.
     skinner::Container other(&form, &skin, L"UiTest", nullptr);
-    std::unique_ptr<skinner::Control> frame = skinner::create_control(L"Auto.Frame", &other, L"frmSep");
+    std::unique_ptr<skinner::Control> frame =
+        skinner::create_control(L"Auto.Frame", &other, L"frmSep");
     auto* made = dynamic_cast<skinner::ControlFrame*>(frame.get());
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(other.find_control(L"frmSep"), made);
@@ -128,7 +129,8 @@ TEST_F(FormTest, TheFirstPaintShowsEveryLook) {
         {"progress background", {100, 205}, kBar},
         {"form background", {235, 235}, kBackground},
     };
-    for (const Probe& p : probes) EXPECT_EQ(pixel(form, p.at), p.want) << p.what;
+    for (const Probe& p : probes)
+        EXPECT_EQ(pixel(form, p.at), p.want) << p.what;
 }
 
 TEST_F(FormTest, TapsPressHighlightAndClick) {
@@ -175,7 +177,8 @@ TEST_F(FormTest, DownWalksThroughThePanelAndLeavesIt) {
     auto* panel = dynamic_cast<skinner::ControlPanel*>(form.find_control(L"pnl"));
     ASSERT_NE(panel, nullptr);
     // btnOne, btnTwo, chk (btnThree is disabled), then the panel.
-    for (int i = 0; i < 3; ++i) key(form, platform::VK_DOWN);
+    for (int i = 0; i < 3; ++i)
+        key(form, platform::VK_DOWN);
     EXPECT_EQ(form.get_focused(), panel);
     ASSERT_NE(panel->get_container()->get_focused(), nullptr);
     EXPECT_EQ(panel->get_container()->get_focused()->get_id(), L"btnIn1");
@@ -201,8 +204,8 @@ TEST_F(FormTest, TheProgressBarAsksAndTheFormAnswers) {
     send(form, platform::WM_LBUTTONDOWN, 0, at);
     send(form, platform::WM_MOUSEMOVE, platform::MK_LBUTTON, platform::make_lparam(300, 210));
     send(form, platform::WM_LBUTTONUP, 0, platform::make_lparam(300, 210));
-    EXPECT_EQ(form.events, (Events{L"value prog 0.55", L"changed prog", L"value prog 1.00",
-                                   L"changed prog"}));
+    EXPECT_EQ(form.events,
+              (Events{L"value prog 0.55", L"changed prog", L"value prog 1.00", L"changed prog"}));
     EXPECT_DOUBLE_EQ(form.progress()->get_value(), 1.0);
     EXPECT_EQ(pixel(form, {100, 205}), kFill);
     EXPECT_EQ(pixel(form, {165, 205}), kMarker);
@@ -349,8 +352,8 @@ TEST_F(FormTest, ASecondMainMenuIsFatal) {
         form.register_menu_main(&a);
         form.register_menu_main(&b);
     };
-    EXPECT_EXIT(twice(),
-        ::testing::ExitedWithCode(os::kFatalExitStatus), "Menu main is already exists");
+    EXPECT_EXIT(twice(), ::testing::ExitedWithCode(os::kFatalExitStatus),
+                "Menu main is already exists");
 }
 
 TEST_F(FormTest, RemovingAMainMenuThatIsNotTheFormsIsFatal) {
@@ -359,8 +362,7 @@ TEST_F(FormTest, RemovingAMainMenuThatIsNotTheFormsIsFatal) {
         TestControl a(&form, L"menuA");
         form.unregister_menu_main(&a);
     };
-    EXPECT_EXIT(mismatch(),
-        ::testing::ExitedWithCode(os::kFatalExitStatus), "Menus do not match");
+    EXPECT_EXIT(mismatch(), ::testing::ExitedWithCode(os::kFatalExitStatus), "Menus do not match");
 }
 
 TEST_F(FormTest, ReloadRebuildsTheSkinsControlsAndKeepsTheCodeMadeOnes) {
@@ -380,7 +382,8 @@ TEST_F(FormTest, ALanguageOrSkinChangeReloadsEveryFormOfThatSkin) {
     UiTestForm bystander(&other);
     auto button_of = [](UiTestForm& f) -> skinner::ControlButtonBase& {
         auto* b = dynamic_cast<skinner::ControlButtonBase*>(f.find_control(L"btnOne"));
-        if (b == nullptr) throw std::runtime_error("btnOne is missing");
+        if (b == nullptr)
+            throw std::runtime_error("btnOne is missing");
         return *b;
     };
     auto text_of = [&](UiTestForm& f) { return button_of(f).get_text(); };
@@ -391,10 +394,10 @@ TEST_F(FormTest, ALanguageOrSkinChangeReloadsEveryFormOfThatSkin) {
     std::vector<std::wstring> journal;
     TestControl probe(&form, L"probe", &journal);
     skin.load_skin(test_skin_path(), platform::screen_size());
-    EXPECT_EQ(text_of(form), L"One");  // made anew from the skin
-    EXPECT_EQ(form.check()->get_text(), L"Off");  // read again
+    EXPECT_EQ(text_of(form), L"One");                // made anew from the skin
+    EXPECT_EQ(form.check()->get_text(), L"Off");     // read again
     EXPECT_EQ(form.find_control(L"probe"), &probe);  // code-made controls stay
-    EXPECT_EQ(text_of(bystander), L"changed");  // another facade: untouched
+    EXPECT_EQ(text_of(bystander), L"changed");       // another facade: untouched
     EXPECT_EQ(bystander.check()->get_text(), L"changed");
     EXPECT_EQ(pixel(form, {84, 14}), kRound);
 }

@@ -20,9 +20,11 @@ public:
     Recorder(const wchar_t* name, Events* log, bool handles, intptr_t answer)
         : name_(name), log_(log), handles_(handles), answer_(answer) {}
     intptr_t handle(uint32_t message, uintptr_t, intptr_t, bool& call_default) override {
-        if (message != kProbe) return 0;
+        if (message != kProbe)
+            return 0;
         log_->push_back(name_);
-        if (handles_) call_default = false;
+        if (handles_)
+            call_default = false;
         return answer_;
     }
     static constexpr uint32_t kProbe = platform::WM_USER + 77;
@@ -37,7 +39,8 @@ private:
 class CountingHandler : public platform::WindowHandler {
 public:
     intptr_t handle_message(platform::WindowId w, uint32_t m, uintptr_t wp, intptr_t lp) override {
-        if (m == Recorder::kProbe) ++calls;
+        if (m == Recorder::kProbe)
+            ++calls;
         return m == Recorder::kProbe ? 5 : platform::default_window_proc(w, m, wp, lp);
     }
     int calls = 0;

@@ -22,7 +22,8 @@ public:
     }
     bool on_key_down(skinner::KeyCode key) override {
         journal_->push_back(L"key " + std::to_wstring(key));
-        if (key == skinner::KEY_ESCAPE) get_form()->close();
+        if (key == skinner::KEY_ESCAPE)
+            get_form()->close();
         return true;
     }
 

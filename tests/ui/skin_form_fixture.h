@@ -73,7 +73,9 @@ protected:
     skinner::Properties skin;
 };
 
-constexpr platform::Pixel rgb(uint8_t r, uint8_t g, uint8_t b) { return platform::rgb(r, g, b); }
+constexpr platform::Pixel rgb(uint8_t r, uint8_t g, uint8_t b) {
+    return platform::rgb(r, g, b);
+}
 
 // The looks of the test skin (tests/ui/data/make_pictures.py).
 inline constexpr platform::Pixel kNormal = rgb(0, 0, 200);

@@ -27,7 +27,8 @@ int main(int argc, char** argv) {
         std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
         auto show_count = [&form] {
             form.get_impl()->set_title(L"UiTest events=" + std::to_wstring(form.events.size()) +
-                                       L" last=" + (form.events.empty() ? L"-" : form.events.back()));
+                                       L" last=" +
+                                       (form.events.empty() ? L"-" : form.events.back()));
         };
         form.event_hook = [&] {
             out << platform::wide_to_utf8(form.events.back()) << "\n" << std::flush;

@@ -20,9 +20,10 @@ UiTestForm::~UiTestForm() {
 }
 
 void UiTestForm::on_click(skinner::Control* sender, const skinner::ClickInfo& info) {
-    record(L"click " + sender->get_id() + L" " + std::to_wstring(info.double_click) +
-                     L" " + std::to_wstring(info.x) + L" " + std::to_wstring(info.y));
-    if (click_hook) click_hook(sender);
+    record(L"click " + sender->get_id() + L" " + std::to_wstring(info.double_click) + L" " +
+           std::to_wstring(info.x) + L" " + std::to_wstring(info.y));
+    if (click_hook)
+        click_hook(sender);
 }
 
 void UiTestForm::bring_to_front(const std::wstring& text) {
@@ -34,18 +35,22 @@ void UiTestForm::on_value_requested(skinner::Control* sender, double value) {
     wchar_t text[32];
     std::swprintf(text, 32, L"%.2f", value);
     record(L"value " + sender->get_id() + L" " + text);
-    if (sender == progress_.get()) progress_->set_value(value);
+    if (sender == progress_.get())
+        progress_->set_value(value);
 }
 
 void UiTestForm::on_changed(skinner::Control* sender) {
     record(L"changed " + sender->get_id());
 }
 
-void UiTestForm::on_command(const std::wstring& command) { record(L"command " + command); }
+void UiTestForm::on_command(const std::wstring& command) {
+    record(L"command " + command);
+}
 
 void UiTestForm::record(const std::wstring& event) {
     events.push_back(event);
-    if (event_hook) event_hook();
+    if (event_hook)
+        event_hook();
 }
 
 std::wstring test_skin_path() {

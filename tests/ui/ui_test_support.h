@@ -22,7 +22,9 @@ public:
         events.push_back(L"click " + name(sender) + L" " + std::to_wstring(info.double_click) +
                          L" " + std::to_wstring(info.x) + L" " + std::to_wstring(info.y));
     }
-    void on_command(const std::wstring& command) override { events.push_back(L"command " + command); }
+    void on_command(const std::wstring& command) override {
+        events.push_back(L"command " + command);
+    }
     void on_value_requested(Control* sender, double value) override {
         events.push_back(L"value " + name(sender) + L" " + std::to_wstring(value));
     }
@@ -69,7 +71,9 @@ public:
     void on_stylus_down(Point p, uint8_t f) override {
         note(L"down " + xy(p) + L" " + std::to_wstring(f));
     }
-    void on_stylus_up(Point p, uint8_t f) override { note(L"up " + xy(p) + L" " + std::to_wstring(f)); }
+    void on_stylus_up(Point p, uint8_t f) override {
+        note(L"up " + xy(p) + L" " + std::to_wstring(f));
+    }
     void on_aux_up(Point p, uint8_t) override { note(L"aux_up " + xy(p)); }
     void on_hold_up(Point p, uint8_t) override { note(L"hold_up " + xy(p)); }
     bool on_key_down(skinner::KeyCode key) override {
@@ -78,10 +82,12 @@ public:
     }
     void on_timer() override {
         note(L"timer");
-        if (on_timer_hook) on_timer_hook();
+        if (on_timer_hook)
+            on_timer_hook();
     }
     void paint(skinner::CanvasImpl&, Point, Point) override {
-        if (record_paint) note(L"paint");
+        if (record_paint)
+            note(L"paint");
     }
     bool record_paint = false;
     std::function<void()> on_timer_hook;
@@ -90,7 +96,8 @@ public:
 private:
     static std::wstring xy(Point p) { return std::to_wstring(p.x) + L"," + std::to_wstring(p.y); }
     void note(const std::wstring& what) {
-        if (journal_) journal_->push_back(get_id() + L" " + what);
+        if (journal_)
+            journal_->push_back(get_id() + L" " + what);
     }
     std::vector<std::wstring>* journal_;
 };
