@@ -1,0 +1,1 @@
+metronome_test(runtime_settings_kill_test SOURCES settings_kill_test.cpp DEPS runtime)
