@@ -98,8 +98,19 @@ public:
     bool write(WaveHeader& header) override {
         // Catch up first, so that time spent with nothing queued is not played from this buffer.
         core_->tick(clock_now_ms());
-        const bool ok = core_->queue.write(header);
-        core_->sleeper.interrupt();
+        // Only a buffer that becomes the head moves the worker's deadline; waking it for every
+        // buffer behind the head doubled its wake-ups. Checked and queued under the tick lock,
+        // so the worker never sleeps on a deadline computed from an empty queue that has since
+        // filled.
+        bool was_empty = false;
+        bool ok = false;
+        {
+            std::lock_guard guard(core_->tick_mutex);
+            was_empty = !core_->queue.has_queued();
+            ok = core_->queue.write(header);
+        }
+        if (was_empty)
+            core_->sleeper.interrupt();
         return ok;
     }
     bool pause() override {
