@@ -2,6 +2,7 @@
 // screen.
 #include <algorithm>
 
+#include "platform/device.h"
 #include "platform/screen.h"
 #include "platform/screen_layer.h"
 #include "platform/shell/shell_state.h"
@@ -21,9 +22,14 @@ constexpr Pixel kToolbarBackground = 0xC0C0C0;
 constexpr Pixel kToolbarText = 0x000000;
 constexpr Pixel kToolbarGreyed = 0x808080;
 constexpr Pixel kHomeBackground = 0x0A246A;
+// Metrics at 96 dpi, scaled with the screen's density.
 constexpr int32_t kToolbarPadding = 4;
 constexpr int32_t kSeparatorWidth = 6;
 constexpr int32_t kDoneButtonWidth = 30;
+
+int32_t px(int32_t at_96_dpi) {
+    return at_96_dpi * shell_scale();
+}
 
 class BandLayer;
 class DoneLayer;
@@ -61,16 +67,16 @@ std::vector<Rect> toolbar_layout(const Bar& bar, int32_t height) {
     for (const auto& button : bar.buttons) {
         int32_t w = 0;
         if ((button.info.style & kButtonStyleSeparator) != 0) {
-            w = kSeparatorWidth;
+            w = px(kSeparatorWidth);
         } else {
             const bool has_image = button.info.image >= 0 &&
                                    button.info.image < static_cast<int32_t>(bar.images.size());
             const std::wstring label = strip_mnemonic(button.info.text);
-            w = kToolbarPadding * 2;
+            w = px(kToolbarPadding) * 2;
             if (has_image)
                 w += bar.image_size;
             if (!label.empty()) {
-                w += measure_text(nullptr, label).cx + (has_image ? kToolbarPadding : 0);
+                w += measure_text(shell_font(), label).cx + (has_image ? px(kToolbarPadding) : 0);
             }
             if (!has_image && label.empty())
                 w += height;  // an empty button keeps a square
@@ -186,7 +192,8 @@ public:
 private:
     static void paint_soft_keys(DrawContext& dc, const Bar& bar, const Rect& all) {
         dc.fill_rect(all, kSoftKeyBackground);
-        dc.fill_rect({all.width() / 2, 4, all.width() / 2 + 1, all.height() - 4}, kSoftKeyGreyed);
+        dc.fill_rect({all.width() / 2, px(4), all.width() / 2 + px(1), all.height() - px(4)},
+                     kSoftKeyGreyed);
         if (bar.buttons.empty())
             return;
         const auto draw_key = [&](const MenuBarButton& b, const Rect& r, uint32_t align) {
@@ -196,9 +203,9 @@ private:
                                align | kTextVCenter | kTextSingleLine);
         };
         const int32_t half = all.width() / 2;
-        draw_key(bar.buttons.front().info, {4, 0, half - 2, all.height()}, kTextLeft);
+        draw_key(bar.buttons.front().info, {px(4), 0, half - px(2), all.height()}, kTextLeft);
         if (bar.buttons.size() > 1) {
-            draw_key(bar.buttons.back().info, {half + 2, 0, all.width() - 4, all.height()},
+            draw_key(bar.buttons.back().info, {half + px(2), 0, all.width() - px(4), all.height()},
                      kTextRight);
         }
     }
@@ -211,18 +218,20 @@ private:
             const MenuBarButton& b = bar.buttons[i].info;
             const Rect& r = rects[i];
             if ((b.style & kButtonStyleSeparator) != 0) {
-                dc.fill_rect({r.left + r.width() / 2 - 1, 3, r.left + r.width() / 2, r.bottom - 3},
+                dc.fill_rect({r.left + r.width() / 2 - px(1), px(3), r.left + r.width() / 2,
+                              r.bottom - px(3)},
                              kToolbarGreyed);
-                dc.fill_rect({r.left + r.width() / 2, 3, r.left + r.width() / 2 + 1, r.bottom - 3},
+                dc.fill_rect({r.left + r.width() / 2, px(3), r.left + r.width() / 2 + px(1),
+                              r.bottom - px(3)},
                              0xFFFFFF);
                 continue;
             }
-            int32_t x = r.left + kToolbarPadding;
+            int32_t x = r.left + px(kToolbarPadding);
             if (b.image >= 0 && b.image < static_cast<int32_t>(bar.images.size())) {
                 const Bitmap& image = bar.images[static_cast<size_t>(b.image)];
                 const int32_t y = (all.height() - image.height()) / 2;
                 dc.blit({x, y, x + image.width(), y + image.height()}, image, {0, 0});
-                x += image.width() + kToolbarPadding;
+                x += image.width() + px(kToolbarPadding);
             }
             if (!b.text.empty()) {
                 draw_mnemonic_text(dc, strip_mnemonic(b.text), {x, 0, r.right, r.bottom},
@@ -256,10 +265,11 @@ public:
         DrawContext dc(&surface);
         const Rect all{0, 0, surface.width(), surface.height()};
         dc.fill_rect(all, kTitleBarColour);
-        const Rect box{2, 3, all.width() - 2, all.height() - 3};
+        const Rect box{px(2), px(3), all.width() - px(2), all.height() - px(3)};
         dc.fill_rect(box, kTitleTextColour);
-        dc.fill_rect({box.left + 1, box.top + 1, box.right - 1, box.bottom - 1}, kTitleBarColour);
-        draw_text(dc, nullptr, L"ok", box, kTitleTextColour,
+        const int32_t u = px(1);
+        dc.fill_rect({box.left + u, box.top + u, box.right - u, box.bottom - u}, kTitleBarColour);
+        draw_text(dc, shell_font(), L"ok", box, kTitleTextColour,
                   kTextCenter | kTextVCenter | kTextSingleLine);
     }
     bool on_layer_stylus(StylusAction action, Point p) override {
@@ -275,7 +285,7 @@ public:
 private:
     static Rect bounds() {
         const Rect title = title_bar_rect();
-        return {title.right - kDoneButtonWidth, title.top, title.right, title.bottom};
+        return {title.right - px(kDoneButtonWidth), title.top, title.right, title.bottom};
     }
     LayerId id_ = 0;
     WindowId window_ = 0;
@@ -293,9 +303,9 @@ public:
         DrawContext dc(&surface);
         const Rect all{0, 0, surface.width(), surface.height()};
         dc.fill_rect(all, kHomeBackground);
-        draw_text(dc, nullptr, L"Home", {0, all.height() / 3, all.width(), all.height() / 2},
+        draw_text(dc, shell_font(), L"Home", {0, all.height() / 3, all.width(), all.height() / 2},
                   kTitleTextColour, kTextCenter | kTextVCenter | kTextSingleLine);
-        draw_text(dc, nullptr, L"Press a key to return",
+        draw_text(dc, shell_font(), L"Press a key to return",
                   {0, all.height() / 2, all.width(), all.height() * 2 / 3}, kTitleTextColour,
                   kTextCenter | kTextVCenter | kTextSingleLine);
     }
@@ -389,6 +399,22 @@ void copy_menu(const PopupMenu& from, PopupMenu& to) {
 }
 
 }  // namespace
+
+int32_t shell_scale() {
+    return std::max(1, device_profile().dpi / 96);
+}
+
+const Font* shell_font() {
+    // One font per density; the profile only changes between tests.
+    static std::map<int32_t, std::unique_ptr<Font>> fonts;
+    auto& font = fonts[shell_scale()];
+    if (!font) {
+        FontSpec spec;
+        spec.height = -13 * shell_scale();
+        font = create_font(spec);
+    }
+    return font ? font.get() : &default_font();
+}
 
 MenuBarTemplate standard_soft_key_bar() {
     MenuBarTemplate bar;

@@ -22,13 +22,18 @@ constexpr Pixel kMenuGreyed = 0x909090;
 constexpr Pixel kMenuSelected = 0x0A246A;
 constexpr Pixel kMenuSelectedText = 0xFFFFFF;
 constexpr Pixel kSeparatorColour = 0xA0A0A0;
+// Metrics at 96 dpi; the shell scales them with the screen's density.
 constexpr int32_t kCheckColumn = 16;
 constexpr int32_t kArrowColumn = 14;
 constexpr int32_t kSeparatorHeight = 7;
 constexpr int32_t kMinWidth = 80;
 
+int32_t px(int32_t at_96_dpi) {
+    return at_96_dpi * shell_scale();
+}
+
 int32_t item_height() {
-    return default_font().line_height() + 6;
+    return shell_font()->line_height() + px(6);
 }
 
 std::wstring label_part(const std::wstring& label) {
@@ -113,19 +118,20 @@ Level::Level(Tracker& tracker, const PopupMenu& menu, size_t depth, uint32_t fla
     for (const auto& e : menu.entries()) {
         tops_.push_back(h);
         if (e.kind == PopupMenu::Kind::Separator) {
-            h += kSeparatorHeight;
+            h += px(kSeparatorHeight);
             continue;
         }
         h += item_height();
-        label_w = std::max(label_w, measure_text(nullptr, strip_mnemonic(label_part(e.label))).cx);
-        shortcut_w = std::max(shortcut_w, measure_text(nullptr, shortcut_part(e.label)).cx);
+        label_w =
+            std::max(label_w, measure_text(shell_font(), strip_mnemonic(label_part(e.label))).cx);
+        shortcut_w = std::max(shortcut_w, measure_text(shell_font(), shortcut_part(e.label)).cx);
         has_submenu |= e.kind == PopupMenu::Kind::Submenu;
     }
     h += 2;
-    int32_t w = kCheckColumn + label_w + 8 + (shortcut_w > 0 ? shortcut_w + 12 : 0) +
-                (has_submenu ? kArrowColumn : 4);
+    int32_t w = px(kCheckColumn) + label_w + px(8) + (shortcut_w > 0 ? shortcut_w + px(12) : 0) +
+                (has_submenu ? px(kArrowColumn) : px(4));
     const Size screen = screen_size();
-    w = std::clamp(w, kMinWidth, std::max(kMinWidth, screen.cx));
+    w = std::clamp(w, px(kMinWidth), std::max(px(kMinWidth), screen.cx));
     int32_t x = (flags & kPopupRightAlign) != 0 ? anchor.x - w : anchor.x;
     int32_t y = (flags & kPopupBottomAlign) != 0 ? anchor.y - h : anchor.y;
     x = std::clamp(x, 0, std::max(0, screen.cx - w));
@@ -138,7 +144,7 @@ Rect Level::entry_rect(size_t index) const {
     const bool sep = menu_.entries()[index].kind == PopupMenu::Kind::Separator;
     const int32_t top = bounds_.top + tops_[index];
     return {bounds_.left + 1, top, bounds_.right - 1,
-            top + (sep ? kSeparatorHeight : item_height())};
+            top + (sep ? px(kSeparatorHeight) : item_height())};
 }
 
 void Level::select(int32_t index) {
@@ -179,7 +185,7 @@ void Level::paint_layer(Bitmap& surface, const Rect& dirty) {
         Rect r = entry_rect(i).offset(-bounds_.left, -bounds_.top);
         if (e.kind == PopupMenu::Kind::Separator) {
             const int32_t mid = r.top + r.height() / 2;
-            dc.fill_rect({r.left + 2, mid, r.right - 2, mid + 1}, kSeparatorColour);
+            dc.fill_rect({r.left + px(2), mid, r.right - px(2), mid + px(1)}, kSeparatorColour);
             continue;
         }
         const bool sel = static_cast<int32_t>(i) == selected_;
@@ -188,25 +194,30 @@ void Level::paint_layer(Bitmap& surface, const Rect& dirty) {
         const Pixel colour = e.greyed() ? kMenuGreyed : (sel ? kMenuSelectedText : kMenuText);
         if (e.checked()) {
             // A tick drawn as two strokes.
-            const int32_t cx = r.left + 4, cy = r.top + r.height() / 2;
+            const int32_t u = px(1), cx = r.left + px(4), cy = r.top + r.height() / 2;
             for (int32_t k = 0; k < 3; ++k)
-                dc.fill_rect({cx + k, cy + k - 1, cx + k + 1, cy + k + 2}, colour);
+                dc.fill_rect({cx + k * u, cy + (k - 1) * u, cx + (k + 1) * u, cy + (k + 2) * u},
+                             colour);
             for (int32_t k = 0; k < 5; ++k) {
-                dc.fill_rect({cx + 3 + k, cy + 1 - k, cx + 4 + k, cy + 3 - k}, colour);
+                dc.fill_rect(
+                    {cx + (3 + k) * u, cy + (1 - k) * u, cx + (4 + k) * u, cy + (3 - k) * u},
+                    colour);
             }
         }
-        const Rect text{r.left + kCheckColumn, r.top, r.right - kArrowColumn, r.bottom};
+        const Rect text{r.left + px(kCheckColumn), r.top, r.right - px(kArrowColumn), r.bottom};
         draw_mnemonic_text(dc, label_part(e.label), text, colour,
                            kTextLeft | kTextVCenter | kTextSingleLine);
         const std::wstring shortcut = shortcut_part(e.label);
         if (!shortcut.empty()) {
-            draw_text(dc, nullptr, shortcut, text, colour,
+            draw_text(dc, shell_font(), shortcut, text, colour,
                       kTextRight | kTextVCenter | kTextSingleLine);
         }
         if (e.kind == PopupMenu::Kind::Submenu) {
-            const int32_t ax = r.right - kArrowColumn + 4, ay = r.top + r.height() / 2;
+            const int32_t u = px(1), ax = r.right - px(kArrowColumn) + px(4);
+            const int32_t ay = r.top + r.height() / 2;
             for (int32_t k = 0; k < 4; ++k)
-                dc.fill_rect({ax + k, ay - 3 + k, ax + k + 1, ay + 4 - k}, colour);
+                dc.fill_rect({ax + k * u, ay + (k - 3) * u, ax + (k + 1) * u, ay + (4 - k) * u},
+                             colour);
         }
     }
 }
@@ -335,19 +346,19 @@ void draw_mnemonic_text(DrawContext& dc, const std::wstring& text, const Rect& r
         }
         shown += text[i];
     }
-    draw_text(dc, nullptr, shown, rect, colour, format);
+    draw_text(dc, shell_font(), shown, rect, colour, format);
     if (marked == std::wstring::npos)
         return;
     // Only left-aligned, vertically centred labels carry mnemonics in the shell.
-    const Font& font = default_font();
-    const int32_t before = measure_text(nullptr, shown.substr(0, marked)).cx;
-    const int32_t width = measure_text(nullptr, shown.substr(marked, 1)).cx;
+    const Font& font = *shell_font();
+    const int32_t before = measure_text(shell_font(), shown.substr(0, marked)).cx;
+    const int32_t width = measure_text(shell_font(), shown.substr(marked, 1)).cx;
     int32_t x = rect.left;
     if ((format & kTextRight) != 0)
-        x = rect.right - measure_text(nullptr, shown).cx;
+        x = rect.right - measure_text(shell_font(), shown).cx;
     const int32_t top = rect.top + (rect.height() - font.line_height()) / 2;
     const int32_t y = top + font.ascent() + 1;
-    dc.fill_rect({x + before, y, x + before + width, y + 1}, colour);
+    dc.fill_rect({x + before, y, x + before + width, y + shell_scale()}, colour);
 }
 
 uint32_t track_popup_menu(const PopupMenu& menu, uint32_t flags, Point anchor) {

@@ -8,6 +8,7 @@
 
 #include "platform/draw_context.h"
 #include "platform/shell/shell.h"
+#include "platform/text.h"
 
 namespace platform::shell {
 
@@ -24,6 +25,11 @@ struct Bar {
     int32_t image_size = 0;
     std::vector<Bitmap> images;
 };
+
+// Device pixels per pixel at 96 dpi (1 on the 96-dpi devices, 2 at 192 dpi).
+int32_t shell_scale();
+// The font of the bars and menus: Tahoma at 13 pixels, scaled by shell_scale().
+const Font* shell_font();
 
 // Draws text with its "&" mnemonic marker removed and the marked letter underlined ("&&" is
 // one "&").

@@ -160,6 +160,17 @@ key Enter
     EXPECT_EQ(light_pixels(run.shot("closed"), submenu_area), 0);
 }
 
+TEST(SmartphoneScript, BarAndPopupGrowWithTheScreenDensity) {
+    const DemoRun run = run_demo("smartphone-480x640", "items", R"(wait 100
+key SoftRight
+screenshot popup
+)");
+    ASSERT_EQ(run.status, 0);
+    // At 192 dpi the rows and columns are twice as large: the popup covers this whole area.
+    const platform::Rect area_2x{330, 300, 470, 580};
+    EXPECT_GT(light_pixels(run.shot("popup"), area_2x), area(area_2x) * 3 / 4);
+}
+
 TEST(SmartphoneScript, OkAndCancelButtonsBecomeTheSoftKeys) {
     const DemoRun run = run_demo("smartphone-240x320", "buttons", R"(wait 100
 screenshot idle
