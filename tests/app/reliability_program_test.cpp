@@ -1,0 +1,136 @@
+// The real program against bad settings and a second copy started at the same moment.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/app/program_fixture.h"
+
+namespace program_test {
+namespace {
+
+using Settings = std::map<std::string, std::string>;
+
+class ReliabilityProgramTest : public ProgramTest {
+protected:
+    // The settings key holding the given lines as they stand in the file.
+    void store_raw(const std::vector<std::string>& lines) {
+        std::ofstream out(dir / "registry" / "HKEY_CURRENT_USER.reg");
+        out << "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Zorquin\\Metronome]\n";
+        for (const auto& line : lines) out << line << '\n';
+    }
+};
+
+TEST_F(ReliabilityProgramTest, SettingsOfOtherTypesOrOddSizesKeepTheirDefaults) {
+    const std::string long_digits(5000, '7');
+    const std::string long_name(3000, 'x');
+    struct Case {
+        std::string line;
+        std::string name;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"\"TempoBPM\"=hex:78,00,00,00", "TempoBPM", "60"},
+        {"\"TempoBPM\"=hex(b):78,00,00,00,00,00,00,00", "TempoBPM", "60"},
+        {"\"TempoBPM\"=dword:80000000", "TempoBPM", "30"},  // negative as a signed number
+        {"\"Pattern\"=hex(7):41,00,00,00", "Pattern", "0"},
+        {"\"Pattern\"=\"3\"", "Pattern", "0"},
+        {"\"Pattern\"=dword:80000000", "Pattern", ""},  // any measure, checked below
+        {"\"Volume\"=dword:00000001", "Volume", "1.000000"},
+        {"\"Volume\"=hex:31,00", "Volume", "1.000000"},
+        {"\"Volume\"=\"" + long_digits + "\"", "Volume", "1.000000"},
+        {"\"Volume\"=\"1e999\"", "Volume", "1.000000"},
+        {"\"Volume\"=\"-1e999\"", "Volume", "0.000000"},
+        {"\"Volume\"=\"nan\"", "Volume", "0.000000"},
+        {"\"Volume\"=\"0.5e\"", "Volume", "1.000000"},
+        {"\"Skin\"=dword:00000001", "Skin", "Classic"},
+        {"\"Skin\"=\"" + long_name + "\"", "Skin", "Classic"},
+        {"\"Skin\"=\"../../Night/Night\"", "Skin", "Classic"},
+        {"\"Skin\"=\"\"", "Skin", "Classic"},
+        {"\"Language\"=hex(2):45,00,6e,00,00,00", "Language", "Deutsch"},
+        {"\"Language\"=\"" + long_name + "\"", "Language", "Deutsch"},
+        {"\"Language\"=\"../English\"", "Language", "Deutsch"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line.substr(0, 60));
+        SetUp();
+        store_raw({c.line});
+        const RunResult r = run({"wait 300"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const Settings stored = registry();
+        ASSERT_EQ(stored.size(), 5u);
+        if (c.expected.empty()) {
+            const int pattern = std::stoi(stored.at(c.name));
+            EXPECT_TRUE(pattern >= 0 && pattern <= 7) << pattern;
+        } else {
+            EXPECT_EQ(stored.at(c.name), c.expected);
+        }
+    }
+}
+
+TEST_F(ReliabilityProgramTest, AnUnreadableSettingsFileIsKeptAsideAndTheRunStartsFromDefaults) {
+    const std::vector<std::string> damaged = {
+        "\"TempoBPM\"=dword:123456789",  // nine digits: no DWORD
+        "\"Volume\"=\"0.5",              // unclosed text
+        "TempoBPM=dword:00000078",       // unquoted name
+    };
+    for (const std::string& line : damaged) {
+        SCOPED_TRACE(line);
+        SetUp();
+        store_raw({"\"Skin\"=\"Night\"", line});
+        const std::string before = read_bytes(dir / "registry" / "HKEY_CURRENT_USER.reg");
+        const RunResult r = run({"wait 300"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.err.find("HKEY_CURRENT_USER.reg cannot be read"), std::string::npos) << r.err;
+        // The user's file survives, byte for byte, beside the new one.
+        EXPECT_EQ(read_bytes(dir / "registry" / "HKEY_CURRENT_USER.reg.damaged"), before);
+        EXPECT_EQ(registry()["TempoBPM"], "60");
+        EXPECT_EQ(registry()["Skin"], "Classic");
+    }
+}
+
+TEST_F(ReliabilityProgramTest, TwoCopiesStartedAtOnceRunOnlyOne) {
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        SetUp();
+        // Each copy screenshots once its main form runs; a copy that hands over never does.
+        std::vector<pid_t> pids;
+        for (int copy = 0; copy < 2; ++copy) {
+            const fs::path shot = dir / ("shot" + std::to_string(copy) + ".bmp");
+            const fs::path script = dir / ("twice" + std::to_string(copy) + ".txt");
+            std::ofstream(script) << "wait 200\nscreenshot " << shot.string() << "\nwait 200\n";
+            const pid_t pid = ::fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                ::setenv("METRONOME_BACKEND", "headless", 1);
+                ::setenv("METRONOME_AUDIO", "null", 1);
+                ::setenv("METRONOME_SCRIPT", script.c_str(), 1);
+                ::setenv("METRONOME_REGISTRY_DIR", (dir / "registry").c_str(), 1);
+                ::setenv("METRONOME_WINDOWS_DIR", (dir / "windows").c_str(), 1);
+                ::setenv("XDG_RUNTIME_DIR", runtime_dir.c_str(), 1);
+                ::execl(program.c_str(), program.c_str(), ("copy" + std::to_string(copy)).c_str(),
+                        static_cast<char*>(nullptr));
+                ::_exit(127);
+            }
+            pids.push_back(pid);
+        }
+        for (pid_t pid : pids) {
+            int status = 0;
+            ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+            ASSERT_TRUE(WIFEXITED(status));
+            EXPECT_EQ(WEXITSTATUS(status), 0);
+        }
+        const int shots = static_cast<int>(fs::exists(dir / "shot0.bmp")) +
+                          static_cast<int>(fs::exists(dir / "shot1.bmp"));
+        EXPECT_EQ(shots, 1);
+        EXPECT_EQ(registry().size(), 5u);
+    }
+}
+
+}  // namespace
+}  // namespace program_test
