@@ -17,7 +17,12 @@ timeout 60 xdotool search --sync --name 'key=Right' >/dev/null
 xdotool mousemove --window "$wid" 50 100 click 1
 timeout 60 xdotool search --sync --name 'tap=50,73' >/dev/null
 import -window "$wid" "$out/sdl.png"
-kill $pid
-wait $pid || true
+# SDL turns SIGTERM into the same quit event as closing the desktop window: the demo must end
+# normally and report its last title.
+kill -TERM $pid
+status=0
+wait $pid || status=$?
 trap - EXIT
+if [ "$status" -ne 0 ]; then echo "demo ended with status $status"; exit 1; fi
+grep -q '^Demo key=Right tap=50,73' "$out/sdl-demo.log" || { cat "$out/sdl-demo.log"; exit 1; }
 echo ok
