@@ -1,0 +1,1 @@
+metronome_test(platform_bmp_fault_test SOURCES bmp_fault_test.cpp DEPS platform)
