@@ -123,12 +123,13 @@ protected:
     // For derived containers that learn their form name late (a panel's nested container).
     void set_form_name(const std::wstring& name) { form_name_ = name; }
     void read_design_size();
+    // Deletes the controls made from the skin, last first (a form does it while still whole).
+    void delete_own_controls();
 
 private:
     void layout(Control* ctl);
     void press(int button, Point p, uint8_t flag);
     void release(int button, Point p, uint8_t flag);
-    void delete_own_controls();
 
     Point size_{};
     Properties* skin_;

@@ -74,6 +74,9 @@ Form::Form(Form* owner, Properties* skin, const std::wstring& form_name, Listene
 }
 
 Form::~Form() {
+    // The skin's controls go while the form is still whole: their implementations may ask the
+    // form (its menu, its window) on the way out.
+    delete_own_controls();
     auto& list = forms();
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
     if (current_modal() == this)

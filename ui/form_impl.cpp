@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/clock.h"
+#include "platform/gesture.h"
 #include "platform/message_box.h"
 #include "platform/virtual_keys.h"
 #include "platform/window.h"
@@ -333,10 +334,18 @@ intptr_t FormImpl::handle(uint32_t message, uintptr_t wparam, intptr_t lparam, b
                 reset_buffer();
             }
             break;
-        case WM_LBUTTONDOWN:
-            // The emulated device has no tap-and-hold recognition: every press is a press.
-            press(0, point_of(lparam), 0);
+        case WM_LBUTTONDOWN: {
+            const Point p = point_of(lparam);
+            Control* under = form_->control_at(p);
+            if (under != nullptr && under->wants_hold_gesture(p) &&
+                recognize_hold_gesture(get_window(), p)) {
+                form_->on_hold_down(p, 0);
+                form_->on_hold_up(p, 0);
+                break;
+            }
+            press(0, p, 0);
             break;
+        }
         case WM_LBUTTONDBLCLK:
             press(0, point_of(lparam), 1);
             break;

@@ -139,6 +139,14 @@ TEST_F(FormScriptTest, KeysAndTapsDriveTheFormAndTheScreenshotsShowItsLooks) {
     EXPECT_EQ(lines_of(read(dir_ / "events.txt")), expected);
 }
 
+TEST_F(FormScriptTest, HoldingTheStylusOnAHoldAreaIsAHoldAndATapIsAPress) {
+    const std::string script =
+        "down " + at(210, 200) + "\nwait 600\nup " + at(210, 200) + "\ntap " + at(212, 201) + "\n";
+    ASSERT_EQ(run_headless(script), 0) << read(dir_ / "err.txt");
+    const Lines expected{"hold down 210 200", "hold up 210 200", "press hold 0 212 201"};
+    EXPECT_EQ(lines_of(read(dir_ / "events.txt")), expected);
+}
+
 TEST_F(FormScriptTest, TheSameScriptGivesTheSameScreenshot) {
     const std::string script = "tap " + at(20, 60) + "\nkey Down\nscreenshot a.bmp\n";
     ASSERT_EQ(run_headless(script), 0) << read(dir_ / "err.txt");

@@ -402,5 +402,35 @@ TEST_F(FormTest, ALanguageOrSkinChangeReloadsEveryFormOfThatSkin) {
     EXPECT_EQ(pixel(form, {84, 14}), kRound);
 }
 
+// Implementations that look at their form on the way out, as the menu layer's do.
+TEST_F(FormTest, TheSkinsControlsGoWhileTheFormIsStillWhole) {
+    class Watcher : public skinner::ControlButtonImpl {
+    public:
+        Watcher(skinner::ControlButtonBase* b, Events* log)
+            : ControlButtonImpl(b, true, true), log_(log) {}
+        ~Watcher() override {
+            skinner::Form* form = get_button()->get_form();
+            const bool whole =
+                skinner::Form::form_exists(form) && form->get_menu_state() != nullptr;
+            log_->push_back(get_button()->get_id() + (whole ? L" whole" : L" broken"));
+        }
+
+    private:
+        Events* log_;
+    };
+    Events log;
+    {
+        skinner::set_button_impl_factory(
+            [&](skinner::ControlButtonBase& b) { return std::make_unique<Watcher>(&b, &log); });
+        UiTestForm form(&skin);
+        skinner::set_button_impl_factory(nullptr);
+        log.clear();  // replacements during construction
+    }
+    // The code-made button first (with the derived form), then the skin's, the panel's
+    // nested ones with the panel.
+    EXPECT_EQ(log, (Events{L"btnThree whole", L"picLogo whole", L"btnIn2 whole", L"btnIn1 whole",
+                           L"btnTwo whole", L"btnOne whole"}));
+}
+
 }  // namespace
 }  // namespace ui_test

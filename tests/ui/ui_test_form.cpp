@@ -4,16 +4,39 @@
 
 namespace ui_test {
 
+HoldProbe::HoldProbe(UiTestForm* form) : Control(form, L"hold", skinner::NoSkin), form_(form) {
+    set_design_rect({200, 190}, {30, 30});
+    set_rect({200, 190}, {30, 30});
+    set_hold_gesture(true);
+    set_want_focus(false);
+}
+
+static std::wstring at(skinner::Point p) {
+    return std::to_wstring(p.x) + L" " + std::to_wstring(p.y);
+}
+
+void HoldProbe::on_stylus_down(skinner::Point p, uint8_t flag) {
+    form_->record(L"press hold " + std::to_wstring(flag) + L" " + at(p));
+}
+void HoldProbe::on_hold_down(skinner::Point p, uint8_t) {
+    form_->record(L"hold down " + at(p));
+}
+void HoldProbe::on_hold_up(skinner::Point p, uint8_t) {
+    form_->record(L"hold up " + at(p));
+}
+
 UiTestForm::UiTestForm(skinner::Properties* skin, skinner::Form* owner)
     : Form(owner, skin, L"UiTest") {
     three_ = std::make_unique<skinner::ControlButton>(this, L"btnThree", skinner::FromForm);
     three_->set_enabled(false);
     check_ = std::make_unique<skinner::ControlCheckBox>(this, L"chk", skinner::FromForm);
     progress_ = std::make_unique<skinner::ControlProgress>(this, L"prog", skinner::FromForm);
+    hold_ = std::make_unique<HoldProbe>(this);
 }
 
 // Code-made controls go before the container deletes its own.
 UiTestForm::~UiTestForm() {
+    hold_.reset();
     progress_.reset();
     check_.reset();
     three_.reset();

@@ -14,6 +14,21 @@
 
 namespace ui_test {
 
+class UiTestForm;
+
+// A skin-less area at (200, 190), 30 x 30, that asks for tap-and-hold recognition and writes
+// what reaches it into the form's events.
+class HoldProbe : public skinner::Control {
+public:
+    explicit HoldProbe(UiTestForm* form);
+    void on_stylus_down(skinner::Point p, uint8_t flag) override;
+    void on_hold_down(skinner::Point p, uint8_t flag) override;
+    void on_hold_up(skinner::Point p, uint8_t flag) override;
+
+private:
+    UiTestForm* form_;
+};
+
 class UiTestForm : public skinner::Form {
 public:
     explicit UiTestForm(skinner::Properties* skin, skinner::Form* owner = nullptr);
@@ -37,12 +52,13 @@ public:
     // Runs after every recorded event.
     std::function<void()> event_hook;
 
-private:
     void record(const std::wstring& event);
 
+private:
     std::unique_ptr<skinner::ControlButton> three_;
     std::unique_ptr<skinner::ControlCheckBox> check_;
     std::unique_ptr<skinner::ControlProgress> progress_;
+    std::unique_ptr<HoldProbe> hold_;
 };
 
 // The test skin as built beside the programs.
