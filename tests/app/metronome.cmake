@@ -1,11 +1,11 @@
 metronome_test(app_choice_test SOURCES skin_finder_test.cpp tap_tempo_test.cpp DEPS app_choice)
 
 # The application's controls in this process, on the shipped Classic skin.
-metronome_test(app_controls_test SOURCES controls_test.cpp DEPS app)
+metronome_test(app_controls_test SOURCES controls_test.cpp DEPS app LABELS tsan)
 add_dependencies(app_controls_test skins)
 
 # The real program from headless scripts; it needs the program and its files built.
-metronome_test(metronome_program_test SOURCES metronome_program_test.cpp)
+metronome_test(metronome_program_test SOURCES metronome_program_test.cpp LABELS tsan)
 add_dependencies(metronome_program_test metronome)
 
 # The program on a virtual desktop, driven by xdotool.
