@@ -136,17 +136,21 @@ void activation_leaves(WindowId window) {
         activate(next);
         return;
     }
+    bool had_focus;
     {
         State& s = state();
         std::lock_guard lock(s.mutex);
         if (s.foreground != window)
             return;
         s.foreground = 0;
-        if (s.focus == window)
+        had_focus = s.focus == window;
+        if (had_focus)
             s.focus = 0;
     }
     title_changed();
     send_message(window, WM_ACTIVATE, WA_INACTIVE, 0);
+    if (had_focus)
+        send_message(window, WM_KILLFOCUS, 0, 0);
 }
 
 void activate(WindowId window) {
@@ -221,9 +225,6 @@ WindowId create_window(const WindowDesc& desc, WindowHandler* handler) {
         std::vector<WindowId> z{id};
         z.insert(z.end(), s.z_order.begin(), s.z_order.end());
         s.z_order.swap(z);
-        // A new window goes on top, but not above the windows owned by its owner's group.
-        if (desc.owner)
-            raise_locked(s, id);
         if (desc.visible)
             screen_dirty(rect);
     }

@@ -60,8 +60,14 @@ TEST_F(WindowsTest, a_visible_window_is_activated_and_focused_and_the_previous_o
     EXPECT_EQ(ra.only(WM_KILLFOCUS)[0].wparam, b);
     destroy(b);
     EXPECT_EQ(get_foreground_window(), a) << "the next visible window takes over";
+    ra.clear();
     destroy(a);
     EXPECT_EQ(get_foreground_window(), 0u);
+    EXPECT_EQ(get_focus(), 0u);
+    auto last = ra.messages();
+    auto pos = [&](uint32_t m) { return std::find(last.begin(), last.end(), m) - last.begin(); };
+    EXPECT_LT(pos(WM_ACTIVATE), pos(WM_DESTROY)) << "the last window is told it lost everything";
+    EXPECT_LT(pos(WM_KILLFOCUS), pos(WM_DESTROY));
 }
 
 TEST_F(WindowsTest, hiding_the_foreground_window_activates_its_owner) {
