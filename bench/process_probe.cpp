@@ -1,11 +1,12 @@
 // process-probe: runs one program and measures it from outside, as a user's system monitor
 // would, without touching its code:
 //
-//   process-probe [--settle S] [--measure S] [--then CMD] [--then-settle S] [--then-measure S]
-//                 [--trace] [--timeout S] -- PROGRAM ARGS...
+//   process-probe [--settle S] [--first CMD] [--first-settle S] [--measure S] [--then CMD]
+//                 [--then-settle S] [--then-measure S] [--trace] [--timeout S] -- PROGRAM ARGS...
 //
 // Without --measure the program runs to its end and the probe reports its wall time (monotonic
 // clock) and CPU time (wait4). With --measure the program is left running for --settle seconds,
+// (then --first CMD runs, e.g. pressing a peer's Start button, and --first-settle passes),
 // then its CPU use over --measure seconds is taken from the kernel's per-thread run times; with
 // --then, the shell command CMD runs next (e.g. a key press through xdotool), and a second window
 // is measured. The program is then sent SIGTERM. --trace hands it METRONOME_TRACE_FD and reports
@@ -33,6 +34,8 @@ namespace {
 struct Options {
     double settle = 0;
     double measure = 0;
+    std::string first;
+    double first_settle = 0;
     std::string then;
     double then_settle = 0;
     double then_measure = 0;
@@ -43,8 +46,9 @@ struct Options {
 
 [[noreturn]] void usage() {
     std::fputs(
-        "usage: process-probe [--settle S] [--measure S] [--then CMD] [--then-settle S]\n"
-        "                     [--then-measure S] [--trace] [--timeout S] -- PROGRAM ARGS...\n",
+        "usage: process-probe [--settle S] [--first CMD] [--first-settle S] [--measure S]\n"
+        "                     [--then CMD] [--then-settle S] [--then-measure S] [--trace]\n"
+        "                     [--timeout S] -- PROGRAM ARGS...\n",
         stderr);
     std::exit(2);
 }
@@ -79,6 +83,10 @@ Options parse(int argc, char** argv) {
             o.timeout = number(i);
         else if (a == "--trace")
             o.trace = true;
+        else if (a == "--first-settle")
+            o.first_settle = number(i);
+        else if (a == "--first" && i + 1 < argc)
+            o.first = argv[++i];
         else if (a == "--then" && i + 1 < argc)
             o.then = argv[++i];
         else
@@ -238,6 +246,11 @@ int main(int argc, char** argv) {
     long peak_kb = -1;
     if (o.measure > 0) {
         sleep_s(o.settle);
+        if (!o.first.empty()) {
+            if (std::system(o.first.c_str()) != 0)
+                std::fprintf(stderr, "process-probe: \"%s\" failed\n", o.first.c_str());
+            sleep_s(o.first_settle);
+        }
         measure_window(pid, o.measure, "window");
         peak_kb = status_kb(pid, "VmHWM");
         if (!o.then.empty()) {
