@@ -3,6 +3,7 @@
 
 #include "platform/clock.h"
 #include "platform/screen.h"
+#include "platform/trace.h"
 #include "platform/window.h"
 #include "platform/window_state.h"
 
@@ -751,6 +752,7 @@ PaintScope::~PaintScope() {
         }
     }
     screen_mutex().unlock();
+    trace_once(TracePoint::Paint);
 }
 
 }  // namespace platform

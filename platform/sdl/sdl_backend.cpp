@@ -198,6 +198,10 @@ private:
     }
 
     bool open() {
+        // Only dirty parts of a small screen change: a GPU renderer (on most desktops without
+        // a driver, Mesa's many threads) buys nothing. A user's own SDL_RENDER_DRIVER still wins.
+        SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
+        SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
             return false;
         Size screen = screen_size();
@@ -256,7 +260,8 @@ private:
         invalidate_screen({0, 0, screen_size().cx, screen_size().cy});
         while (!stopping_) {
             SDL_Event e;
-            if (SDL_WaitEventTimeout(&e, 100)) {
+            // Every change wakes this thread (screen, cursor, icon, stop): no polling.
+            if (SDL_WaitEvent(&e)) {
                 handle(e);
                 while (SDL_PollEvent(&e))
                     handle(e);
