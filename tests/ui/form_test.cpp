@@ -98,6 +98,17 @@ TEST_F(FormTest, AWrappedFrameKeepsEveryLineWithinItsWidth) {
     EXPECT_EQ(joined, L"alpha beta gamma delta");
 }
 
+TEST_F(FormTest, AnAutoSizedStretchedFrameGrowsItsContainersRequiredSize) {
+    Container box(nullptr, &skin, L"UiGrow", nullptr);
+    box.create_own_controls();
+    auto* frame = dynamic_cast<skinner::ControlFrame*>(box.find_control(L"frmAuto"));
+    ASSERT_NE(frame, nullptr);
+    const Point text = skinner::measure_text(frame->get_frame_font(), frame->get_text());
+    EXPECT_EQ(frame->get_text_size(), (Point{text.x + 4, text.y + 6}));  // borders 2, 3 each side
+    EXPECT_EQ(frame->get_preferred_size(), frame->get_text_size());
+    EXPECT_EQ(box.required_size(), (Point{100 + text.x + 4 - 40, 50}));
+}
+
 TEST_F(FormTest, StartPositionFourPutsTheWindowAtTheWorkAreaOrigin) {
     UiTestForm form(&skin);
     const os::WorkArea work = os::work_area(true);
@@ -301,6 +312,23 @@ TEST_F(FormTest, DoModalEndsWhenTheFormClosesAndANestedFormGivesTheLoopBack) {
     EXPECT_TRUE(main.get_impl()->is_window_enabled());
     EXPECT_EQ(second->events, (Events{L"click btnOne 0 40 25"}));
     EXPECT_EQ(main.events, (Events{L"click btnOne 0 40 25"}));
+}
+
+TEST_F(FormTest, AQuitInsideANestedLoopEndsTheOuterLoopToo) {
+    UiTestForm main(&skin);
+    std::unique_ptr<UiTestForm> second;
+    main.click_hook = [&](skinner::Control*) {
+        second = std::make_unique<UiTestForm>(&skin, &main);
+        platform::post_quit_message(3);
+        second->do_modal();
+    };
+    platform::post_message(window_of(main), platform::WM_KEYDOWN, platform::VK_RETURN);
+    platform::post_message(window_of(main), platform::WM_KEYUP, platform::VK_RETURN);
+    main.do_modal();  // returns only if the quit reached this loop as well
+    EXPECT_EQ(main.events, (Events{L"click btnOne 0 40 25"}));
+    EXPECT_EQ(skinner::Form::get_current_modal(), nullptr);
+    platform::Message m;
+    EXPECT_FALSE(platform::peek_message(m, 0, platform::WM_QUIT, platform::WM_QUIT));
 }
 
 TEST_F(FormTest, ACloseOfAFormThatRunsNoLoopDoesNotEndTheLoopOfAnother) {
