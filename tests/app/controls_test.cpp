@@ -222,4 +222,25 @@ TEST_F(ControlsTest, MainFormTempoNamesFollowTheTempo) {
     EXPECT_EQ(main_form.idle_resets, before + 1);
 }
 
+TEST_F(ControlsTest, MainFormKeepsItsChoicesAcrossASkinReload) {
+    form.reset();
+    FormMainMetronome main_form(nullptr, &skin);
+    EXPECT_EQ(main_form.frm_skin.get_text(), L"Classic");
+    main_form.set_tempo(120);
+    main_form.set_pattern(3);
+    main_form.set_volume(0.5);
+    // The screen changed: the same skin is loaded again and every control reads it anew.
+    const skinner::PropertiesImpl* before = &skin.impl();
+    main_form.frm_skin.set_text(L"stale");
+    main_form.on_command(L"#ScreenResolution#");
+    EXPECT_NE(&skin.impl(), before);
+    EXPECT_EQ(main_form.frm_skin.get_text(), L"Classic");
+    EXPECT_EQ(main_form.panel_tempo.shown_text(), L"120");
+    EXPECT_EQ(main_form.panel_tempo_name.shown_text(), L"Moderato");
+    EXPECT_EQ(main_form.panel_measure.shown_text(), L"4/4");
+    EXPECT_EQ(main_form.get_tempo(), 120);
+    EXPECT_DOUBLE_EQ(main_form.get_volume(), 0.5);
+    EXPECT_FALSE(main_form.panel_tempo.right_button().get_want_focus_flag());
+}
+
 }  // namespace
