@@ -1,7 +1,8 @@
 #pragma once
 // Input from the backends (the desktop's keyboard and mouse, or a headless script) into the
 // device. Each call queues one raw event for the user-interface thread (the thread of the
-// foreground window, else of the topmost layer; with neither it is dropped). That thread, in
+// topmost overlay such as a message box, else of the foreground window, else of the topmost
+// layer; with none it is dropped). That thread, in
 // get_message, offers it to the screen layers and then turns it into window messages:
 //   keys   -> WM_KEYDOWN / WM_KEYUP (wparam: virtual key) to the focus window, else to the
 //             foreground window;

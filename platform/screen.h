@@ -45,12 +45,13 @@ Rect compose_screen(const std::function<void(const Bitmap& screen, const Rect& c
 // A copy of the whole, up-to-date screen.
 Bitmap screen_snapshot();
 
-// Called (on any thread, with no lock held) each time a part of the screen becomes dirty after
-// having been clean, so a backend can wake up and compose. One listener; nullptr removes it.
+// Called each time a part of the screen becomes dirty after having been clean, so a backend can
+// wake up and compose. It may run on any thread and under the window system's locks: it must
+// not block or call back into the window system. One listener; nullptr removes it.
 void set_screen_changed_listener(std::function<void()> listener);
 
-// Drops every window's and layer's pixels and resizes the screen to the current device profile
-// (tests switch profiles; the device itself never changes size).
+// Resizes the composed screen to the current device profile and marks all of it dirty (tests
+// switch profiles; the device itself never changes size).
 void reset_screen();
 
 }  // namespace platform
