@@ -47,9 +47,9 @@ struct WindowDesc {
     Rect rect;
 };
 
-// Creates the window on the calling thread (creating its queue) and sends it WM_CREATE. A
-// visible, enabled window becomes the foreground window and gets the focus. 0 when the owner
-// does not exist.
+// Creates the window on the calling thread (creating its queue) and sends it WM_CREATE, WM_SIZE
+// and WM_MOVE. A visible, enabled window becomes the foreground window (WM_ACTIVATE; passed on
+// to default_window_proc, that gives it the focus). 0 when the owner does not exist.
 WindowId create_window(const WindowDesc& desc, WindowHandler* handler);
 // Destroys the windows it owns first, then sends WM_DESTROY; the id is dead afterwards and its
 // posted messages are dropped when dispatched. Nothing for a dead id.
