@@ -22,13 +22,18 @@ using skinner::Point;
 
 class SkinFormTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        const std::string dir = std::string(METRONOME_TEST_TMP) + "/ui_registry";
+    static void SetUpTestSuite() {}
+
+    // A registry of its own for every test, so that tests running side by side never see
+    // each other's settings.
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        const std::filesystem::path dir =
+            std::filesystem::path(METRONOME_TEST_TMP) / "ui_registry" /
+            (std::string(info->test_suite_name()) + "." + info->name());
+        std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         setenv("METRONOME_REGISTRY_DIR", dir.c_str(), 1);
-    }
-
-    void SetUp() override {
         const platform::Size screen = platform::screen_size();
         skin.load_skin_and_language(test_skin_path(), L"", screen);
     }
