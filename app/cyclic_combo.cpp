@@ -46,7 +46,8 @@ void CyclicCombo::set_index(int32_t a) {
         }
         frm_text_->set_text(entries[static_cast<size_t>(index)]);
     }
-    if (index != old) on_selection_changed(this);
+    if (index != old)
+        on_selection_changed(this);
 }
 
 void CyclicCombo::set_wraps(bool w) {
@@ -54,7 +55,9 @@ void CyclicCombo::set_wraps(bool w) {
     set_index(index);
 }
 
-void CyclicCombo::refresh() { set_index(index); }
+void CyclicCombo::refresh() {
+    set_index(index);
+}
 
 void CyclicCombo::on_click(skinner::Control* sender, const skinner::ClickInfo& info) {
     if (sender == btn_left_.get()) {

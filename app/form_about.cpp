@@ -25,13 +25,11 @@ std::wstring read_portal_name(const std::wstring& path) {
     return branding.translate(L"Portal", fallback);
 }
 
-AboutControls::AboutControls(FormAbout* about, const std::wstring& product_line)
-    : form(about) {
+AboutControls::AboutControls(FormAbout* about, const std::wstring& product_line) : form(about) {
     frm_product = std::make_unique<skinner::ControlFrame>(about, L"frmProduct", skinner::FromForm);
     frm_logo = std::make_unique<skinner::ControlPicture>(about, L"frmLOGO", skinner::FromForm);
     btn_logo = std::make_unique<skinner::ControlButton>(about, L"btnLOGO", skinner::FromForm);
-    btn_zorquin = std::make_unique<skinner::ControlButton>(about, L"btnZorquin",
-                                                           skinner::FromForm);
+    btn_zorquin = std::make_unique<skinner::ControlButton>(about, L"btnZorquin", skinner::FromForm);
     // The logo is a picture, not a stop of the focus; its button is the link.
     frm_logo->set_want_focus(false);
     frm_product->set_text(product_line);
@@ -42,7 +40,8 @@ AboutControls::AboutControls(FormAbout* about, const std::wstring& product_line)
     const skinner::Picture medium = logo_picture(properties, portal + L"_LOGO_M");
 
     skinner::Point room = frm_logo->get_size();
-    if (room.x == 0 && room.y == 0) room = frm_logo->get_design_size();
+    if (room.x == 0 && room.y == 0)
+        room = frm_logo->get_design_size();
     const platform::Size m = medium.size();
     const bool medium_fits = medium.is_loaded() && m.cx <= room.x && m.cy <= room.y;
     const skinner::Picture& chosen = medium_fits ? medium : small;
@@ -52,7 +51,8 @@ AboutControls::AboutControls(FormAbout* about, const std::wstring& product_line)
         frm_logo->set_visible(false);
         btn_logo->set_visible(false);
     }
-    if (os::static_capability_is_smartphone()) btn_logo->set_visible(false);
+    if (os::static_capability_is_smartphone())
+        btn_logo->set_visible(false);
 }
 
 // The controls go before the form's container they are registered in.
@@ -72,9 +72,11 @@ FormAbout::FormAbout(skinner::Form* owner, skinner::Properties* properties,
 FormAbout::~FormAbout() = default;
 
 void FormAbout::on_click(skinner::Control* sender, const skinner::ClickInfo&) {
-    if (sender == nullptr) return;
+    if (sender == nullptr)
+        return;
     const skinner::Properties& properties = *get_skin();
-    if (sender->get_id() == L"btnOk") close();
+    if (sender->get_id() == L"btnOk")
+        close();
     if (sender == btn_logo.get()) {
         const std::wstring key = portal + L"_LOGO_URL";
         os::open_url(properties.translate(key, key));

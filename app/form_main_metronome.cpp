@@ -7,8 +7,8 @@
 #include "app/load_sample.h"
 #include "app/skin_finder.h"
 #include "app/tap_tempo.h"
-#include "menu/menu_manager.h"
 #include "menu/menu_item_info.h"
+#include "menu/menu_manager.h"
 #include "runtime/log.h"
 #include "runtime/paths.h"
 #include "runtime/strings.h"
@@ -74,12 +74,14 @@ FormMainMetronome::FormMainMetronome(skinner::Form* parent, skinner::Properties*
     panel_tempo_name.refresh();
 
     panel_tempo.set_wraps(false);
-    for (int32_t t = tempo_min; t <= tempo_max; ++t) panel_tempo.entries.push_back(liba::to_text(t));
+    for (int32_t t = tempo_min; t <= tempo_max; ++t)
+        panel_tempo.entries.push_back(liba::to_text(t));
     panel_tempo.left_button().auto_repeat = true;
     panel_tempo.right_button().auto_repeat = true;
     panel_tempo.refresh();
 
-    for (const auto& m : BeatStream::measures()) panel_measure.entries.emplace_back(m.name);
+    for (const auto& m : BeatStream::measures())
+        panel_measure.entries.emplace_back(m.name);
     panel_measure.refresh();
 
     set_consumer(level_meter.get());
@@ -92,11 +94,13 @@ FormMainMetronome::FormMainMetronome(skinner::Form* parent, skinner::Properties*
     easy_tap.set_want_focus(false);
 
     show_skin_name();
-    if (skinner::FormImpl* impl = get_impl()) keep_awake_timer_ = impl->set_timer(kKeepAwakeSeconds);
+    if (skinner::FormImpl* impl = get_impl())
+        keep_awake_timer_ = impl->set_timer(kKeepAwakeSeconds);
 }
 
 FormMainMetronome::~FormMainMetronome() {
-    if (skinner::FormImpl* impl = get_impl()) impl->kill_timer(keep_awake_timer_);
+    if (skinner::FormImpl* impl = get_impl())
+        impl->kill_timer(keep_awake_timer_);
     // The player thread must no longer reach the generator before anything goes.
     set_consumer(nullptr);
     level_meter->set_consumer(nullptr);
@@ -110,7 +114,8 @@ void FormMainMetronome::set_tempo(int32_t bpm) {
     beat.tempo.store(t, std::memory_order_relaxed);
     panel_tempo.set_index(t - tempo_min);
     size_t name = 0;
-    while (name + 1 < tempo_thresholds.size() && t >= tempo_thresholds[name + 1]) ++name;
+    while (name + 1 < tempo_thresholds.size() && t >= tempo_thresholds[name + 1])
+        ++name;
     panel_tempo_name.set_index(static_cast<int32_t>(name));
     updating = false;
 }
@@ -139,11 +144,11 @@ void FormMainMetronome::register_tap() {
     auto& log = os::get_log();
     log << L"period=" << period << L"buffered_samples=" << buffered << L" phase=" << phase
         << L" new_phase=" << static_cast<double>(buffered - phase) / period << liba::endl;
-    beat.phase.fetch_add(tap_phase_correction(period, buffered, phase),
-                         std::memory_order_relaxed);
+    beat.phase.fetch_add(tap_phase_correction(period, buffered, phase), std::memory_order_relaxed);
     os::get_log() << L"phase_diff=" << tap_phase_diff(period, buffered, phase) << liba::endl;
 
-    if (const auto tempo = tap_tempo_from_intervals(tap_intervals)) set_tempo(*tempo);
+    if (const auto tempo = tap_tempo_from_intervals(tap_intervals))
+        set_tempo(*tempo);
 }
 
 void FormMainMetronome::start() {
@@ -163,7 +168,8 @@ void FormMainMetronome::show_skin_name() {
 }
 
 void FormMainMetronome::on_click(skinner::Control* sender, const skinner::ClickInfo&) {
-    if (sender != &chk_play_stop) return;
+    if (sender != &chk_play_stop)
+        return;
     if (chk_play_stop.is_checked()) {
         start();
     } else {
@@ -196,28 +202,29 @@ void FormMainMetronome::on_command(const std::wstring& command) {
 }
 
 void FormMainMetronome::on_changed(skinner::Control* sender) {
-    if (sender == &panel_volume.bar()) set_volume(panel_volume.bar().get_value());
+    if (sender == &panel_volume.bar())
+        set_volume(panel_volume.bar().get_value());
 }
 
 void FormMainMetronome::on_selection_changed(skinner::Control* sender) {
     if (sender == &panel_tempo_name && !updating && panel_tempo_name.index >= 0) {
         set_tempo(tempo_thresholds[static_cast<size_t>(panel_tempo_name.index)]);
     }
-    if (sender == &panel_tempo) set_tempo(tempo_min + panel_tempo.index);
+    if (sender == &panel_tempo)
+        set_tempo(tempo_min + panel_tempo.index);
     if (sender == &panel_measure) {
-        beat.pattern.store(BeatStream::pattern_row(panel_measure.index),
-                           std::memory_order_relaxed);
+        beat.pattern.store(BeatStream::pattern_row(panel_measure.index), std::memory_order_relaxed);
         panel_measure.set_index(panel_measure.index);
     }
 }
 
 void FormMainMetronome::on_menu_init(skinner::MenuItemInfo& info) {
-    if (info.id != L"Menu") return;
+    if (info.id != L"Menu")
+        return;
     skinner::Properties& properties = *get_skin();
 
     const std::wstring skin_in_use = os::path_title(properties.get_skin_path());
-    SkinFinder finder(kSkinsFolder, kMetronomeSkinName, current_screen_size(),
-                      kRegisteredSkinsKey);
+    SkinFinder finder(kSkinsFolder, kMetronomeSkinName, current_screen_size(), kRegisteredSkinsKey);
     if (finder.skins.size() > 1) {
         skinner::MenuItemInfo skins(L"MenuSkin", properties.translate(L"Skin", L"Skin"));
         for (const FoundSkin& s : finder.skins) {
@@ -231,8 +238,7 @@ void FormMainMetronome::on_menu_init(skinner::MenuItemInfo& info) {
     const std::wstring language_in_use = os::path_title(properties.get_language_path());
     const std::vector<std::wstring> languages = find_language_files();
     if (languages.size() > 1) {
-        skinner::MenuItemInfo list(L"MenuLanguage",
-                                   properties.translate(L"Language", L"Language"));
+        skinner::MenuItemInfo list(L"MenuLanguage", properties.translate(L"Language", L"Language"));
         for (const std::wstring& path : languages) {
             const std::wstring title = os::path_title(path);
             skinner::MenuItemInfo entry(L"Language_" + title, title);
@@ -260,12 +266,15 @@ bool FormMainMetronome::on_key_down(skinner::KeyCode key) {
     return skinner::Form::on_key_down(key);
 }
 
-bool FormMainMetronome::on_key_up(skinner::KeyCode key) { return skinner::Form::on_key_up(key); }
+bool FormMainMetronome::on_key_up(skinner::KeyCode key) {
+    return skinner::Form::on_key_up(key);
+}
 
 void FormMainMetronome::dispatch_timer(uint32_t timer_id) {
     skinner::Form::dispatch_timer(timer_id);
     // The phone's idle timer would be reset here; this platform has none, so only count it.
-    if (is_playing()) ++idle_resets;
+    if (is_playing())
+        ++idle_resets;
 }
 
 audio::PCMData FormMainMetronome::get_data(int32_t frames) {

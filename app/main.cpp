@@ -10,7 +10,8 @@ int main(int argc, char** argv) {
     // The phone hands the command line over as one text.
     std::string line;
     for (int i = 1; i < argc; ++i) {
-        if (i > 1) line += ' ';
+        if (i > 1)
+            line += ' ';
         line += argv[i];
     }
     const int status = metronome_main(liba::narrow_to_wide(line));

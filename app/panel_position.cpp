@@ -8,8 +8,8 @@ PanelPosition::PanelPosition(skinner::Container* container, const std::wstring& 
     skinner::Container* parts = as_container();
     btn_left_ = std::make_unique<ControlButt>(parts, L"btnLeft", skinner::FromForm);
     btn_right_ = std::make_unique<ControlButt>(parts, L"btnRight", skinner::FromForm);
-    pb_position_ = std::make_unique<skinner::ControlProgress>(parts, L"pbPosition",
-                                                              skinner::FromForm);
+    pb_position_ =
+        std::make_unique<skinner::ControlProgress>(parts, L"pbPosition", skinner::FromForm);
     frm_focus_ = std::make_unique<skinner::ControlFrame>(parts, L"frmFocus", skinner::FromForm);
     btn_left_->set_want_focus(false);
     btn_right_->set_want_focus(false);
@@ -34,7 +34,8 @@ void PanelPosition::on_click(skinner::Control* sender, const skinner::ClickInfo&
 }
 
 void PanelPosition::on_value_requested(skinner::Control* sender, double value) {
-    if (sender == pb_position_.get()) pb_position_->set_value(value);
+    if (sender == pb_position_.get())
+        pb_position_->set_value(value);
 }
 
 bool PanelPosition::on_key_down(KeyCode key) {

@@ -34,10 +34,12 @@ void find_files_in_name_order(os::Finder& finder, const std::wstring& directory,
     std::sort(recorder.files.begin(), recorder.files.end());
     std::sort(recorder.directories.begin(), recorder.directories.end());
     for (const auto& f : recorder.files) {
-        if (!finder.on_file(f)) return;
+        if (!finder.on_file(f))
+            return;
     }
     for (const auto& d : recorder.directories) {
-        if (!finder.on_directory(d)) return;
+        if (!finder.on_directory(d))
+            return;
     }
 }
 
@@ -85,10 +87,12 @@ platform::Size current_screen_size() {
 
 void choose_skin(skinner::Properties& properties, const std::wstring& name) {
     const std::wstring current = os::path_title(properties.get_skin_path());
-    if (!current.empty() && current == name) return;
+    if (!current.empty() && current == name)
+        return;
     const platform::Size screen = current_screen_size();
     SkinFinder finder(kSkinsFolder, kMetronomeSkinName, screen, kRegisteredSkinsKey);
-    if (finder.skins.empty()) return;
+    if (finder.skins.empty())
+        return;
     const FoundSkin* chosen = &finder.skins.front();
     for (const auto& s : finder.skins) {
         if (s.title == name) {
@@ -102,9 +106,11 @@ void choose_skin(skinner::Properties& properties, const std::wstring& name) {
 
 void choose_language(skinner::Properties& properties, const std::wstring& name) {
     const std::wstring current = os::path_title(properties.get_language_path());
-    if (!current.empty() && current == name) return;
+    if (!current.empty() && current == name)
+        return;
     const std::vector<std::wstring> files = find_language_files();
-    if (files.empty()) return;
+    if (files.empty())
+        return;
     const std::wstring* chosen = &files.front();
     for (const auto& f : files) {
         if (os::path_title(f) == name) {

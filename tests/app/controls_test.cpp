@@ -56,7 +56,8 @@ protected:
     CyclicCombo& make_combo(int count, bool wraps) {
         combo = std::make_unique<CyclicCombo>(form.get(), L"panelMeasure", skinner::FromForm);
         combo->set_wraps(wraps);
-        for (int i = 0; i < count; ++i) combo->entries.push_back(liba::to_text(i));
+        for (int i = 0; i < count; ++i)
+            combo->entries.push_back(liba::to_text(i));
         return *combo;
     }
 
@@ -191,10 +192,10 @@ TEST_F(ControlsTest, MainFormTempoNamesFollowTheTempo) {
         int32_t bpm, tempo;
         const wchar_t* name;
     };
-    for (const Case c : {Case{30, 30, L"Largo"}, Case{39, 39, L"Largo"}, Case{55, 55, L"Largo"},
-                         Case{56, 56, L"Larghetto"}, Case{100, 100, L"Andantino"},
-                         Case{200, 200, L"Presto"}, Case{201, 201, L"Prestissimo"},
-                         Case{500, 240, L"Prestissimo"}, Case{-4, 30, L"Largo"}}) {
+    for (const Case c :
+         {Case{30, 30, L"Largo"}, Case{39, 39, L"Largo"}, Case{55, 55, L"Largo"},
+          Case{56, 56, L"Larghetto"}, Case{100, 100, L"Andantino"}, Case{200, 200, L"Presto"},
+          Case{201, 201, L"Prestissimo"}, Case{500, 240, L"Prestissimo"}, Case{-4, 30, L"Largo"}}) {
         main_form.set_tempo(c.bpm);
         EXPECT_EQ(main_form.get_tempo(), c.tempo) << c.bpm;
         EXPECT_EQ(main_form.panel_tempo.shown_text(), liba::to_text(c.tempo)) << c.bpm;

@@ -17,7 +17,8 @@ bool have(const char* program) {
 class DesktopTest : public ProgramTest {
 protected:
     void SetUp() override {
-        if (!have("xvfb-run") || !have("xdotool")) GTEST_SKIP() << "needs xvfb-run and xdotool";
+        if (!have("xvfb-run") || !have("xdotool"))
+            GTEST_SKIP() << "needs xvfb-run and xdotool";
         ProgramTest::SetUp();
     }
 
@@ -65,11 +66,12 @@ TEST_F(DesktopTest, RightOnTheTempoListThenExitFromTheMenuStoresTheTempo) {
 
 TEST_F(DesktopTest, SecondStartHandsOverItsCommandLineAndEnds) {
     store_settings({{"TempoBPM", "64"}}, {});
-    const std::string body = std::string(kStartAndFind) +
-                             // The second copy must end by itself, without a window of its own.
-                             "timeout 30 \"$M\" second start || exit 11\n"
-                             "[ \"$(xdotool search --name '^Metronom' | wc -l)\" -eq 1 ] || exit 12\n" +
-                             kRightThenExit;
+    const std::string body =
+        std::string(kStartAndFind) +
+        // The second copy must end by itself, without a window of its own.
+        "timeout 30 \"$M\" second start || exit 11\n"
+        "[ \"$(xdotool search --name '^Metronom' | wc -l)\" -eq 1 ] || exit 12\n" +
+        kRightThenExit;
     ASSERT_EQ(run_desktop(body), 0) << read_bytes(dir / "out.txt");
     // Only the first copy wrote settings: its tempo, one step up from the stored one.
     EXPECT_EQ(registry()["TempoBPM"], "101");

@@ -42,11 +42,11 @@ TEST_F(ProgramTest, StoredSettingsAreUsedAndWrittenBackAsPlayed) {
         {{}, {{"Volume", "2.5"}}, {{"Volume", "1.000000"}}},
         {{}, {{"Volume", "0.75"}}, {{"Volume", "0.750000"}}},
         {{}, {{"Volume", "  "}}, {{"Volume", "1.000000"}}},
-        {{{"Pattern", "b"}}, {}, {{"Pattern", "3"}}},          // 11 comes into range: 4/4
-        {{{"Pattern", "ffffffff"}}, {}, {{"Pattern", "7"}}},   // -1: 7/8
+        {{{"Pattern", "b"}}, {}, {{"Pattern", "3"}}},         // 11 comes into range: 4/4
+        {{{"Pattern", "ffffffff"}}, {}, {{"Pattern", "7"}}},  // -1: 7/8
         {{}, {{"Skin", "Night"}}, {{"Skin", "Night"}}},
-        {{}, {{"Skin", "night"}}, {{"Skin", "Classic"}}},     // names compare exactly
-        {{}, {{"Skin", "Compact"}}, {{"Skin", "Classic"}}},   // drawn for another screen
+        {{}, {{"Skin", "night"}}, {{"Skin", "Classic"}}},    // names compare exactly
+        {{}, {{"Skin", "Compact"}}, {{"Skin", "Classic"}}},  // drawn for another screen
         {{}, {{"Language", "English"}}, {{"Language", "English"}}},
         {{}, {{"Language", "english"}}, {{"Language", "Deutsch"}}},
         {{}, {{"Language", "Русский"}}, {{"Language", "Русский"}}},
@@ -58,7 +58,8 @@ TEST_F(ProgramTest, StoredSettingsAreUsedAndWrittenBackAsPlayed) {
         const RunResult r = run({"wait 100"});
         ASSERT_EQ(r.status, 0) << r.err;
         const Settings stored = registry();
-        for (const auto& [name, value] : c.expected) EXPECT_EQ(stored.at(name), value) << name;
+        for (const auto& [name, value] : c.expected)
+            EXPECT_EQ(stored.at(name), value) << name;
     }
 }
 
@@ -136,9 +137,9 @@ TEST_F(ProgramTest, VolumePanelStepsAndRepeatsWhileHeld) {
 TEST_F(ProgramTest, ArrowButtonsUnderTheStylusStepTheTempo) {
     store_settings({{"TempoBPM", "64"}}, {});  // 100
     // The right arrow of the tempo list, twice; then the left arrow of the names list.
-    ASSERT_EQ(run({"wait 100", "tap 210 89", "wait 100", "tap 210 89", "wait 100", "tap 26 125"})
-                  .status,
-              0);
+    ASSERT_EQ(
+        run({"wait 100", "tap 210 89", "wait 100", "tap 210 89", "wait 100", "tap 26 125"}).status,
+        0);
     EXPECT_EQ(registry()["TempoBPM"], "77");  // Andantino (102) one name down: Andante
 }
 
@@ -158,7 +159,8 @@ TEST_F(ProgramTest, TapTempoFromFiveTaps) {
         // Long after start, so that the first tap only starts the series.
         std::vector<std::string> script = {"wait 3500"};
         for (int i = 0; i < 5; ++i) {
-            if (i > 0) script.push_back("wait " + std::to_string(c.gap_ms));
+            if (i > 0)
+                script.push_back("wait " + std::to_string(c.gap_ms));
             script.push_back(c.tap);
         }
         ASSERT_EQ(run(script).status, 0);
@@ -168,19 +170,23 @@ TEST_F(ProgramTest, TapTempoFromFiveTaps) {
 
 TEST_F(ProgramTest, TapTempoNeedsFourIntervalsWithoutLongPauses) {
     std::vector<std::string> script = {"wait 3500", kTapArea};
-    for (int i = 0; i < 3; ++i) script.insert(script.end(), {"wait 500", kTapArea});
+    for (int i = 0; i < 3; ++i)
+        script.insert(script.end(), {"wait 500", kTapArea});
     // A pause of more than 3 s starts the series again: four more taps are not enough.
     script.insert(script.end(), {"wait 3100", kTapArea});
-    for (int i = 0; i < 3; ++i) script.insert(script.end(), {"wait 500", kTapArea});
+    for (int i = 0; i < 3; ++i)
+        script.insert(script.end(), {"wait 500", kTapArea});
     ASSERT_EQ(run(script).status, 0);
     EXPECT_EQ(registry()["TempoBPM"], "60");
 }
 
 // The accent and click samples as the program loads them: the first 4410 frames of data.
 std::array<std::vector<int16_t>, 2> samples() {
-    std::array<std::vector<int16_t>, 2> s = {wav_samples(fs::path(METRONOME_BIN_DIR) / "ding.wav"),
-                                              wav_samples(fs::path(METRONOME_BIN_DIR) / "chpok.wav")};
-    for (auto& v : s) v.resize(4410, 0);
+    std::array<std::vector<int16_t>, 2> s = {
+        wav_samples(fs::path(METRONOME_BIN_DIR) / "ding.wav"),
+        wav_samples(fs::path(METRONOME_BIN_DIR) / "chpok.wav")};
+    for (auto& v : s)
+        v.resize(4410, 0);
     return s;
 }
 
@@ -190,7 +196,8 @@ int16_t expected_frame(size_t n, int tempo, int row, const std::array<std::vecto
     static constexpr int kAccents[8] = {1, 1, 1, 1, 1, 5, 1, 1};
     const size_t period = 2646000 / static_cast<size_t>(tempo);
     const size_t beat = n / period, within = n % period;
-    if (within >= 4410) return 0;
+    if (within >= 4410)
+        return 0;
     const bool accent = (kAccents[row] >> (beat % static_cast<size_t>(kBeats[row]))) & 1;
     return s[accent ? 0 : 1][within];
 }
@@ -200,7 +207,8 @@ void expect_beat_stream(const std::vector<int16_t>& got, int tempo, int row) {
     size_t mismatches = 0, first = 0;
     for (size_t n = 0; n < got.size(); ++n) {
         if (got[n] != expected_frame(n, tempo, row, s)) {
-            if (mismatches++ == 0) first = n;
+            if (mismatches++ == 0)
+                first = n;
         }
     }
     EXPECT_EQ(mismatches, 0u) << "first at frame " << first << " of " << got.size();
@@ -222,7 +230,8 @@ TEST_F(ProgramTest, StoredVolumeWithoutANumberPlaysSilently) {
     const std::vector<int16_t> got = wav_samples(wav);
     ASSERT_GT(got.size(), 44100u);
     size_t loud = 0;
-    for (int16_t v : got) loud += v != 0;
+    for (int16_t v : got)
+        loud += v != 0;
     EXPECT_EQ(loud, 0u);
 }
 
@@ -269,7 +278,8 @@ TEST_F(ProgramTest, MenuChoosesLanguageAndSkinAndExits) {
         const RunResult r = run(script);
         ASSERT_EQ(r.status, 0) << r.err;
         const Settings stored = registry();
-        for (const auto& [name, value] : c.expected) EXPECT_EQ(stored.at(name), value) << name;
+        for (const auto& [name, value] : c.expected)
+            EXPECT_EQ(stored.at(name), value) << name;
     }
 }
 
@@ -308,10 +318,9 @@ TEST_F(ProgramTest, AboutOpensFromTheMenuAndOkReturnsToTheMainForm) {
     fs::permissions(bin / "xdg-open", fs::perms::owner_all);
     const std::string main1 = (dir / "main1.bmp").string(), about = (dir / "about.bmp").string(),
                       main2 = (dir / "main2.bmp").string();
-    const RunResult r = run({"wait 100", "screenshot " + main1, "key SoftRight", "key Up",
-                             "key Up", "key Enter", "wait 100", "screenshot " + about,
-                             "key Enter", "wait 100", "key SoftLeft", "wait 100",
-                             "screenshot " + main2},
+    const RunResult r = run({"wait 100", "screenshot " + main1, "key SoftRight", "key Up", "key Up",
+                             "key Enter", "wait 100", "screenshot " + about, "key Enter",
+                             "wait 100", "key SoftLeft", "wait 100", "screenshot " + main2},
                             "", "null", "PATH=" + shell_quote(bin.string() + ":/usr/bin:/bin"));
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_FALSE(read_bytes(main1).empty());
@@ -330,7 +339,8 @@ TEST_F(ProgramTest, SkinThatIsDamagedIsReportedNotCrashedOn) {
         b[2 * i] = static_cast<char>(magic[i] & 0xFF);
         b[2 * i + 1] = static_cast<char>(magic[i] >> 8);
     }
-    for (size_t i = 0; name[i] != 0; ++i) b[8 + 2 * i] = static_cast<char>(name[i]);
+    for (size_t i = 0; name[i] != 0; ++i)
+        b[8 + 2 * i] = static_cast<char>(name[i]);
     std::ofstream(dir / "windows" / "Broken.skin", std::ios::binary) << b;
     store_settings({}, {{"Skin", "Broken"}});
     const RunResult r = run({"wait 100"});
@@ -401,7 +411,8 @@ TEST_F(ProgramTest, AboutShowsTheBrandedLogoThatFits) {
             std::string b(54, '\0');
             const int row = (w * 3 + 3) / 4 * 4;
             auto put = [&](size_t at, uint32_t v) {
-                for (int i = 0; i < 4; ++i) b[at + static_cast<size_t>(i)] = static_cast<char>(v >> (8 * i));
+                for (int i = 0; i < 4; ++i)
+                    b[at + static_cast<size_t>(i)] = static_cast<char>(v >> (8 * i));
             };
             b[0] = 'B';
             b[1] = 'M';
@@ -452,10 +463,11 @@ TEST_F(ProgramTest, EveryDeviceProfileStartsWithASkinMadeForIt) {
         const char* device;
         const char* skin;
     };
-    for (const Case c : {Case{"smartphone-176x220", "Compact"}, Case{"smartphone-240x320", "Classic"},
-                         Case{"smartphone-480x640", "Classic"}, Case{"smartphone-320x240", "Classic"},
-                         Case{"pocketpc-240x320", "Classic"},
-                         Case{"pocketpc-480x640", "Classic"}, Case{"pocketpc-old-240x320", "Classic"}}) {
+    for (const Case c :
+         {Case{"smartphone-176x220", "Compact"}, Case{"smartphone-240x320", "Classic"},
+          Case{"smartphone-480x640", "Classic"}, Case{"smartphone-320x240", "Classic"},
+          Case{"pocketpc-240x320", "Classic"}, Case{"pocketpc-480x640", "Classic"},
+          Case{"pocketpc-old-240x320", "Classic"}}) {
         SCOPED_TRACE(c.device);
         SetUp();
         const RunResult r = run({"wait 100", "key Right"}, c.device);

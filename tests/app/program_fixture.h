@@ -53,14 +53,16 @@ protected:
         fs::create_directories(dir / "registry");
         fs::create_directories(dir / "windows");
         // Short: the instance socket lives here, and socket paths are limited to 108 bytes.
-        runtime_dir = fs::temp_directory_path() /
-                      ("metronome-" + std::to_string(std::hash<std::string>{}(dir.string()) % 100000000));
+        runtime_dir =
+            fs::temp_directory_path() /
+            ("metronome-" + std::to_string(std::hash<std::string>{}(dir.string()) % 100000000));
         fs::remove_all(runtime_dir);
         fs::create_directories(runtime_dir);
         fs::permissions(runtime_dir, fs::perms::owner_all, fs::perm_options::replace);
     }
     void TearDown() override {
-        if (!runtime_dir.empty()) fs::remove_all(runtime_dir);
+        if (!runtime_dir.empty())
+            fs::remove_all(runtime_dir);
     }
 
     // Stores values under the settings key before the run, in the registry's text form
@@ -69,8 +71,10 @@ protected:
                         const std::map<std::string, std::string>& strings) {
         std::ofstream out(dir / "registry" / "HKEY_CURRENT_USER.reg");
         out << "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Zorquin\\Metronome]\n";
-        for (const auto& [name, hex] : dwords) out << '"' << name << "\"=dword:" << hex << '\n';
-        for (const auto& [name, text] : strings) out << '"' << name << "\"=\"" << text << "\"\n";
+        for (const auto& [name, hex] : dwords)
+            out << '"' << name << "\"=dword:" << hex << '\n';
+        for (const auto& [name, text] : strings)
+            out << '"' << name << "\"=\"" << text << "\"\n";
     }
 
     // Runs the program with the script lines; device and audio as given.
@@ -81,7 +85,8 @@ protected:
         ++runs;
         {
             std::ofstream s(script_path);
-            for (const auto& line : script) s << line << '\n';
+            for (const auto& line : script)
+                s << line << '\n';
         }
         std::string cmd = "METRONOME_BACKEND=headless";
         cmd += " METRONOME_SCRIPT=" + shell_quote(script_path.string());
@@ -89,7 +94,8 @@ protected:
         cmd += " METRONOME_WINDOWS_DIR=" + shell_quote((dir / "windows").string());
         cmd += " XDG_RUNTIME_DIR=" + shell_quote(runtime_dir.string());
         cmd += " METRONOME_AUDIO=" + shell_quote(audio);
-        if (!device.empty()) cmd += " METRONOME_DEVICE=" + shell_quote(device);
+        if (!device.empty())
+            cmd += " METRONOME_DEVICE=" + shell_quote(device);
         cmd += " " + extra_env;
         cmd += " " + shell_quote(program.string());
         cmd += " 2>" + shell_quote(err_path.string()) + " >/dev/null";
@@ -113,9 +119,11 @@ protected:
                 inside = line == "[" + key + "]";
                 continue;
             }
-            if (!inside || line.size() < 3 || line[0] != '"') continue;
+            if (!inside || line.size() < 3 || line[0] != '"')
+                continue;
             const size_t close = line.find("\"=");
-            if (close == std::string::npos) continue;
+            if (close == std::string::npos)
+                continue;
             const std::string name = line.substr(1, close - 1);
             std::string data = line.substr(close + 2);
             if (data.rfind("dword:", 0) == 0) {
@@ -123,7 +131,8 @@ protected:
             } else if (data.size() >= 2 && data.front() == '"' && data.back() == '"') {
                 std::string text;
                 for (size_t i = 1; i + 1 < data.size(); ++i) {
-                    if (data[i] == '\\' && i + 2 < data.size()) ++i;
+                    if (data[i] == '\\' && i + 2 < data.size())
+                        ++i;
                     text += data[i];
                 }
                 values[name] = text;
@@ -166,7 +175,8 @@ inline std::vector<int16_t> wav_samples(const fs::path& p) {
                static_cast<uint32_t>(static_cast<uint8_t>(b[at + 2])) << 16 |
                static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3])) << 24;
     };
-    if (b.size() < 12 || b.compare(0, 4, "RIFF") != 0 || b.compare(8, 4, "WAVE") != 0) return out;
+    if (b.size() < 12 || b.compare(0, 4, "RIFF") != 0 || b.compare(8, 4, "WAVE") != 0)
+        return out;
     size_t at = 12;
     while (at + 8 <= b.size()) {
         const uint32_t size = u32(at + 4);
@@ -186,17 +196,21 @@ inline std::vector<int16_t> wav_samples(const fs::path& p) {
 // One pixel (0xRRGGBB) of a 24-bit bottom-up BMP screenshot; -1 outside or unreadable.
 inline int64_t bmp_pixel(const fs::path& p, int x, int y) {
     const std::string b = read_bytes(p);
-    if (b.size() < 54 || b[0] != 'B' || b[1] != 'M') return -1;
+    if (b.size() < 54 || b[0] != 'B' || b[1] != 'M')
+        return -1;
     auto u32 = [&](size_t at) {
-        return static_cast<int64_t>(static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1]) << 8 |
+        return static_cast<int64_t>(static_cast<uint8_t>(b[at]) |
+                                    static_cast<uint8_t>(b[at + 1]) << 8 |
                                     static_cast<uint8_t>(b[at + 2]) << 16 |
                                     static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3])) << 24);
     };
     const int64_t offset = u32(10), w = u32(18), h = u32(22);
-    if (x < 0 || y < 0 || x >= w || y >= h) return -1;
+    if (x < 0 || y < 0 || x >= w || y >= h)
+        return -1;
     const int64_t row = (w * 3 + 3) / 4 * 4;
     const size_t at = static_cast<size_t>(offset + (h - 1 - y) * row + x * 3);
-    if (at + 2 >= b.size()) return -1;
+    if (at + 2 >= b.size())
+        return -1;
     return static_cast<uint8_t>(b[at + 2]) << 16 | static_cast<uint8_t>(b[at + 1]) << 8 |
            static_cast<uint8_t>(b[at]);
 }

@@ -23,7 +23,8 @@ namespace {
 fs::path run_root() {
     std::string name = ::testing::GTEST_FLAG(filter);
     for (char& c : name) {
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
     }
     return fs::path(METRONOME_TEST_TMP) / "app_skin_finder" / name;
 }
@@ -50,7 +51,8 @@ struct Header {
 };
 
 void put32(std::string& b, size_t at, int32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + static_cast<size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    for (int i = 0; i < 4; ++i)
+        b[at + static_cast<size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 void put_text(std::string& b, size_t at, const std::u16string& s) {
     for (size_t i = 0; i < s.size(); ++i) {
@@ -75,11 +77,14 @@ void write_skin(const fs::path& path, const Header& h = {}) {
     std::ofstream(path, std::ios::binary).write(b.data(), static_cast<std::streamsize>(b.size()));
 }
 
-std::wstring wide(const fs::path& p) { return liba::narrow_to_wide(p.string()); }
+std::wstring wide(const fs::path& p) {
+    return liba::narrow_to_wide(p.string());
+}
 
 std::vector<std::wstring> titles(const SkinFinder& f) {
     std::vector<std::wstring> out;
-    for (const auto& s : f.skins) out.push_back(s.title);
+    for (const auto& s : f.skins)
+        out.push_back(s.title);
     return out;
 }
 
@@ -89,7 +94,8 @@ protected:
         dir = kRoot / ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::remove_all(dir);
         fs::create_directories(dir);
-        for (const auto& e : fs::directory_iterator(kRoot / "windows")) fs::remove_all(e.path());
+        for (const auto& e : fs::directory_iterator(kRoot / "windows"))
+            fs::remove_all(e.path());
     }
     SkinFinder find(const fs::path& folder, platform::Size screen = {240, 320}) {
         return SkinFinder(wide(folder), kMetronomeSkinName, screen, key);

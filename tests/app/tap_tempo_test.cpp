@@ -48,16 +48,15 @@ TEST(TapTempo, PullTowardsTheTapIsHalfTheDistanceAtMostOneTwentieth) {
     };
     // period 44100 (60 BPM): step 2205, half period 22050.
     for (const Case c : {
-             Case{44100, 0, 44000, 50},         // next heard beat 100 frames away: early tap
-             Case{44100, 0, 30000, 2205},       // 14100 away: capped at the step
-             Case{44100, 0, 100, -50},          // heard beat 100 frames ago: late tap
-             Case{44100, 0, 10000, -2205},      // capped
-             Case{44100, 13230, 13130, 50},     // buffered frames shift the heard position
-             Case{44100, 13230, 13330, -50},
-             Case{44100, 0, 0, 0},              // exactly on the beat
-             Case{44100, 0, -100, 50},          // phase pulled below 0 by an earlier tap
-             Case{44100, 0, 44200, -50},        // or past the period
-             Case{11025, 0, 11000, 12},         // 240 BPM: 25 away, half is 12
+             Case{44100, 0, 44000, 50},      // next heard beat 100 frames away: early tap
+             Case{44100, 0, 30000, 2205},    // 14100 away: capped at the step
+             Case{44100, 0, 100, -50},       // heard beat 100 frames ago: late tap
+             Case{44100, 0, 10000, -2205},   // capped
+             Case{44100, 13230, 13130, 50},  // buffered frames shift the heard position
+             Case{44100, 13230, 13330, -50}, Case{44100, 0, 0, 0},  // exactly on the beat
+             Case{44100, 0, -100, 50},    // phase pulled below 0 by an earlier tap
+             Case{44100, 0, 44200, -50},  // or past the period
+             Case{11025, 0, 11000, 12},   // 240 BPM: 25 away, half is 12
          }) {
         SCOPED_TRACE(testing::Message() << c.period << " " << c.buffered << " " << c.phase);
         EXPECT_EQ(tap_phase_correction(c.period, c.buffered, c.phase), c.correction);

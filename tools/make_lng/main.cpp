@@ -30,13 +30,16 @@ bool decode_utf8(const std::string& in, std::vector<char32_t>& out) {
         } else {
             return false;
         }
-        if (i + static_cast<size_t>(extra) >= in.size() && extra > 0) return false;
+        if (i + static_cast<size_t>(extra) >= in.size() && extra > 0)
+            return false;
         for (int k = 1; k <= extra; ++k) {
             const auto c = static_cast<unsigned char>(in[i + static_cast<size_t>(k)]);
-            if ((c & 0xC0) != 0x80) return false;
+            if ((c & 0xC0) != 0x80)
+                return false;
             cp = (cp << 6) | (c & 0x3F);
         }
-        if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+        if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
         out.push_back(cp);
         i += 1 + static_cast<size_t>(extra);
     }
@@ -45,10 +48,12 @@ bool decode_utf8(const std::string& in, std::vector<char32_t>& out) {
 
 bool read_file(const char* path, std::string& out) {
     std::FILE* f = std::fopen(path, "rb");
-    if (f == nullptr) return false;
+    if (f == nullptr)
+        return false;
     char buf[4096];
     size_t n = 0;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+        out.append(buf, n);
     const bool ok = std::ferror(f) == 0;
     std::fclose(f);
     return ok;
@@ -71,7 +76,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "make_lng: cannot read %s\n", argv[1]);
         return 1;
     }
-    if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
+    if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        text.erase(0, 3);
     std::vector<char32_t> points;
     if (!decode_utf8(text, points)) {
         std::fprintf(stderr, "make_lng: %s is not valid UTF-8\n", argv[1]);

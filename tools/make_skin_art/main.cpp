@@ -22,8 +22,8 @@ struct Rgba {
 
 Rgba hex(uint32_t rgb, float a = 1.0f) {
     return {static_cast<float>((rgb >> 16) & 0xFF) / 255.0f,
-            static_cast<float>((rgb >> 8) & 0xFF) / 255.0f,
-            static_cast<float>(rgb & 0xFF) / 255.0f, a};
+            static_cast<float>((rgb >> 8) & 0xFF) / 255.0f, static_cast<float>(rgb & 0xFF) / 255.0f,
+            a};
 }
 
 Rgba mix(Rgba x, Rgba y, float t) {
@@ -32,7 +32,8 @@ Rgba mix(Rgba x, Rgba y, float t) {
 }
 
 Rgba shade(Rgba c, float f) {  // f < 1 darkens, f > 1 lightens towards white
-    if (f <= 1.0f) return {c.r * f, c.g * f, c.b * f, c.a};
+    if (f <= 1.0f)
+        return {c.r * f, c.g * f, c.b * f, c.a};
     const float t = std::min(f - 1.0f, 1.0f);
     return mix(c, Rgba{1, 1, 1, c.a}, t);
 }
@@ -43,7 +44,10 @@ using Paint = std::function<Rgba(float, float)>;
 // An image in logical pixels; `scale` device pixels per logical pixel. Stored premultiplied.
 class Image {
 public:
-    Image(int w, int h, int scale) : w_(w * scale), h_(h * scale), s_(scale),
+    Image(int w, int h, int scale)
+        : w_(w * scale),
+          h_(h * scale),
+          s_(scale),
           px_(static_cast<size_t>(w_) * static_cast<size_t>(h_)) {}
 
     // Composites paint over the image wherever inside holds, with antialiased edges.
@@ -54,18 +58,23 @@ public:
                 int hits = 0;
                 for (int sy = 0; sy < kSub; ++sy) {
                     for (int sx = 0; sx < kSub; ++sx) {
-                        const float lx = (static_cast<float>(x) + (sx + 0.5f) / kSub) / static_cast<float>(s_);
-                        const float ly = (static_cast<float>(y) + (sy + 0.5f) / kSub) / static_cast<float>(s_);
-                        if (inside(lx, ly)) ++hits;
+                        const float lx =
+                            (static_cast<float>(x) + (sx + 0.5f) / kSub) / static_cast<float>(s_);
+                        const float ly =
+                            (static_cast<float>(y) + (sy + 0.5f) / kSub) / static_cast<float>(s_);
+                        if (inside(lx, ly))
+                            ++hits;
                     }
                 }
-                if (hits == 0) continue;
+                if (hits == 0)
+                    continue;
                 const float cover = static_cast<float>(hits) / (kSub * kSub);
                 const float cx = (static_cast<float>(x) + 0.5f) / static_cast<float>(s_);
                 const float cy = (static_cast<float>(y) + 0.5f) / static_cast<float>(s_);
                 const Rgba c = paint(cx, cy);
                 const float a = c.a * cover;
-                Rgba& d = px_[static_cast<size_t>(y) * static_cast<size_t>(w_) + static_cast<size_t>(x)];
+                Rgba& d =
+                    px_[static_cast<size_t>(y) * static_cast<size_t>(w_) + static_cast<size_t>(x)];
                 d.r = c.r * a + d.r * (1 - a);
                 d.g = c.g * a + d.g * (1 - a);
                 d.b = c.b * a + d.b * (1 - a);
@@ -124,10 +133,12 @@ bool write_bmp(const std::string& path, int w, int h,
             pixel(x, y, bgr);
             v.insert(v.end(), bgr, bgr + 3);
         }
-        while (v.size() - start < row) v.push_back(0);
+        while (v.size() - start < row)
+            v.push_back(0);
     }
     std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr) return false;
+    if (f == nullptr)
+        return false;
     const bool ok = std::fwrite(v.data(), 1, v.size(), f) == v.size();
     return std::fclose(f) == 0 && ok;
 }
@@ -150,9 +161,11 @@ bool Image::save(const std::string& base, bool with_mask) const {
         bgr[2] = to_byte(p.r / a);
     });
     if (with_mask) {
-        ok = write_bmp(base + "_8.bmp", w_, h_, [&](int x, int y, uint8_t* bgr) {
-            bgr[0] = bgr[1] = bgr[2] = to_byte(at(x, y).a);
-        }) && ok;
+        ok = write_bmp(base + "_8.bmp", w_, h_,
+                       [&](int x, int y, uint8_t* bgr) {
+                           bgr[0] = bgr[1] = bgr[2] = to_byte(at(x, y).a);
+                       }) &&
+             ok;
     }
     if (!ok) {
         std::fprintf(stderr, "make_skin_art: cannot write %s\n", base.c_str());
@@ -171,7 +184,8 @@ Inside rrect(float x0, float y0, float x1, float y1, float radius) {
     // A radius beyond half the shorter side would make the corner centres cross.
     const float r = std::max(0.0f, std::min({radius, (x1 - x0) / 2, (y1 - y0) / 2}));
     return [=](float x, float y) {
-        if (x < x0 || x >= x1 || y < y0 || y >= y1) return false;
+        if (x < x0 || x >= x1 || y < y0 || y >= y1)
+            return false;
         const float cx = std::clamp(x, x0 + r, x1 - r);
         const float cy = std::clamp(y, y0 + r, y1 - r);
         const float dx = x - cx, dy = y - cy;
@@ -199,9 +213,12 @@ Inside polygon(std::vector<std::pair<float, float>> pts) {
             const auto [bx, by] = pts[(i + 1) % pts.size()];
             const float c = (bx - ax) * (y - ay) - (by - ay) * (x - ax);
             const int s = c > 0 ? 1 : (c < 0 ? -1 : 0);
-            if (s == 0) continue;
-            if (sign == 0) sign = s;
-            if (s != sign) return false;
+            if (s == 0)
+                continue;
+            if (sign == 0)
+                sign = s;
+            if (s != sign)
+                return false;
         }
         return true;
     };
@@ -212,7 +229,9 @@ Inside unite(Inside a, Inside b) {
 }
 
 Paint vgrad(float y0, float y1, Rgba top, Rgba bottom) {
-    return [=](float, float y) { return mix(top, bottom, std::clamp((y - y0) / (y1 - y0), 0.0f, 1.0f)); };
+    return [=](float, float y) {
+        return mix(top, bottom, std::clamp((y - y0) / (y1 - y0), 0.0f, 1.0f));
+    };
 }
 
 // --- looks ----------------------------------------------------------------------------------
@@ -227,12 +246,10 @@ struct Palette {
     Rgba disabled;           // buttons that cannot act
 };
 
-const Palette kClassic = {hex(0xF6EEDF), hex(0xE4D2B4), hex(0x5A3A22), hex(0xFFFCF5),
-                          hex(0xC8AE86), hex(0xEADBC2), hex(0xC8582A), hex(0xFFFFFF),
-                          hex(0xC9BCA8)};
-const Palette kNight = {hex(0x141A26), hex(0x0B0F17), hex(0x1F3A52), hex(0x212B3D),
-                        hex(0x34435E), hex(0x151C29), hex(0x2FB8D6), hex(0x0B1420),
-                        hex(0x3A4456)};
+const Palette kClassic = {hex(0xF6EEDF), hex(0xE4D2B4), hex(0x5A3A22), hex(0xFFFCF5), hex(0xC8AE86),
+                          hex(0xEADBC2), hex(0xC8582A), hex(0xFFFFFF), hex(0xC9BCA8)};
+const Palette kNight = {hex(0x141A26), hex(0x0B0F17), hex(0x1F3A52), hex(0x212B3D), hex(0x34435E),
+                        hex(0x151C29), hex(0x2FB8D6), hex(0x0B1420), hex(0x3A4456)};
 
 // A raised plate with a soft shadow and a one-pixel edge.
 void plate(Image& im, const Palette& p, float x0, float y0, float x1, float y1, float r) {
@@ -245,31 +262,53 @@ void plate(Image& im, const Palette& p, float x0, float y0, float x1, float y1, 
 // A metronome glyph (pyramid with a pendulum) used as the title icon.
 void metronome_glyph(Image& im, float x, float y, float size, Rgba body, Rgba arm) {
     const float s = size;
-    im.fill(polygon({{x + s * 0.28f, y + s * 0.05f}, {x + s * 0.72f, y + s * 0.05f},
-                     {x + s * 0.92f, y + s * 0.95f}, {x + s * 0.08f, y + s * 0.95f}}),
+    im.fill(polygon({{x + s * 0.28f, y + s * 0.05f},
+                     {x + s * 0.72f, y + s * 0.05f},
+                     {x + s * 0.92f, y + s * 0.95f},
+                     {x + s * 0.08f, y + s * 0.95f}}),
             body);
-    im.fill(polygon({{x + s * 0.46f, y + s * 0.80f}, {x + s * 0.54f, y + s * 0.80f},
-                     {x + s * 0.86f, y + s * 0.12f}, {x + s * 0.80f, y + s * 0.08f}}),
+    im.fill(polygon({{x + s * 0.46f, y + s * 0.80f},
+                     {x + s * 0.54f, y + s * 0.80f},
+                     {x + s * 0.86f, y + s * 0.12f},
+                     {x + s * 0.80f, y + s * 0.08f}}),
             arm);
     im.fill(circle(x + s * 0.72f, y + s * 0.36f, s * 0.08f), arm);
 }
 
 struct MainGeometry {
-    int w, h;           // form size
-    float header;       // height of the title band
+    int w, h;      // form size
+    float header;  // height of the title band
     float tempo_plate[4], measure_plate[4], volume_plate[4], tap_pad[4], play_well[4];
     float radius;
 };
 
-const MainGeometry kLarge = {240, 266, 22,
-                             {6, 26, 234, 114}, {6, 118, 234, 162}, {6, 166, 234, 210},
-                             {66, 214, 234, 262}, {6, 214, 62, 262}, 7};
-const MainGeometry kLandscape = {320, 240, 22,
-                                 {6, 26, 314, 114}, {6, 118, 158, 162}, {162, 118, 314, 162},
-                                 {66, 166, 314, 236}, {6, 166, 62, 236}, 7};
-const MainGeometry kSmall = {176, 180, 17,
-                             {3, 19, 173, 82}, {3, 84, 173, 118}, {3, 120, 173, 152},
-                             {43, 154, 173, 178}, {3, 154, 40, 178}, 5};
+const MainGeometry kLarge = {240,
+                             266,
+                             22,
+                             {6, 26, 234, 114},
+                             {6, 118, 234, 162},
+                             {6, 166, 234, 210},
+                             {66, 214, 234, 262},
+                             {6, 214, 62, 262},
+                             7};
+const MainGeometry kLandscape = {320,
+                                 240,
+                                 22,
+                                 {6, 26, 314, 114},
+                                 {6, 118, 158, 162},
+                                 {162, 118, 314, 162},
+                                 {66, 166, 314, 236},
+                                 {6, 166, 62, 236},
+                                 7};
+const MainGeometry kSmall = {176,
+                             180,
+                             17,
+                             {3, 19, 173, 82},
+                             {3, 84, 173, 118},
+                             {3, 120, 173, 152},
+                             {43, 154, 173, 178},
+                             {3, 154, 40, 178},
+                             5};
 
 void draw_background(Image& im, const Palette& p, const MainGeometry& g, bool dark) {
     const auto W = static_cast<float>(g.w), H = static_cast<float>(g.h);
@@ -289,9 +328,8 @@ void draw_background(Image& im, const Palette& p, const MainGeometry& g, bool da
     for (int i = 1; i <= 3; ++i) {
         const float r = h * 0.16f * static_cast<float>(i) + h * 0.1f;
         im.fill([=, in = rrect(t[0] + 2, t[1] + 2, t[2] - 2, t[3] - 2, g.radius - 2),
-                 rg = ring(cx, cy, r - 0.6f, r + 0.6f)](float x, float y) {
-                    return in(x, y) && rg(x, y);
-                },
+                 rg = ring(cx, cy, r - 0.6f, r + 0.6f)](float x,
+                                                        float y) { return in(x, y) && rg(x, y); },
                 Rgba{p.accent.r, p.accent.g, p.accent.b, 0.16f - 0.03f * static_cast<float>(i)});
     }
     const float* w = g.play_well;
@@ -306,48 +344,60 @@ void glyph(Image& im, Glyph kind, float x, float y, float w, float h, Rgba c) {
     const float cx = x + w / 2, cy = y + h / 2, u = std::min(w, h);
     switch (kind) {
         case Glyph::Left:
-            im.fill(polygon({{cx + u * 0.14f, cy - u * 0.22f}, {cx + u * 0.14f, cy + u * 0.22f},
+            im.fill(polygon({{cx + u * 0.14f, cy - u * 0.22f},
+                             {cx + u * 0.14f, cy + u * 0.22f},
                              {cx - u * 0.18f, cy}}),
                     c);
             break;
         case Glyph::Right:
-            im.fill(polygon({{cx - u * 0.14f, cy - u * 0.22f}, {cx - u * 0.14f, cy + u * 0.22f},
+            im.fill(polygon({{cx - u * 0.14f, cy - u * 0.22f},
+                             {cx - u * 0.14f, cy + u * 0.22f},
                              {cx + u * 0.18f, cy}}),
                     c);
             break;
         case Glyph::Minus:
-            im.fill(rrect(cx - u * 0.24f, cy - u * 0.06f, cx + u * 0.24f, cy + u * 0.06f, u * 0.04f), c);
+            im.fill(
+                rrect(cx - u * 0.24f, cy - u * 0.06f, cx + u * 0.24f, cy + u * 0.06f, u * 0.04f),
+                c);
             break;
         case Glyph::Plus:
-            im.fill(unite(rrect(cx - u * 0.24f, cy - u * 0.06f, cx + u * 0.24f, cy + u * 0.06f, u * 0.04f),
-                          rrect(cx - u * 0.06f, cy - u * 0.24f, cx + u * 0.06f, cy + u * 0.24f, u * 0.04f)),
+            im.fill(unite(rrect(cx - u * 0.24f, cy - u * 0.06f, cx + u * 0.24f, cy + u * 0.06f,
+                                u * 0.04f),
+                          rrect(cx - u * 0.06f, cy - u * 0.24f, cx + u * 0.06f, cy + u * 0.24f,
+                                u * 0.04f)),
                     c);
             break;
         case Glyph::Play:
-            im.fill(polygon({{cx - u * 0.16f, cy - u * 0.24f}, {cx - u * 0.16f, cy + u * 0.24f},
+            im.fill(polygon({{cx - u * 0.16f, cy - u * 0.24f},
+                             {cx - u * 0.16f, cy + u * 0.24f},
                              {cx + u * 0.26f, cy}}),
                     c);
             break;
         case Glyph::Pause:
-            im.fill(unite(rrect(cx - u * 0.2f, cy - u * 0.22f, cx - u * 0.05f, cy + u * 0.22f, u * 0.03f),
-                          rrect(cx + u * 0.05f, cy - u * 0.22f, cx + u * 0.2f, cy + u * 0.22f, u * 0.03f)),
+            im.fill(unite(rrect(cx - u * 0.2f, cy - u * 0.22f, cx - u * 0.05f, cy + u * 0.22f,
+                                u * 0.03f),
+                          rrect(cx + u * 0.05f, cy - u * 0.22f, cx + u * 0.2f, cy + u * 0.22f,
+                                u * 0.03f)),
                     c);
             break;
     }
 }
 
 // A sheet of round buttons: columns normal, pressed, highlighted, disabled; one row per glyph.
-void button_sheet(const std::string& out, const Palette& p, int bw, int bh,
-                  std::vector<Glyph> rows, int scale) {
+void button_sheet(const std::string& out, const Palette& p, int bw, int bh, std::vector<Glyph> rows,
+                  int scale) {
     Image im(bw * 4, bh * static_cast<int>(rows.size()), scale);
     for (size_t r = 0; r < rows.size(); ++r) {
         for (int col = 0; col < 4; ++col) {
-            const float x0 = static_cast<float>(col * bw), y0 = static_cast<float>(static_cast<int>(r) * bh);
+            const float x0 = static_cast<float>(col * bw),
+                        y0 = static_cast<float>(static_cast<int>(r) * bh);
             const float w = static_cast<float>(bw), h = static_cast<float>(bh);
             const float rad = std::min(w, h) / 2 - 1;
             Rgba face = col == 3 ? p.disabled : p.accent;
-            if (col == 1) face = shade(p.accent, 0.78f);
-            if (col == 2) face = shade(p.accent, 1.18f);
+            if (col == 1)
+                face = shade(p.accent, 0.78f);
+            if (col == 2)
+                face = shade(p.accent, 1.18f);
             im.fill(rrect(x0 + 1, y0 + 2, x0 + w - 1, y0 + h, rad), Rgba{0, 0, 0, 0.22f});
             const float dip = col == 1 ? 1.0f : 0.0f;
             im.fill(rrect(x0 + 1, y0 + 1 + dip, x0 + w - 1, y0 + h - 1 + dip, rad),
@@ -379,7 +429,8 @@ void bar_sheet(const std::string& out, const Palette& p, int h, int scale) {
     const float r = fh / 2;
     im.fill(rrect(0, 0, 40, fh, r), shade(p.plate_edge, 0.9f));
     im.fill(rrect(1, 1, 39, fh - 1, r - 1), shade(p.well, 0.92f));
-    im.fill(rrect(0, fh, 40, 2 * fh, r), vgrad(fh, 2 * fh, shade(p.accent, 1.15f), shade(p.accent, 0.85f)));
+    im.fill(rrect(0, fh, 40, 2 * fh, r),
+            vgrad(fh, 2 * fh, shade(p.accent, 1.15f), shade(p.accent, 0.85f)));
     im.fill(circle(40 + r, r, r - 0.5f), shade(p.plate_edge, 0.7f));
     im.fill(circle(40 + r, r, r - 1.5f), shade(p.plate, 1.1f));
     im.fill(circle(40 + r, fh + r, r - 0.5f), p.disabled);
@@ -388,7 +439,8 @@ void bar_sheet(const std::string& out, const Palette& p, int h, int scale) {
 
 void icon(const std::string& out, const Palette& p, int size, int scale) {
     Image im(size, size, scale);
-    metronome_glyph(im, 0, 0, static_cast<float>(size), shade(p.accent, 1.05f), Rgba{1, 1, 1, 0.95f});
+    metronome_glyph(im, 0, 0, static_cast<float>(size), shade(p.accent, 1.05f),
+                    Rgba{1, 1, 1, 0.95f});
     im.save(out, true);
 }
 
@@ -403,12 +455,14 @@ void main_background(const std::string& out, const Palette& p, const MainGeometr
 template <typename F>
 void both(const std::string& dir, const std::string& name, bool large, F draw) {
     draw(dir + "/" + name, 1);
-    if (large) draw(dir + "/" + name + "_x2", 2);
+    if (large)
+        draw(dir + "/" + name + "_x2", 2);
 }
 
 void main_set(const std::string& dir, const Palette& p, bool dark, bool large, bool small) {
     if (large) {
-        both(dir, "bg", true, [&](const std::string& o, int s) { main_background(o, p, kLarge, dark, s); });
+        both(dir, "bg", true,
+             [&](const std::string& o, int s) { main_background(o, p, kLarge, dark, s); });
         both(dir, "arrows36", true, [&](const std::string& o, int s) {
             button_sheet(o, p, 36, 36, {Glyph::Left, Glyph::Right}, s);
         });
@@ -420,12 +474,12 @@ void main_set(const std::string& dir, const Palette& p, bool dark, bool large, b
         });
         both(dir, "bar12", true, [&](const std::string& o, int s) { bar_sheet(o, p, 12, s); });
         both(dir, "icon18", true, [&](const std::string& o, int s) { icon(o, p, 18, s); });
-        both(dir, "bgland", false, [&](const std::string& o, int s) {
-            main_background(o, p, kLandscape, dark, s);
-        });
+        both(dir, "bgland", false,
+             [&](const std::string& o, int s) { main_background(o, p, kLandscape, dark, s); });
     }
     if (small) {
-        both(dir, "bg176", false, [&](const std::string& o, int s) { main_background(o, p, kSmall, dark, s); });
+        both(dir, "bg176", false,
+             [&](const std::string& o, int s) { main_background(o, p, kSmall, dark, s); });
         both(dir, "arrows20", false, [&](const std::string& o, int s) {
             button_sheet(o, p, 20, 20, {Glyph::Left, Glyph::Right}, s);
         });
@@ -450,11 +504,13 @@ void dialogs_set(const std::string& dir) {
     for (int s : {1, 2}) {
         const std::string sfx = s == 2 ? "_x2" : "";
         for (const MainGeometry* g : {&kLarge, &kSmall}) {
-            if (g == &kSmall && s == 2) continue;
+            if (g == &kSmall && s == 2)
+                continue;
             const auto W = static_cast<float>(g->w), H = static_cast<float>(g->h);
             Image im(g->w, g->h, s);
             im.fill(rect(0, 0, W, H), vgrad(0, H, p.bg_top, p.bg_bottom));
-            im.fill(rect(0, 0, W, g->header), vgrad(0, g->header, shade(p.header, 1.15f), p.header));
+            im.fill(rect(0, 0, W, g->header),
+                    vgrad(0, g->header, shade(p.header, 1.15f), p.header));
             plate(im, p, 6, g->header + 4, W - 6, H * 0.78f, g->radius);
             im.save(dir + "/" + (g == &kLarge ? "dlgbg" : "dlgbg176") + sfx, false);
         }
@@ -464,7 +520,8 @@ void dialogs_set(const std::string& dir) {
             const auto x0 = static_cast<float>(col * 32);
             Rgba face = col == 1 ? shade(p.accent, 0.8f) : p.accent;
             b.fill(rrect(x0 + 1, 2, x0 + 31, 28, 8), Rgba{0, 0, 0, 0.22f});
-            b.fill(rrect(x0 + 1, 1, x0 + 31, 27, 8), vgrad(0, 28, shade(face, 1.12f), shade(face, 0.9f)));
+            b.fill(rrect(x0 + 1, 1, x0 + 31, 27, 8),
+                   vgrad(0, 28, shade(face, 1.12f), shade(face, 0.9f)));
             if (col == 2) {
                 b.fill([o = rrect(x0 + 1, 1, x0 + 31, 27, 8), i = rrect(x0 + 3, 3, x0 + 29, 25, 6)](
                            float x, float y) { return o(x, y) && !i(x, y); },
@@ -493,8 +550,10 @@ void logos(const std::string& dir) {
         const float zx = w * 0.58f, zy = h * 0.22f, zs = h * 0.56f;
         im.fill(rect(zx, zy, zx + zs * 0.8f, zy + zs * 0.16f), hex(0xFFFFFF));
         im.fill(rect(zx, zy + zs * 0.84f, zx + zs * 0.8f, zy + zs), hex(0xFFFFFF));
-        im.fill(polygon({{zx + zs * 0.62f, zy + zs * 0.14f}, {zx + zs * 0.8f, zy + zs * 0.14f},
-                         {zx + zs * 0.18f, zy + zs * 0.86f}, {zx, zy + zs * 0.86f}}),
+        im.fill(polygon({{zx + zs * 0.62f, zy + zs * 0.14f},
+                         {zx + zs * 0.8f, zy + zs * 0.14f},
+                         {zx + zs * 0.18f, zy + zs * 0.86f},
+                         {zx, zy + zs * 0.86f}}),
                 hex(0xFFFFFF));
         im.save(dir + "/" + z.name, false);
     }
