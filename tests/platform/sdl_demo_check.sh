@@ -5,6 +5,8 @@
 set -eu
 demo=$1
 out=$2
+# Leak-checked builds: the blocks SDL's video start-up keeps are not the demo's.
+LSAN_OPTIONS="suppressions=$(dirname "$0")/sdl_leaks.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}" \
 METRONOME_BACKEND=sdl METRONOME_ZOOM=1 METRONOME_DEVICE=smartphone-240x320 "$demo" \
   >"$out/sdl-demo.log" 2>&1 &
 pid=$!
