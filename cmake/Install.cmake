@@ -66,7 +66,9 @@ add_custom_command(OUTPUT ${_icon_pngs} ${_icon_commands}
   DEPENDS bmp_to_png ${_icon_bmps} VERBATIM)
 add_custom_target(desktop_icons ALL DEPENDS ${_icon_pngs})
 
-# Debian package.
+# Debian package. Packing takes what the build made (build first) instead of building the whole
+# tree again, tests and benchmarks included, from inside the packaging test.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME metronome)
 set(CPACK_PACKAGE_VENDOR Zorquin)

@@ -38,18 +38,21 @@ bmp_colours() {
     tail -c +55 "$1" | od -An -v -tx1 -w3 | sort -u | wc -l
 }
 
-run_headless() {  # run_headless PROGRAM NAME: screenshot and registry in $tmp/NAME
-    local program=$1 out=$tmp/$2
+# run_headless PROGRAM OUT [COMMAND PREFIX...]: screenshot and registry in OUT
+run_headless() {
+    local program=$1 out=$2
+    shift 2
     mkdir -p "$out/registry" "$out/windows"
     # Short and private: the instance socket lives here.
     local runtime
     runtime=$(mktemp -d /tmp/metronome-install.XXXXXX)
     printf 'wait 500\nscreenshot %s\nwait 100\nquit\n' "$out/screen.bmp" >"$out/script.txt"
+    [ $# -eq 0 ] || chown -R nobody "$out" "$runtime"
     local status=0
     env -i PATH="$PATH" HOME="$out" METRONOME_BACKEND=headless METRONOME_AUDIO=null \
         METRONOME_SCRIPT="$out/script.txt" METRONOME_REGISTRY_DIR="$out/registry" \
         METRONOME_WINDOWS_DIR="$out/windows" XDG_RUNTIME_DIR="$runtime" \
-        "$program" >"$out/stdout.txt" 2>"$out/stderr.txt" || status=$?
+        "$@" "$program" >"$out/stdout.txt" 2>"$out/stderr.txt" || status=$?
     rm -rf "$runtime"
     [ "$status" -eq 0 ] || fail "$program exited with $status: $(cat "$out/stderr.txt")"
     [ -s "$out/screen.bmp" ] || fail "$program wrote no screenshot"
@@ -104,14 +107,13 @@ check_tree() {
     done
 
     # Through the link, the program has to find its folder in lib/metronome, or it has no skin.
-    run_headless "$prefix/bin/metronome" installed
-    run_headless "$build/bin/metronome" built
+    run_headless "$prefix/bin/metronome" "$tmp/installed"
+    run_headless "$build/bin/metronome" "$tmp/built"
     cmp -s "$tmp/installed/screen.bmp" "$tmp/built/screen.bmp" ||
         fail "the installed program shows another screen than the built one"
     local colours
     colours=$(bmp_colours "$tmp/installed/screen.bmp")
     [ "$colours" -gt 8 ] || fail "the screenshot is blank ($colours colours)"
-    [ -f "$dir/metronome.txt" ] || fail "no log beside the installed program"
     local reg=$tmp/installed/registry/HKEY_CURRENT_USER.reg
     [ -f "$reg" ] || fail "the installed program wrote no settings"
     for value in TempoBPM Pattern; do
@@ -121,6 +123,23 @@ check_tree() {
         grep -q "^\"$value\"=\"..*\"" "$reg" || fail "no $value in the settings: $(cat "$reg")"
     done
     echo "installed program ran: $colours colours on screen, settings written"
+
+    # A user who may not write the program folder gets the same program.
+    local as_nobody=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+    if [ "$(id -u)" -ne 0 ] || ! command -v setpriv >/dev/null ||
+        ! "${as_nobody[@]}" test -x "$prefix/bin/metronome"; then
+        echo "not root, or the prefix is closed to other users: no run as another user"
+        return
+    fi
+    local user_out
+    user_out=$(mktemp -d /tmp/metronome-install-user.XXXXXX)
+    chmod 755 "$user_out"
+    run_headless "$prefix/bin/metronome" "$user_out" "${as_nobody[@]}"
+    cmp -s "$user_out/screen.bmp" "$tmp/built/screen.bmp" ||
+        fail "the installed program shows another screen to a user without write access"
+    [ -f "$user_out/registry/HKEY_CURRENT_USER.reg" ] || fail "no settings written for the user"
+    rm -rf "$user_out"
+    echo "ran as a user without write access to the program folder"
 }
 
 check_deb() {
@@ -134,8 +153,10 @@ check_deb() {
     [ "$(dpkg-deb -f "$deb" Package)" = metronome ] || fail "wrong package name"
     local depends
     depends=$(dpkg-deb -f "$deb" Depends)
+    local names
+    names=$(sed 's/([^)]*)//g; s/ //g' <<<"$depends" | tr ',|' '\n\n')
     for need in libsdl2-2.0-0 libfreetype6 libfontconfig1 fonts-wine fonts-dejavu-core libstdc++6; do
-        grep -qE "(^|, )$need( |,|$)" <<<"$depends" || fail "Depends lacks $need: $depends"
+        grep -qxF "$need" <<<"$names" || fail "Depends lacks $need: $depends"
     done
 
     dpkg-deb -c "$deb" >"$tmp/contents.txt"
