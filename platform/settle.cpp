@@ -78,7 +78,8 @@ void advance_and_settle(uint64_t ms, uint64_t max_step_ms) {
         max_step_ms = 1;
     settle();
     // Real time cannot be moved; settling once is all there is to do.
-    if (!clock_is_virtual()) return;
+    if (!clock_is_virtual())
+        return;
     uint64_t end = clock_now_ms() + ms;
     for (uint64_t now = clock_now_ms(); now < end; now = clock_now_ms()) {
         uint64_t next = std::min(end, now + max_step_ms);
