@@ -1,6 +1,7 @@
 // platform-demo on both backends, as a user of the program would run it.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -130,7 +131,10 @@ TEST_F(BackendTest, the_sdl_window_shows_the_device_screen_and_follows_xdotool) 
               0)
         << "xvfb-run, xdotool and imagemagick are needed (scripts/deps.sh test)";
     std::string check = std::string(METRONOME_SOURCE_DIR) + "/tests/platform/sdl_demo_check.sh";
-    std::string cmd = "xvfb-run -a sh '" + check + "' '" + demo() + "' '" + dir_.string() + "' >'" +
+    // Starting the search for a free display at a number of our own keeps parallel xvfb tests
+    // from picking the same one.
+    std::string cmd = "xvfb-run -a -n " + std::to_string(100 + getpid() % 500) + " sh '" + check +
+                      "' '" + demo() + "' '" + dir_.string() + "' >'" +
                       (dir_ / "xvfb.txt").string() + "' 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << read(dir_ / "xvfb.txt");
     ASSERT_EQ(std::system(("convert '" + (dir_ / "sdl.png").string() + "' '" +
