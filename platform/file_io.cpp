@@ -38,14 +38,17 @@ int file_open(const std::wstring& path, FileOpenMode mode) {
     if (host.empty())
         return -1;
     int fd;
+    // Not blocking, so that a fifo put where a skin or sample belongs cannot hang the opener.
     do {
-        fd = ::open(host.c_str(), flags, 0666);
+        fd = ::open(host.c_str(), flags | O_NONBLOCK, 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0)
         return -1;
-    // The phone could not open a folder as a file; Linux can (for reading), so refuse it.
+    // The phone's files were all regular files. Folders, fifos and devices (an endless
+    // /dev/zero read as a skin) are refused.
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
         ::close(fd);
         return -1;
     }

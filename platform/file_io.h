@@ -17,7 +17,8 @@ enum class FileOpenMode {
 // The path as the host sees it: "\" turned into "/", encoded as UTF-8.
 std::string host_path(const std::wstring& path);
 
-// -1 when it cannot be opened (missing, a directory, no permission).
+// -1 when it cannot be opened (missing, no permission, or no regular file: a folder, a fifo
+// or a device). Never blocks.
 int file_open(const std::wstring& path, FileOpenMode mode);
 void file_close(int handle);
 // Bytes transferred, -1 on error. Retries interrupted and short transfers.

@@ -22,7 +22,8 @@ protected:
     void store_raw(const std::vector<std::string>& lines) {
         std::ofstream out(dir / "registry" / "HKEY_CURRENT_USER.reg");
         out << "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Zorquin\\Metronome]\n";
-        for (const auto& line : lines) out << line << '\n';
+        for (const auto& line : lines)
+            out << line << '\n';
     }
 };
 
