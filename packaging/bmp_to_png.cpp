@@ -75,7 +75,8 @@ std::vector<uint8_t> zlib_stored(const std::vector<uint8_t>& raw) {
 
 std::vector<uint8_t> encode_png(const platform::Bitmap& bitmap) {
     std::vector<uint8_t> raw;
-    raw.reserve(static_cast<size_t>(bitmap.height()) * (1 + 3 * static_cast<size_t>(bitmap.width())));
+    raw.reserve(static_cast<size_t>(bitmap.height()) *
+                (1 + 3 * static_cast<size_t>(bitmap.width())));
     for (int32_t y = 0; y < bitmap.height(); ++y) {
         raw.push_back(0);  // filter: none
         const platform::Pixel* row = bitmap.row(y);
