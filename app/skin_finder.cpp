@@ -1,10 +1,13 @@
 #include "app/skin_finder.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 #include "runtime/device_queries.h"
 #include "runtime/paths.h"
 #include "runtime/registry.h"
+#include "runtime/strings.h"
 #include "skin/properties.h"
 
 namespace {
@@ -23,6 +26,16 @@ public:
     std::vector<std::wstring> files;
     std::vector<std::wstring> directories;
 };
+
+// The folder as the file system resolves it (links followed); empty when it cannot be.
+std::string real_folder(const std::wstring& path) {
+    std::wstring p = os::expand_path_macros(path);
+    std::replace(p.begin(), p.end(), L'\\', L'/');
+    std::error_code ec;
+    const std::filesystem::path real =
+        std::filesystem::canonical(std::filesystem::path(liba::wide_to_narrow(p)), ec);
+    return ec ? std::string() : real.string();
+}
 
 }  // namespace
 
@@ -47,17 +60,28 @@ SkinFinder::SkinFinder(const std::wstring& folder_, const std::wstring& skin_nam
                        platform::Size screen_size_, const std::wstring& registry_key)
     : folder(folder_), skin_name(skin_name_), screen_size(screen_size_) {
     if (os::is_directory(folder)) {
-        find_files_in_name_order(*this, folder, L"*.skin", L"*");
+        search_place(folder, L"*");
     } else {
         on_file(folder);
     }
-    find_files_in_name_order(*this, L"%windows%", L"*.skin", L"find.nothing");
+    search_place(L"%windows%", L"find.nothing");
     for (const auto& subkey : os::reg_enum_subkeys(registry_key)) {
         std::wstring path;
         if (os::reg_read_string(registry_key + L"\\" + subkey, L"", path)) {
-            find_files_in_name_order(*this, path, L"*.skin", L"*");
+            search_place(path, L"*");
         }
     }
+}
+
+void SkinFinder::search_place(const std::wstring& place, const std::wstring& dir_mask) {
+    visited_.clear();
+    if (enter(place))
+        find_files_in_name_order(*this, place, L"*.skin", dir_mask);
+}
+
+bool SkinFinder::enter(const std::wstring& directory) {
+    const std::string real = real_folder(directory);
+    return !real.empty() && visited_.insert(real).second;
 }
 
 bool SkinFinder::on_file(const std::wstring& path) {
@@ -68,7 +92,8 @@ bool SkinFinder::on_file(const std::wstring& path) {
 }
 
 bool SkinFinder::on_directory(const std::wstring& path) {
-    find_files_in_name_order(*this, path, L"*.skin", L"*");
+    if (enter(path))
+        find_files_in_name_order(*this, path, L"*.skin", L"*");
     return true;
 }
 

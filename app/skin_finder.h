@@ -5,6 +5,7 @@
 //
 // Folders are listed in name order (ordinal, files before subfolders), so "the first skin or
 // language found" is the same on every machine.
+#include <set>
 #include <string>
 #include <vector>
 
@@ -31,7 +32,8 @@ struct FoundSkin {
 // file), the Windows folder without its subfolders, then every folder registered under
 // registry_key (default value of each subkey) with all its subfolders. Only skins whose header
 // carries skin_name and that fit this device and screen are kept, in the order found;
-// duplicates stay.
+// duplicates stay. Within one place a folder reached again (through a link) is not searched
+// again, so loops of links end.
 class SkinFinder : public os::Finder {
 public:
     SkinFinder(const std::wstring& folder, const std::wstring& skin_name,
@@ -44,6 +46,14 @@ public:
     std::wstring skin_name;
     platform::Size screen_size;
     std::vector<FoundSkin> skins;
+
+private:
+    // Starts the walk of one place.
+    void search_place(const std::wstring& place, const std::wstring& dir_mask);
+    // False when the folder was searched before in this place, or cannot be resolved.
+    bool enter(const std::wstring& directory);
+
+    std::set<std::string> visited_;  // real paths of the folders searched in this place
 };
 
 // find_files with the entries of each folder in name order: files first, then subfolders,
