@@ -85,6 +85,14 @@ std::vector<DirectoryEntry> find_entries(const std::wstring& pattern) {
     return result;
 }
 
+std::optional<FolderIdentity> folder_identity(const std::wstring& path) {
+    const std::string host = host_path(path);
+    struct stat st {};
+    if (host.empty() || ::stat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return std::nullopt;
+    return FolderIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+}
+
 bool make_directories(const std::wstring& path) {
     const std::string host = host_path(path);
     if (host.empty())

@@ -1,5 +1,7 @@
 #include "runtime/finder.h"
 
+#include <set>
+
 #include "platform/directory.h"
 #include "runtime/paths.h"
 
@@ -10,10 +12,9 @@ std::wstring joined(const std::wstring& directory, const std::wstring& name) {
     return directory.empty() ? name : path_join(directory, name);
 }
 
-}  // namespace
-
-bool find_files(Finder& finder, const std::wstring& directory, const std::wstring& file_mask,
-                const std::wstring& dir_mask, bool recursive) {
+bool find_in(Finder& finder, const std::wstring& directory, const std::wstring& file_mask,
+             const std::wstring& dir_mask, bool recursive,
+             std::set<platform::FolderIdentity>& searched) {
     for (const auto& entry :
          platform::find_entries(expand_path_macros(joined(directory, file_mask)))) {
         if (entry.is_directory)
@@ -28,10 +29,27 @@ bool find_files(Finder& finder, const std::wstring& directory, const std::wstrin
         const std::wstring path = joined(directory, entry.name);
         if (!finder.on_directory(path))
             return true;
-        if (recursive)
-            find_files(finder, path, file_mask, dir_mask, recursive);
+        if (!recursive)
+            continue;
+        const auto identity = folder_identity(path);
+        if (identity && searched.insert(*identity).second)
+            find_in(finder, path, file_mask, dir_mask, recursive, searched);
     }
     return true;
+}
+
+}  // namespace
+
+bool find_files(Finder& finder, const std::wstring& directory, const std::wstring& file_mask,
+                const std::wstring& dir_mask, bool recursive) {
+    std::set<platform::FolderIdentity> searched;
+    if (const auto identity = folder_identity(directory.empty() ? L"." : directory))
+        searched.insert(*identity);
+    return find_in(finder, directory, file_mask, dir_mask, recursive, searched);
+}
+
+std::optional<platform::FolderIdentity> folder_identity(const std::wstring& path) {
+    return platform::folder_identity(expand_path_macros(path));
 }
 
 uint32_t get_file_attributes(const std::wstring& path) {

@@ -3,8 +3,11 @@
 // "*.skin"), matched without regard to case; a mask that matches nothing ("find.nothing")
 // visits no subdirectory.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/directory.h"
 
 namespace os {
 
@@ -30,11 +33,16 @@ public:
 
 // In directory (macros expanded; empty = the current directory): on_file for every file
 // matching file_mask, then on_directory for every subdirectory matching dir_mask (never "."
-// or ".."), descending into it when recursive. Paths passed are path_join(directory, name).
+// or ".."), descending into it when recursive (once per folder: a folder reached again through
+// a symbolic link is reported but not searched again). Paths passed are path_join(directory, name).
 // Entries come in the file system's order. Always true; a directory that cannot be read
 // gives no calls.
 bool find_files(Finder& finder, const std::wstring& directory, const std::wstring& file_mask,
                 const std::wstring& dir_mask, bool recursive);
+
+// Which folder path (macros expanded) is, links followed; empty when it is no folder. A walk
+// that follows links keeps the identities it has searched, so a loop of links ends.
+std::optional<platform::FolderIdentity> folder_identity(const std::wstring& path);
 
 inline constexpr uint32_t kFileAttributeReadOnly = 0x01;
 inline constexpr uint32_t kFileAttributeDirectory = 0x10;
