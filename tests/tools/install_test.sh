@@ -18,6 +18,8 @@ fail() {
     exit 1
 }
 programs=(metronome metronome-click skinc)
+skin=Classic
+language=English
 icon_sizes=(16 22 32 44 64)
 
 # The data files the program expects beside itself, as the build tree has them.
@@ -47,6 +49,10 @@ run_headless() {
     local runtime
     runtime=$(mktemp -d /tmp/metronome-install.XXXXXX)
     printf 'wait 500\nscreenshot %s\nwait 100\nquit\n' "$out/screen.bmp" >"$out/script.txt"
+    # Named, so the first skin and language found (listing order differs between folders) do
+    # not decide what the screen shows.
+    printf 'REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Zorquin\\Metronome]\n"Skin"="%s"\n"Language"="%s"\n' \
+        "$skin" "$language" >"$out/registry/HKEY_CURRENT_USER.reg"
     [ $# -eq 0 ] || chown -R nobody "$out" "$runtime"
     local status=0
     env -i PATH="$PATH" HOME="$out" METRONOME_BACKEND=headless METRONOME_AUDIO=null \
@@ -119,9 +125,9 @@ check_tree() {
     for value in TempoBPM Pattern; do
         grep -q "^\"$value\"=dword:" "$reg" || fail "no $value in the settings: $(cat "$reg")"
     done
-    for value in Volume Skin Language; do
-        grep -q "^\"$value\"=\"..*\"" "$reg" || fail "no $value in the settings: $(cat "$reg")"
-    done
+    grep -q '^"Volume"="..*"' "$reg" || fail "no Volume in the settings: $(cat "$reg")"
+    grep -qxF "\"Skin\"=\"$skin\"" "$reg" || fail "skin $skin not kept: $(cat "$reg")"
+    grep -qxF "\"Language\"=\"$language\"" "$reg" || fail "language $language not kept: $(cat "$reg")"
     echo "installed program ran: $colours colours on screen, settings written"
 
     # A user who may not write the program folder gets the same program.
