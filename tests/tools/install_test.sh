@@ -8,6 +8,8 @@ set -euo pipefail
 # Package listings name the non-ASCII language files as they are only in a UTF-8 locale.
 export LC_ALL=C.UTF-8
 mode=$1
+cmake=${CMAKE:-cmake}
+cpack=${CPACK:-cpack}
 build=$(cd "$2" && pwd)
 tmp=$build/tests/tmp/install_$mode
 rm -rf "$tmp"
@@ -66,7 +68,7 @@ run_headless() {
 
 check_tree() {
     local prefix=$tmp/prefix
-    cmake --install "$build" --prefix "$prefix" >"$tmp/install.log" || fail "cmake --install failed"
+    "$cmake" --install "$build" --prefix "$prefix" >"$tmp/install.log" || fail "cmake --install failed"
     local dir=$prefix/lib/metronome
 
     for p in "${programs[@]}"; do
@@ -149,7 +151,7 @@ check_tree() {
 }
 
 check_deb() {
-    cpack -G DEB --config "$build/CPackConfig.cmake" -B "$tmp/pkg" >"$tmp/cpack.log" 2>&1 ||
+    "$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$tmp/pkg" >"$tmp/cpack.log" 2>&1 ||
         fail "cpack failed: $(tail -20 "$tmp/cpack.log")"
     local debs=("$tmp"/pkg/metronome_*.deb)
     [ -f "${debs[0]}" ] && [ ${#debs[@]} -eq 1 ] || fail "expected one metronome_*.deb, got ${debs[*]}"
