@@ -32,8 +32,18 @@ foreach(_program metronome metronome-click skinc)
 endforeach()
 
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/metronome.desktop DESTINATION share/applications)
-install(FILES ${PROJECT_SOURCE_DIR}/man/metronome.1 ${PROJECT_SOURCE_DIR}/man/metronome-click.1
-              ${PROJECT_SOURCE_DIR}/man/skinc.1 DESTINATION share/man/man1)
+# Manual pages go out compressed, as Debian wants them (-n: no name or time stamp inside).
+set(_man_pages "")
+foreach(_page metronome metronome-click skinc)
+  set(_gz ${PROJECT_BINARY_DIR}/packaging/man/${_page}.1.gz)
+  add_custom_command(OUTPUT ${_gz}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/packaging/man
+    COMMAND gzip -9n -c ${PROJECT_SOURCE_DIR}/man/${_page}.1 > ${_gz}
+    DEPENDS ${PROJECT_SOURCE_DIR}/man/${_page}.1)
+  list(APPEND _man_pages ${_gz})
+endforeach()
+add_custom_target(man_pages ALL DEPENDS ${_man_pages})
+install(FILES ${_man_pages} DESTINATION share/man/man1)
 
 # The icon theme wants PNG: make_resources draws the icon sizes of the program's resources as
 # BMP files, and bmp_to_png converts them.

@@ -105,11 +105,12 @@ check_tree() {
     done
 
     for p in "${programs[@]}"; do
-        local page=$prefix/share/man/man1/$p.1
+        local page=$prefix/share/man/man1/$p.1.gz
         [ -f "$page" ] || fail "no man page $page"
+        zcat "$page" | grep -q "^\.TH ${p^^} 1 " || fail "$page is not the page of $p"
         if command -v groff >/dev/null; then
             local warnings
-            warnings=$(groff -man -ww -z "$page" 2>&1)
+            warnings=$(zcat "$page" | groff -man -ww -z 2>&1)
             [ -z "$warnings" ] || fail "$page: $warnings"
         fi
     done
@@ -173,7 +174,7 @@ check_deb() {
     local expected=(./usr/share/applications/metronome.desktop
         ./usr/lib/metronome/skins/dialogs/dialogs.skin ./usr/lib/metronome/portal.txt)
     for p in "${programs[@]}"; do
-        expected+=("./usr/lib/metronome/$p" "./usr/share/man/man1/$p.1")
+        expected+=("./usr/lib/metronome/$p" "./usr/share/man/man1/$p.1.gz")
         grep -qF " ./usr/bin/$p -> ../lib/metronome/$p" "$tmp/contents.txt" ||
             fail "no link /usr/bin/$p in the package"
     done
