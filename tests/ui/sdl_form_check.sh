@@ -9,7 +9,7 @@ bar=$3
 METRONOME_BACKEND=sdl METRONOME_ZOOM=1 METRONOME_DEVICE=smartphone-240x320 \
   METRONOME_REGISTRY_DIR="$out" "$runner" "$out/events.txt" >"$out/sdl-form.log" 2>&1 &
 pid=$!
-trap 'kill $pid 2>/dev/null || true' EXIT
+trap 'kill -9 $pid 2>/dev/null || true' EXIT
 wid=$(timeout 60 xdotool search --sync --name '^UiTest events=0' | head -n 1)
 xdotool windowfocus --sync "$wid" 2>/dev/null || true
 # btnOne's client point 15,15 lies under the title bar.
@@ -24,7 +24,8 @@ timeout 60 xdotool search --sync --name 'events=3 last=click btnTwo 0 110 25' >/
 # The check box, by the stylus.
 xdotool mousemove --window "$wid" 20 $((bar + 60)) click 1
 timeout 60 xdotool search --sync --name 'events=4 last=click chk 0 20 60' >/dev/null
-kill $pid
+# The events are on disk already; the runner need not end cleanly.
+kill -9 $pid
 wait $pid || true
 trap - EXIT
 echo ok
