@@ -5,7 +5,7 @@
 // their insertion order).
 //
 // Main thread only. Item pointers are not owned: an item adds itself while it is shown and
-// removes itself before it is destroyed.
+// leaves the list when it is hidden or destroyed.
 #include <cstdint>
 #include <functional>
 #include <string>
