@@ -400,7 +400,7 @@ bool Container::set_hovered(Control* ctl) {
         }
     }
     const CursorId cursor = hovered_ != nullptr ? hovered_->hover_cursor() : CursorId::None;
-    set_cursor(cursor);
+    skinner::set_cursor(cursor);
     return changed && ctl != nullptr;
 }
 
