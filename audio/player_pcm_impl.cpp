@@ -1,6 +1,7 @@
 #include "audio/player_pcm_impl.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 
@@ -151,6 +152,8 @@ void PlayerPCMImpl::on_done(platform::WaveOut* device, platform::WaveHeader* hea
         return;
     for (Buffer& buffer : buffers_) {
         if (&buffer.header == header) {
+            if (state_ == kPlaying)
+                losses_in_a_row_ = 0;  // the device played it
             buffer.header.user = 0;
             device_->unprepare_header(buffer.header);
             feed_or_close();
@@ -203,11 +206,32 @@ bool PlayerPCMImpl::fill_buffers() {
         buffer.header.buffer_length = filled;
         buffer.header.user = 1;
         device_->prepare_header(buffer.header);
-        device_->write(buffer.header);
+        if (!device_->write(buffer.header)) {
+            buffer.header.user = 0;
+            device_->unprepare_header(buffer.header);
+            on_lost_device();
+            return false;
+        }
         if (room > 0)
             return false;
     }
     return true;
+}
+
+void PlayerPCMImpl::on_lost_device() {
+    static std::once_flag said;
+    std::call_once(said, [] {
+        std::fprintf(stderr,
+                     "metronome: the sound output stopped taking sound; opening it again\n");
+    });
+    // The queued buffers come back, the device closes, and a play still asked for opens the
+    // output again. A device that fails again before playing anything is not retried in a loop:
+    // the next play request tries.
+    if (++losses_in_a_row_ >= 2) {
+        play_requested_.store(false, std::memory_order_relaxed);
+        losses_in_a_row_ = 0;
+    }
+    device_->reset();
 }
 
 void PlayerPCMImpl::on_close() {

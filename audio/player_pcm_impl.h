@@ -51,6 +51,8 @@ private:
     void on_open(platform::WaveOut* device);
     void on_done(platform::WaveOut* device, platform::WaveHeader* header);
     void on_close();
+    // A write the device refused: it has gone. Says so once per process.
+    void on_lost_device();
     void open_device();
     void feed_or_close();
     bool fill_buffers();
@@ -73,6 +75,7 @@ private:
     liba::Event queue_ready_;
     int32_t state_ = kIdle;
     bool paused_ = false;
+    int losses_in_a_row_ = 0;
     std::atomic<bool> play_requested_{false};
     std::atomic<bool> pause_requested_{false};
 };

@@ -1,1 +1,3 @@
 metronome_test(audio_wav_reader_fault_test SOURCES wav_reader_fault_test.cpp DEPS audio)
+metronome_test(audio_player_fault_test SOURCES player_fault_test.cpp DEPS audio platform
+  LABELS tsan)

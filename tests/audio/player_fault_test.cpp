@@ -1,0 +1,167 @@
+// The player when its sound output goes away under it: the device hands its buffers back and
+// refuses more, as a sound card that is unplugged does.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "audio/pcm_chain.h"
+#include "audio/player_pcm.h"
+#include "platform/audio/wave_out.h"
+#include "platform/audio/wave_queue.h"
+#include "platform/messages.h"
+#include "platform/settle.h"
+
+namespace {
+
+using audio::PCMData;
+
+// Healthy until die(): then every queued buffer comes back and writes are refused.
+class DyingWaveOut : public platform::WaveOut {
+public:
+    DyingWaveOut(const platform::WaveFormat& format, platform::ThreadId thread)
+        : queue_(format, thread, this) {}
+
+    int32_t play_frames(int32_t frames) {
+        std::lock_guard guard(busy_);
+        return queue_.consume(nullptr, frames);
+    }
+    void die() {
+        std::lock_guard guard(busy_);
+        dead_ = true;
+        queue_.reset();
+    }
+
+    bool prepare_header(platform::WaveHeader& h) override { return queue_.prepare(h); }
+    bool unprepare_header(platform::WaveHeader& h) override { return queue_.unprepare(h); }
+    bool write(platform::WaveHeader& h) override {
+        std::lock_guard guard(busy_);
+        return !dead_ && queue_.write(h);
+    }
+    bool pause() override { return queue_.pause(); }
+    bool restart() override { return queue_.restart(); }
+    bool reset() override { return queue_.reset(); }
+    bool close() override {
+        {
+            std::lock_guard guard(busy_);
+            if (queue_.has_queued())
+                return false;
+            closed = true;
+            platform::post_thread_message(queue_.callback_thread(), platform::MM_WOM_CLOSE,
+                                          reinterpret_cast<uintptr_t>(this));
+        }
+        return true;  // kept by the factory, so the test can still look at it
+    }
+    bool set_volume(uint32_t v) override {
+        queue_.set_volume(v);
+        return true;
+    }
+    uint32_t get_volume() const override { return queue_.volume(); }
+    bool get_position_samples(uint32_t& samples) const override {
+        samples = queue_.position();
+        return true;
+    }
+    ~DyingWaveOut() override = default;
+
+    bool closed = false;
+
+private:
+    platform::WaveQueue queue_;
+    std::mutex busy_;
+    bool dead_ = false;
+};
+
+class DyingFactory : public platform::WaveOutFactory {
+public:
+    DyingFactory() { platform::set_wave_out_factory(this); }
+    ~DyingFactory() override { platform::set_wave_out_factory(nullptr); }
+    platform::WaveOut* open(const platform::WaveFormat& format,
+                            platform::ThreadId thread) override {
+        ++open_calls;
+        if (refuse)
+            return nullptr;
+        devices.push_back(std::make_unique<DyingWaveOut>(format, thread));
+        if (born_dead)
+            devices.back()->die();
+        return devices.back().get();
+    }
+    DyingWaveOut& last() { return *devices.back(); }
+
+    int open_calls = 0;
+    bool refuse = false;
+    bool born_dead = false;
+    std::vector<std::unique_ptr<DyingWaveOut>> devices;
+};
+
+class Silence : public audio::Provider<PCMData> {
+public:
+    PCMData get_data(int32_t frames) override {
+        ++pulls;
+        return PCMData(liba::SharedBuffer(frames * 2), 1, 16, 44100);
+    }
+    int pulls = 0;
+};
+
+size_t count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+TEST(PlayerFaults, ALostDeviceIsOpenedAgainOnceAndSaidOnce) {
+    testing::internal::CaptureStderr();
+    DyingFactory factory;
+    Silence provider;
+    {
+        audio::PlayerPCM player;
+        provider.set_consumer(&player);
+        player.play();
+        platform::settle();
+        ASSERT_EQ(factory.devices.size(), 1u);
+        factory.last().play_frames(4410);
+        platform::settle();
+
+        // Unplugged while playing: the player closes it and opens the output again.
+        factory.last().die();
+        platform::settle();
+        ASSERT_EQ(factory.devices.size(), 2u);
+        EXPECT_TRUE(factory.devices[0]->closed);
+        const int pulls = provider.pulls;
+        EXPECT_EQ(factory.last().play_frames(4410), 4410) << "the new device plays";
+        platform::settle();
+        EXPECT_GT(provider.pulls, pulls);
+
+        // Unplugged again, and no output will open: the player waits, it does not spin.
+        factory.refuse = true;
+        factory.last().die();
+        platform::settle();
+        const int opens = factory.open_calls;
+        EXPECT_EQ(player.get_buffered_samples(), 0);
+        player.set_volume(0.5);
+        platform::settle();
+        EXPECT_EQ(factory.open_calls, opens);
+
+        // An output that fails at once after opening is not retried in a loop either.
+        factory.refuse = false;
+        factory.born_dead = true;
+        player.play();
+        platform::settle();
+        EXPECT_LE(factory.open_calls, opens + 2);
+
+        // Once one works again, play opens it.
+        factory.born_dead = false;
+        player.play();
+        platform::settle();
+        EXPECT_EQ(factory.last().play_frames(4410), 4410);
+        platform::settle();
+        provider.set_consumer(nullptr);
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(count(err, "sound output stopped"), 1u) << err;
+}
+
+}  // namespace
