@@ -7,6 +7,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/cursor.h"
 #include "platform/virtual_keys.h"
 #include "runtime/device_queries.h"
 #include "runtime/fatal_error.h"
@@ -160,6 +161,18 @@ TEST_F(FormTest, TapsPressHighlightAndClick) {
     EXPECT_EQ(form.events.size(), 1u);
     tap(form, {110, 25}, true);  // the round button's middle, as a double tap
     EXPECT_EQ(form.events.back(), L"click btnTwo 1 110 25");
+}
+
+TEST_F(FormTest, TheCursorFollowsTheHoveredControl) {
+    UiTestForm form(&skin);
+    tap(form, {110, 25});  // btnTwo names the hand
+    EXPECT_EQ(platform::current_cursor(), platform::CursorShape::Hand);
+    tap(form, {15, 15});  // btnOne names none: the arrow
+    EXPECT_EQ(platform::current_cursor(), platform::CursorShape::Arrow);
+    tap(form, {110, 25});
+    form.on_stylus_leave();
+    EXPECT_EQ(form.get_hovered(), nullptr);
+    EXPECT_EQ(platform::current_cursor(), platform::CursorShape::Arrow);
 }
 
 TEST_F(FormTest, TheCheckBoxShowsItsCheckedLookAndText) {
