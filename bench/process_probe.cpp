@@ -40,7 +40,7 @@ struct Options {
     double then_settle = 0;
     double then_measure = 0;
     bool trace = false;
-    double timeout = 120;
+    double timeout = 120;  // after the last window when measuring
     std::vector<char*> command;
 };
 
@@ -268,13 +268,14 @@ int main(int argc, char** argv) {
     int status = 0;
     rusage usage{};
     const int64_t deadline = now_ns() + static_cast<int64_t>(o.timeout * 1e9);
-    pid_t done = 0;
-    while ((done = wait4(pid, &status, WNOHANG, &usage)) == 0) {
+    bool killed = false;
+    while (wait4(pid, &status, WNOHANG, &usage) == 0) {
         if (o.trace)
             read_trace(pipe_fds[0], trace_buffer, points);
-        if (now_ns() > deadline) {
+        if (!killed && now_ns() > deadline) {
             kill(pid, SIGKILL);
-            std::fputs("process-probe: timed out\n", stderr);
+            killed = true;
+            std::fputs("process-probe: timed out, killed\n", stderr);
         }
         sleep_s(0.0005);
     }
