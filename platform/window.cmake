@@ -3,5 +3,5 @@
 list(APPEND FOLDER_SOURCES
   messages.cpp window_system.cpp screen.cpp screen_layers.cpp input.cpp settle.cpp
   virtual_keys.cpp device.cpp instance.cpp backend.cpp message_box_view.cpp gesture.cpp
-  headless/headless_backend.cpp headless/script.cpp sdl/sdl_backend.cpp)
+  headless/headless_backend.cpp headless/script.cpp sdl/sdl_backend.cpp sdl/quit_signals.cpp)
 list(APPEND FOLDER_DEPS PkgConfig::SDL2)

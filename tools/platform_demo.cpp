@@ -1,7 +1,7 @@
 // A window on the emulated device: a few coloured rectangles, two timers, and the last key and
 // tap in its title; the M key opens a message box. It shows that both backends carry the same
 // picture and the same input.
-//   METRONOME_BACKEND=headless METRONOME_SCRIPT=demo.txt platform-demo
+//   METRONOME_BACKEND=headless METRONOME_SCRIPT=demo.txt platform-demo [--still]
 #include <cstdio>
 #include <string>
 
@@ -112,7 +112,9 @@ private:
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    // --still: no timers, so nothing happens on its own (a quiet program to stop from outside).
+    bool still = argc > 1 && std::string(argv[1]) == "--still";
     start_device();
     Demo demo;
     WindowDesc desc;
@@ -120,8 +122,10 @@ int main() {
     desc.title = demo.title();
     desc.visible = true;
     WindowId window = create_window(desc, &demo);
-    set_timer(window, kFastTimer, 100);
-    set_timer(window, kSlowTimer, 1000);
+    if (!still) {
+        set_timer(window, kFastTimer, 100);
+        set_timer(window, kSlowTimer, 1000);
+    }
     Message m;
     while (get_message(m)) {
         translate_message(m);

@@ -16,6 +16,7 @@
 #include "platform/input.h"
 #include "platform/messages.h"
 #include "platform/screen.h"
+#include "platform/sdl/quit_signals.h"
 #include "platform/text_encoding.h"
 #include "platform/trace.h"
 #include "platform/virtual_keys.h"
@@ -156,6 +157,9 @@ public:
 
     void start() override {
         main_ = current_thread_id();
+        ThreadId main_thread = main_;
+        quit_signals_ = std::make_unique<sdl::QuitSignals>(
+            [main_thread] { post_thread_message(main_thread, WM_QUIT, 0, 0); });
         thread_ = std::thread([this] { run(); });
         std::unique_lock lock(mutex_);
         started_.wait(lock, [&] { return state_ != State::Starting; });
@@ -176,6 +180,7 @@ public:
         }
         if (thread_.joinable())
             thread_.join();
+        quit_signals_.reset();
     }
 
 private:
@@ -202,6 +207,7 @@ private:
         // a driver, Mesa's many threads) buys nothing. A user's own SDL_RENDER_DRIVER still wins.
         SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
         SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
             return false;
         Size screen = screen_size();
@@ -362,6 +368,7 @@ private:
     }
 
     ThreadId main_ = 0;
+    std::unique_ptr<sdl::QuitSignals> quit_signals_;
     std::thread thread_;
     std::mutex mutex_;
     std::condition_variable started_;

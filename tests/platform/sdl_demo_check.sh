@@ -27,4 +27,17 @@ wait $pid || status=$?
 trap - EXIT
 if [ "$status" -ne 0 ]; then echo "demo ended with status $status"; exit 1; fi
 grep -q '^Demo key=Right tap=50,73' "$out/sdl-demo.log" || { cat "$out/sdl-demo.log"; exit 1; }
+
+# A program with nothing to do must end on SIGTERM too: nothing else wakes the desktop loop.
+LSAN_OPTIONS="suppressions=$(dirname "$0")/sdl_leaks.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}" \
+METRONOME_BACKEND=sdl METRONOME_ZOOM=1 "$demo" --still >"$out/sdl-still.log" 2>&1 &
+pid=$!
+trap 'kill -9 $pid 2>/dev/null || true' EXIT
+timeout 60 xdotool search --sync --name '^Demo key=' >/dev/null
+kill -TERM $pid
+if ! timeout 20 tail --pid=$pid -f /dev/null; then echo "the still demo ignored SIGTERM"; exit 1; fi
+status=0
+wait $pid || status=$?
+trap - EXIT
+if [ "$status" -ne 0 ]; then echo "still demo ended with status $status"; cat "$out/sdl-still.log"; exit 1; fi
 echo ok
