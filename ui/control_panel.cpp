@@ -6,11 +6,31 @@
 
 namespace skinner {
 
+namespace {
+
+// The template's name when some form of the skin answers to it, else empty: a panel whose
+// template the skin lacks shows its background alone instead of ending the program.
+std::wstring usable_template(const Properties* skin, const std::wstring& name) {
+    if (name.empty() || skin == nullptr || !skin->impl().is_valid())
+        return name;
+    const SkinReader& reader = skin->impl().reader();
+    bool found = false;
+    reader.walk_preorder(reader.forms_root(), [&](uint32_t node) {
+        if (!found && reader.node_name(node).starts_with(name))
+            found = true;
+    });
+    return found ? name : std::wstring();
+}
+
+}  // namespace
+
 ControlPanel::ControlPanel(Container* container, const std::wstring& name, ControlSource source,
                            Properties* skin)
     : Control(container, name, source),
       nested_(container->get_form(), skin != nullptr ? skin : container->get_skin(),
-              get_string(L"FormTemplate", L""), this) {
+              usable_template(skin != nullptr ? skin : container->get_skin(),
+                              get_string(L"FormTemplate", L"")),
+              this) {
     read_background();
     set_rect(get_position(), get_size());
     nested_.create_own_controls();
@@ -129,7 +149,7 @@ Point ControlPanel::get_preferred_size() {
 
 void ControlPanel::reload() {
     Control::reload();
-    nested_.set_form_name(get_string(L"FormTemplate", L""));
+    nested_.set_form_name(usable_template(nested_.get_skin(), get_string(L"FormTemplate", L"")));
     nested_.reload();
     read_background();
 }

@@ -70,6 +70,32 @@ TEST_F(FormTest, TheCreationListMakesTheAutomaticControlsInOrder) {
     EXPECT_EQ(sep->get_lines(), (Events{L"one", L"two"}));
 }
 
+TEST_F(FormTest, APanelWithoutAUsableTemplateHasOnlyItsBackground) {
+    Container box(nullptr, &skin, L"UiTest", nullptr);
+    for (const wchar_t* name : {L"pnlMissing", L"pnlEmpty"}) {
+        skinner::ControlPanel panel(&box, name, skinner::FromForm);
+        EXPECT_TRUE(panel.get_container()->get_controls().empty()) << name;
+        EXPECT_EQ(panel.get_container()->get_form_name(), L"") << name;
+        EXPECT_NE(panel.get_background().bitmap(), nullptr) << name;
+        EXPECT_TRUE(panel.hit_test({5, 5})) << name;
+    }
+}
+
+TEST_F(FormTest, HidingAPanelHidesItsNestedControls) {
+    UiTestForm form(&skin);
+    auto* panel = dynamic_cast<skinner::ControlPanel*>(form.find_control(L"pnl"));
+    ASSERT_NE(panel, nullptr);
+    skinner::Control* inner = panel->get_container()->find_control(L"btnIn1");
+    ASSERT_NE(inner, nullptr);
+    panel->set_visible(false);
+    EXPECT_FALSE(inner->is_visible());
+    EXPECT_EQ(form.control_at({130, 60}), nullptr);
+    EXPECT_EQ(pixel(form, {129, 59}), kBackground);
+    panel->set_visible(true);
+    EXPECT_TRUE(inner->is_visible());
+    EXPECT_EQ(pixel(form, {129, 59}), kNormal);
+}
+
 TEST_F(FormTest, TheFactoryKnowsOnlyTheExactAutoKinds) {
     UiTestForm form(&skin);
     EXPECT_EQ(skinner::create_control(L"auto.button", &form, L"x1"), nullptr);
