@@ -17,6 +17,7 @@ void set_cursor_hook(CursorHook* hook) {
 }
 
 void set_cursor(CursorShape shape) {
+    if (shape == CursorShape::None) shape = CursorShape::Arrow;
     g_current.store(shape, std::memory_order_relaxed);
     if (CursorHook* hook = g_hook.load(std::memory_order_relaxed)) hook->show_cursor(shape);
 }

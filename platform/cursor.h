@@ -6,8 +6,10 @@
 
 namespace platform {
 
-// The system cursors, numbered as the phone numbered them.
+// The system cursors, numbered as the phone numbered them; None is no particular shape, which
+// shows as the arrow.
 enum class CursorShape : int32_t {
+    None = 0,
     Arrow = 32512,
     IBeam = 32513,
     Wait = 32514,
@@ -32,7 +34,7 @@ public:
 // Installs the hook (borrowed; nullptr removes it). The current shape is shown at once.
 void set_cursor_hook(CursorHook* hook);
 
-// Makes shape current and passes it to the hook, if any.
+// Makes shape current (None as Arrow) and passes it to the hook, if any.
 void set_cursor(CursorShape shape);
 
 // The shape last set; Arrow before any.

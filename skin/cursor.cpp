@@ -3,8 +3,6 @@
 #include <array>
 #include <utility>
 
-#include "platform/cursor.h"
-
 namespace skinner {
 
 namespace {
@@ -31,11 +29,6 @@ CursorId cursor_from_name(const std::wstring& name) {
         if (name == text) return id;
     }
     return CursorId::None;
-}
-
-void set_cursor(CursorId cursor) {
-    if (cursor == CursorId::None) cursor = CursorId::Arrow;
-    platform::set_cursor(static_cast<platform::CursorShape>(cursor));
 }
 
 }  // namespace skinner

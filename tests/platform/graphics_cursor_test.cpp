@@ -28,4 +28,14 @@ TEST(Cursor, is_remembered_without_a_hook_and_shown_through_one) {
     EXPECT_EQ(platform::current_cursor(), CursorShape::Arrow);
 }
 
+TEST(Cursor, no_particular_shape_shows_as_the_arrow) {
+    RecordingHook hook;
+    platform::set_cursor(CursorShape::Hand);
+    platform::set_cursor_hook(&hook);
+    platform::set_cursor(CursorShape::None);
+    platform::set_cursor_hook(nullptr);
+    EXPECT_EQ(hook.shown, (std::vector<CursorShape>{CursorShape::Hand, CursorShape::Arrow}));
+    EXPECT_EQ(platform::current_cursor(), CursorShape::Arrow);
+}
+
 }  // namespace
