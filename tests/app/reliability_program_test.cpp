@@ -38,6 +38,8 @@ TEST_F(ReliabilityProgramTest, SettingsOfOtherTypesOrOddSizesKeepTheirDefaults) 
     const std::vector<Case> cases = {
         {"\"TempoBPM\"=hex:78,00,00,00", "TempoBPM", "60"},
         {"\"TempoBPM\"=hex(b):78,00,00,00,00,00,00,00", "TempoBPM", "60"},
+        {"\"TempoBPM\"=hex(4):78,00", "TempoBPM", "60"},  // a DWORD of two bytes
+        {"\"TempoBPM\"=hex(4):", "TempoBPM", "60"},
         {"\"TempoBPM\"=dword:80000000", "TempoBPM", "30"},  // negative as a signed number
         {"\"Pattern\"=hex(7):41,00,00,00", "Pattern", "0"},
         {"\"Pattern\"=\"3\"", "Pattern", "0"},
@@ -77,6 +79,7 @@ TEST_F(ReliabilityProgramTest, SettingsOfOtherTypesOrOddSizesKeepTheirDefaults) 
 TEST_F(ReliabilityProgramTest, AnUnreadableSettingsFileIsKeptAsideAndTheRunStartsFromDefaults) {
     const std::vector<std::string> damaged = {
         "\"TempoBPM\"=dword:123456789",  // nine digits: no DWORD
+        "\"TempoBPM\"=dword:",           // no digits
         "\"Volume\"=\"0.5",              // unclosed text
         "TempoBPM=dword:00000078",       // unquoted name
     };
