@@ -13,6 +13,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/text_encoding.h"
+
 namespace platform {
 
 namespace {
@@ -21,29 +23,6 @@ namespace {
 constexpr const char* kWineFontDir = "/usr/share/wine/fonts";
 constexpr const char* kFallbackFamily = "DejaVu Sans";
 constexpr const char* kSystemFamily = "Tahoma";
-
-std::string to_utf8(std::wstring_view text) {
-    std::string out;
-    for (wchar_t wc : text) {
-        const auto c = static_cast<uint32_t>(wc);
-        if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
-        } else if (c < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else if (c < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else if (c < 0x110000) {
-            out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
-    }
-    return out;
-}
 
 bool same_family(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;
@@ -179,7 +158,7 @@ public:
     }
 
     bool open(Engine& e, const FontSpec& spec) {
-        std::string family = to_utf8(spec.face);
+        std::string family = wide_to_utf8(spec.face);
         if (family.empty()) family = kSystemFamily;
         const bool bold = spec.weight >= 700;
         FaceChoice choice = match_family(e, family, bold, spec.italic);
