@@ -8,9 +8,11 @@
 #include <stdexcept>
 
 #include "platform/cursor.h"
+#include "platform/draw_context.h"
 #include "platform/virtual_keys.h"
 #include "runtime/device_queries.h"
 #include "runtime/fatal_error.h"
+#include "skin/canvas.h"
 #include "tests/ui/skin_form_fixture.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/control_factory.h"
@@ -123,6 +125,36 @@ TEST_F(FormTest, AWrappedFrameKeepsEveryLineWithinItsWidth) {
         joined += (joined.empty() ? L"" : L" ") + line;
     }
     EXPECT_EQ(joined, L"alpha beta gamma delta");
+}
+
+// Frames two and a half lines high holding three lines: the third is not drawn; with the
+// ellipsis, "..." stands in the bottom line's height instead.
+TEST_F(FormTest, ALineThatDoesNotFitGivesWayToTheEllipsis) {
+    Container box(nullptr, &skin, L"UiTest", nullptr);
+    auto dark_rows_below = [&](const wchar_t* name) {
+        skinner::ControlFrame frame(&box, name, skinner::FromForm);
+        EXPECT_EQ(frame.get_lines(), (Events{L"ab", L"cd", L"ef"}));
+        const int32_t h = skinner::measure_text(frame.get_frame_font(), L"ab").y;
+        frame.set_rect({0, 0}, {60, 2 * h + h / 2});
+        platform::Bitmap bitmap(60, 3 * h, rgb(1, 2, 3));
+        platform::DrawContext dc(&bitmap);
+        skinner::CanvasImpl canvas(dc, {0, 0}, {60, 3 * h});
+        frame.paint(canvas, {0, 0}, {60, 3 * h});
+        int dark = 0, outside = 0;
+        for (int32_t y = 0; y < 3 * h; ++y) {
+            for (int32_t x = 0; x < 60; ++x) {
+                const platform::Pixel p = bitmap.at(x, y);
+                if (y >= 2 * h + h / 2 && p != rgb(1, 2, 3))
+                    ++outside;  // clipped away
+                if (y >= 2 * h && y < 2 * h + h / 2 && platform::red_of(p) < 100)
+                    ++dark;
+            }
+        }
+        EXPECT_EQ(outside, 0) << name;
+        return dark;
+    };
+    EXPECT_GT(dark_rows_below(L"frmThree"), 0);
+    EXPECT_EQ(dark_rows_below(L"frmThreePlain"), 0);
 }
 
 TEST_F(FormTest, AnAutoSizedStretchedFrameGrowsItsContainersRequiredSize) {
