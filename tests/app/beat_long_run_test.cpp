@@ -1,5 +1,6 @@
-// Twenty-four hours of playing in virtual time, with tempo and measure changed every few
-// seconds: every beat starts where the stream's arithmetic puts it and memory stays put; timers
+// Twenty-four hours of playing in virtual time, with tempo, measure and volume changed every few
+// seconds: every beat starts where the stream's arithmetic puts it, at the volume then in force,
+// and memory stays put; timers
 // served across the 32-bit tick-count wrap and through a day keep their periods.
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "app/beat_stream.h"
+#include "platform/audio/wave_queue.h"
 #include "platform/clock.h"
 #include "platform/messages.h"
 #include "runtime/active_scheduler.h"
@@ -57,6 +59,10 @@ TEST(BeatLongRun, DayOfChangesKeepsEveryBeatOnItsFrame) {
     stream.click_sample = make_sample(-1);
     stream.tempo = 120;
     stream.pattern = 3;
+    // The device's queue applies the volume, as every output does.
+    platform::ensure_message_queue();
+    platform::WaveQueue queue({1, 16, 44100}, platform::current_thread_id(), nullptr);
+    uint32_t level = 0xFFFF;
 
     std::mt19937 random(86400);
     Model model{0, false, 0, BeatStream::period_for(120)};
@@ -74,6 +80,20 @@ TEST(BeatLongRun, DayOfChangesKeepsEveryBeatOnItsFrame) {
         stream.get_data(block, frames);
         ASSERT_EQ(block.data.length(), frames * 2);
         const auto* out = reinterpret_cast<const int16_t*>(block.data.bytes());
+        platform::WaveHeader header;
+        header.data = const_cast<uint8_t*>(block.data.bytes());
+        header.buffer_length = block.data.length();
+        ASSERT_TRUE(queue.prepare(header));
+        ASSERT_TRUE(queue.write(header));
+        // Only the frames that are checked are played out; the rest is skipped over.
+        int64_t played = 0;
+        auto play_frame = [&](int64_t i) {
+            int16_t frame = 0;
+            queue.consume(nullptr, static_cast<int32_t>(i - played));
+            queue.consume(reinterpret_cast<uint8_t*>(&frame), 1);
+            played = i + 1;
+            return frame;
+        };
 
         // The counter wraps to the accent at the next step, with the measure in force then.
         auto wrap = [&] {
@@ -90,6 +110,10 @@ TEST(BeatLongRun, DayOfChangesKeepsEveryBeatOnItsFrame) {
             if (i + kSound < frames) {
                 ASSERT_EQ(out[i + kSound - 1], sign * kSound) << "sound of the beat at " << start;
                 ASSERT_EQ(out[i + kSound], 0) << "silence after the beat at " << start;
+                ASSERT_EQ(
+                    play_frame(i + kSound - 1),
+                    static_cast<int16_t>(sign * kSound * static_cast<int32_t>(level) / 0xFFFF))
+                    << "volume " << level << " on the beat at " << start;
             }
             ++beats_checked;
         };
@@ -114,6 +138,10 @@ TEST(BeatLongRun, DayOfChangesKeepsEveryBeatOnItsFrame) {
             if (HasFatalFailure())
                 return;
         }
+        ASSERT_EQ(queue.consume(nullptr, static_cast<int32_t>(frames - played)), frames - played);
+        ASSERT_FALSE(queue.has_queued());
+        queue.unprepare(header);
+        pump();
         at += frames;
         // The stream's own position agrees with where the model has the beat under way.
         ASSERT_EQ(stream.phase.load() % model.period, (at - model.last_start) % model.period)
@@ -132,6 +160,10 @@ TEST(BeatLongRun, DayOfChangesKeepsEveryBeatOnItsFrame) {
         }
         if (change == 1 || change == 2)
             stream.pattern = std::uniform_int_distribution<int32_t>(0, 7)(random);
+        if (change == 3) {
+            level = std::uniform_int_distribution<uint32_t>(0, 0xFFFF)(random);
+            queue.set_volume(level | level << 16);
+        }
 
         if (resident_after_an_hour == 0 && at > kDay / 24)
             resident_after_an_hour = resident_kb();
