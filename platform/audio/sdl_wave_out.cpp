@@ -2,10 +2,12 @@
 
 #include <SDL.h>
 
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 
 #include "platform/audio/wave_queue.h"
+#include "platform/clock.h"
 #include "platform/messages.h"
 
 namespace platform {
@@ -43,9 +45,10 @@ private:
         want.callback = &SdlWaveOut::callback;
         want.userdata = this;
         SDL_AudioSpec have{};
-        device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-        if (device_ == 0)
+        const SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        if (id == 0)
             return false;
+        device_ = id;
         SDL_PauseAudioDevice(device_, 0);
         return true;
     }
@@ -53,7 +56,10 @@ private:
 public:
     bool prepare_header(WaveHeader& header) override { return queue_.prepare(header); }
     bool unprepare_header(WaveHeader& header) override { return queue_.unprepare(header); }
-    bool write(WaveHeader& header) override { return queue_.write(header); }
+    bool write(WaveHeader& header) override {
+        reopen_if_lost();
+        return queue_.write(header);
+    }
     bool pause() override { return queue_.pause(); }
     bool restart() override { return queue_.restart(); }
     bool reset() override { return queue_.reset(); }
@@ -79,6 +85,28 @@ public:
 private:
     ~SdlWaveOut() override = default;
 
+    // A card that goes away (unplugged, its server gone) leaves SDL's device stopped while our
+    // callback still runs at the card's pace, so buffers keep coming back and the player never
+    // notices. The default output is opened again, at most once a second of the clock, until
+    // one answers; until then the lost device plays into nothing.
+    void reopen_if_lost() {
+        if (SDL_GetAudioDeviceStatus(device_) != SDL_AUDIO_STOPPED)
+            return;
+        const uint64_t now = clock_now_ms();
+        if (now < next_reopen_ms_)
+            return;
+        next_reopen_ms_ = now + 1000;
+        const SDL_AudioDeviceID lost = device_;
+        if (!open())
+            return;
+        SDL_CloseAudioDevice(lost);  // waits for its last callback
+        static std::once_flag said;
+        std::call_once(said, [] {
+            std::fprintf(stderr,
+                         "metronome: the sound output was lost; playing on the default one\n");
+        });
+    }
+
     static void callback(void* self_ptr, Uint8* stream, int len) {
         auto* self = static_cast<SdlWaveOut*>(self_ptr);
         const int32_t frames = len / self->block_align_;
@@ -92,6 +120,7 @@ private:
     const int32_t block_align_;
     const int silence_;
     SDL_AudioDeviceID device_ = 0;
+    uint64_t next_reopen_ms_ = 0;  // owner thread only
 };
 
 }  // namespace
