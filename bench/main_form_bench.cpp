@@ -99,8 +99,8 @@ void BM_KeyPressToComposedScreen(benchmark::State& state) {
         }
         changed_pixels += static_cast<int64_t>(changed.width()) * changed.height();
     }
-    state.counters["changed_pixels"] = benchmark::Counter(
-        static_cast<double>(changed_pixels), benchmark::Counter::kAvgIterations);
+    state.counters["changed_pixels"] =
+        benchmark::Counter(static_cast<double>(changed_pixels), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_KeyPressToComposedScreen)->Unit(benchmark::kMicrosecond);
 

@@ -287,9 +287,9 @@ int main(int argc, char** argv) {
     for (const auto& [name, ns] : points)
         std::printf("first_%s_ms %.2f\n", name.c_str(), static_cast<double>(ns - start) / 1e6);
     if (o.measure <= 0) {
-        const double cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) /
-                               1e6;
+        const double cpu =
+            static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
         std::printf("wall_s %.4f\n", static_cast<double>(end - start) / 1e9);
         std::printf("cpu_s %.4f\n", cpu);
     }
