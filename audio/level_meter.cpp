@@ -1,17 +1,28 @@
 #include "audio/level_meter.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <mutex>
 
 namespace audio {
 namespace {
 
-double sample_level(const uint8_t* frame, int32_t bits) {
-    if (bits == 8)
-        return std::abs(static_cast<int32_t>(frame[0]) - 128) / 128.0;
-    const auto value = static_cast<int16_t>(static_cast<uint16_t>(frame[0] | (frame[1] << 8)));
-    return std::abs(static_cast<int32_t>(value)) / 32768.0;
+// The largest distance from silence among count frames of the first channel. Kept in integers
+// so the per-frame loop is a plain max; the level is made once per run of frames (dividing by a
+// positive constant keeps the order, so the peak is the same).
+int32_t raw_peak(const uint8_t* frame, int32_t count, int32_t step, int32_t bits) {
+    int32_t peak = 0;
+    if (bits == 8) {
+        for (int32_t i = 0; i < count; ++i, frame += step)
+            peak = std::max(peak, std::abs(static_cast<int32_t>(frame[0]) - 128));
+        return peak;
+    }
+    for (int32_t i = 0; i < count; ++i, frame += step) {
+        const auto value = static_cast<int16_t>(static_cast<uint16_t>(frame[0] | (frame[1] << 8)));
+        peak = std::max(peak, std::abs(static_cast<int32_t>(value)));
+    }
+    return peak;
 }
 
 }  // namespace
@@ -32,9 +43,15 @@ PCMData LevelMeter::process(const PCMData& block) {
     const int32_t window = window_rate_ / windows_per_second;
     const int32_t step = block.frame_bytes();
     const uint8_t* frame = block.data.bytes();
-    for (int32_t i = 0; i < frames; ++i, frame += step) {
-        window_peak_ = std::max(window_peak_, sample_level(frame, block.bits_per_sample));
-        if (++window_filled_ == window) {
+    const double full_scale = block.bits_per_sample == 8 ? 128.0 : 32768.0;
+    for (int32_t i = 0; i < frames;) {
+        const int32_t n = std::min(frames - i, window - window_filled_);
+        const double level = raw_peak(frame, n, step, block.bits_per_sample) / full_scale;
+        window_peak_ = std::max(window_peak_, level);
+        frame += static_cast<ptrdiff_t>(n) * step;
+        i += n;
+        window_filled_ += n;
+        if (window_filled_ == window) {
             add_peak(window_peak_);
             window_peak_ = 0.0;
             window_filled_ = 0;

@@ -21,6 +21,7 @@
 #include "app/load_sample.h"
 #include "audio/level_meter.h"
 #include "audio/player_pcm.h"
+#include "audio/player_pcm_impl.h"
 #include "platform/clock.h"
 #include "platform/settle.h"
 #include "runtime/strings.h"
@@ -159,11 +160,16 @@ int main(int argc, char** argv) {
             options.seconds ? static_cast<uint64_t>(std::llround(*options.seconds * 1000.0))
                             : UINT64_MAX;
         if (headless) {
+            // Once settled the player keeps all its buffers queued, so the clock may jump by
+            // their whole span: the device finishes every buffer and the player refills them
+            // all in one hand-off, not one per buffer. A longer step would run the device dry.
+            constexpr uint64_t queued_ms =
+                audio::PlayerPCMImpl::buffer_count * audio::PlayerPCMImpl::buffer_ms;
             platform::settle();
             uint64_t done = 0;
             while (done < length_ms && !g_interrupted.load()) {
                 const uint64_t step = std::min<uint64_t>(length_ms - done, 1000);
-                platform::advance_and_settle(step, 50);
+                platform::advance_and_settle(step, queued_ms);
                 done += step;
             }
         } else {
