@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -34,17 +35,31 @@ bool header_is_plausible(const uint8_t* data, size_t size) {
     if (size < 26 || data[0] != 'B' || data[1] != 'M') return false;
     const uint32_t header_size = read_u32(data + 14);
     int64_t width = 0, height = 0;
+    uint32_t bits = 0, compression = 0;
     if (header_size == 12) {
         width = read_u16(data + 18);
         height = read_u16(data + 20);
-    } else if (header_size >= 40 && size >= 14 + 40) {
+        bits = read_u16(data + 24);
+    } else if (header_size >= 40 && header_size <= 124 && size >= 14 + 40) {
         width = static_cast<int32_t>(read_u32(data + 18));
         height = static_cast<int32_t>(read_u32(data + 22));
+        bits = read_u16(data + 28);
+        compression = read_u32(data + 30);
     } else {
         return false;
     }
     if (height < 0) height = -height;
-    return width > 0 && height > 0 && width <= kMaxExtent && height <= kMaxExtent;
+    if (width <= 0 || height <= 0 || width > kMaxExtent || height > kMaxExtent) return false;
+    // Run-length data: only with its own pixel size, and no more pixels than its runs can
+    // hold (a few bytes must not become a picture of hundreds of megabytes).
+    constexpr uint32_t kRle8 = 1, kRle4 = 2;
+    if (compression == kRle8 || compression == kRle4) {
+        if (bits != (compression == kRle8 ? 8u : 4u)) return false;
+        const uint32_t offset = read_u32(data + 10);
+        const int64_t packed = offset < size ? static_cast<int64_t>(size - offset) : 0;
+        return width * height <= std::max<int64_t>(65536, packed * 256);
+    }
+    return true;
 }
 
 // Widens an n-bit channel so that its largest value becomes 255 (SDL's own conversion of 16-bit

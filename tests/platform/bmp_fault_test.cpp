@@ -56,6 +56,22 @@ TEST(BmpFaults, PixelRowsMissingFromTheFileAreRefused) {
         const auto bitmap = platform::decode_bmp(file.data(), file.size());
         EXPECT_EQ(bitmap.has_value(), c.decodes);
     }
+    // Run-length headers: a few bytes of runs cannot make a huge picture, and the pixel size must
+    // be the one the runs are for.
+    std::vector<uint8_t> rle = bmp(16384, 16384, 8, 2);
+    rle[30] = 1;     // BI_RLE8
+    rle.back() = 1;  // end of bitmap: 00 01
+    rle[rle.size() - 2] = 0;
+    EXPECT_FALSE(platform::decode_bmp(rle.data(), rle.size()).has_value());
+    std::vector<uint8_t> small_rle = bmp(16, 16, 8, 2);
+    small_rle[30] = 1;
+    small_rle.back() = 1;
+    small_rle[small_rle.size() - 2] = 0;
+    EXPECT_TRUE(platform::decode_bmp(small_rle.data(), small_rle.size()).has_value());
+    std::vector<uint8_t> rle_wrong_bits = bmp(16, 16, 24, 2);
+    rle_wrong_bits[30] = 1;
+    EXPECT_FALSE(platform::decode_bmp(rle_wrong_bits.data(), rle_wrong_bits.size()).has_value());
+
     // The fuzzer's own find: a header of absurd size, 16 bits per pixel, and no pixels at all.
     const uint8_t found[] = {0x42, 0x4d, 0x0b, 0x00, 0x00, 0x01, 0x03, 0x00, 0x3d, 0x00, 0x00,
                              0x00, 0x00, 0x00, 0x00, 0x56, 0x3b, 0xfa, 0x6c, 0x10, 0x00, 0x00,
