@@ -110,21 +110,27 @@ std::wstring utf16le_to_wide(const unsigned char* bytes, std::size_t count) {
     return out;
 }
 
+int utf16_units(wchar_t ch, char16_t units[2]) {
+    auto c = static_cast<uint32_t>(ch);
+    if (c > 0x10FFFF)
+        c = kReplacement;
+    if (c < 0x10000) {
+        units[0] = static_cast<char16_t>(c);
+        return 1;
+    }
+    c -= 0x10000;
+    units[0] = static_cast<char16_t>(0xD800 + (c >> 10));
+    units[1] = static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+    return 2;
+}
+
 void wide_to_utf16le(std::wstring_view text, std::string& out) {
-    auto put = [&out](uint32_t unit) {
-        out.push_back(static_cast<char>(unit & 0xFF));
-        out.push_back(static_cast<char>((unit >> 8) & 0xFF));
-    };
     for (wchar_t ch : text) {
-        auto c = static_cast<uint32_t>(ch);
-        if (c > 0x10FFFF)
-            c = kReplacement;
-        if (c >= 0x10000) {
-            c -= 0x10000;
-            put(0xD800 + (c >> 10));
-            put(0xDC00 + (c & 0x3FF));
-        } else {
-            put(c);
+        char16_t units[2];
+        const int n = utf16_units(ch, units);
+        for (int i = 0; i < n; ++i) {
+            out.push_back(static_cast<char>(units[i] & 0xFF));
+            out.push_back(static_cast<char>(units[i] >> 8));
         }
     }
 }

@@ -17,6 +17,8 @@ std::string wide_to_utf8(std::wstring_view text);
 std::wstring utf16le_to_wide(const unsigned char* bytes, std::size_t count);
 // Appends text as UTF-16LE (surrogate pairs above U+FFFF) to out.
 void wide_to_utf16le(std::wstring_view text, std::string& out);
+// One character as UTF-16 units, as wide_to_utf16le writes it; returns the count (1 or 2).
+int utf16_units(wchar_t c, char16_t units[2]);
 
 // Character classes of the whole Unicode range, independent of the process locale (the C
 // locale would only know ASCII): lower case as the phone lower-cased, and white space.

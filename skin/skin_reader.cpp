@@ -5,6 +5,8 @@
 #include <limits>
 #include <unordered_set>
 
+#include "platform/text_encoding.h"
+
 namespace skinner {
 
 using namespace skin_layout;
@@ -18,48 +20,7 @@ bool is_digit(wchar_t c) {
     return c >= L'0' && c <= L'9';
 }
 
-// Encodes one code point as UTF-16 units; returns the unit count.
-int encode_utf16(char32_t c, char16_t out[2]) {
-    if (c >= 0x10000 && c <= 0x10FFFF) {
-        c -= 0x10000;
-        out[0] = static_cast<char16_t>(0xD800 + (c >> 10));
-        out[1] = static_cast<char16_t>(0xDC00 + (c & 0x3FF));
-        return 2;
-    }
-    out[0] = static_cast<char16_t>(c);
-    return 1;
-}
-
 }  // namespace
-
-std::u16string to_utf16(std::wstring_view text) {
-    std::u16string out;
-    out.reserve(text.size());
-    for (wchar_t c : text) {
-        char16_t units[2];
-        int n = encode_utf16(static_cast<char32_t>(c), units);
-        out.append(units, static_cast<size_t>(n));
-    }
-    return out;
-}
-
-std::wstring from_utf16(std::u16string_view text) {
-    std::wstring out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        char16_t c = text[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] < 0xE000) {
-            char32_t cp = 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) +
-                          (static_cast<char32_t>(text[i + 1]) - 0xDC00);
-            out.push_back(static_cast<wchar_t>(cp));
-            ++i;
-        } else {
-            out.push_back(static_cast<wchar_t>(c));
-        }
-    }
-    return out;
-}
 
 int compare_skin_names(std::u16string_view a, std::u16string_view b) {
     size_t n = std::min(a.size(), b.size());
@@ -150,15 +111,23 @@ uint32_t SkinReader::u32(size_t offset) const {
            (uint32_t{data_[offset + 2]} << 16) | (uint32_t{data_[offset + 3]} << 24);
 }
 
+size_t SkinReader::string_length(size_t offset) const {
+    size_t units = 0;
+    for (size_t o = offset; o < data_.size() && data_.size() - o >= 2 && u16(o) != 0; o += 2)
+        ++units;
+    return units;
+}
+
 std::u16string SkinReader::string_units(size_t offset) const {
-    std::u16string out;
-    for (size_t o = offset; o < data_.size() && data_.size() - o >= 2; o += 2) {
-        char16_t c = static_cast<char16_t>(u16(o));
-        if (c == 0)
-            break;
-        out.push_back(c);
-    }
+    std::u16string out(string_length(offset), u'\0');
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i] = static_cast<char16_t>(u16(offset + 2 * i));
     return out;
+}
+
+std::wstring SkinReader::string_at(size_t offset) const {
+    const size_t units = string_length(offset);
+    return units == 0 ? std::wstring() : platform::utf16le_to_wide(data_.data() + offset, units);
 }
 
 int SkinReader::compare_at(std::wstring_view wanted, size_t offset) const {
@@ -170,7 +139,7 @@ int SkinReader::compare_at(std::wstring_view wanted, size_t offset) const {
     };
     for (wchar_t wc : wanted) {
         char16_t units[2];
-        int n = encode_utf16(static_cast<char32_t>(wc), units);
+        const int n = platform::utf16_units(wc, units);
         for (int i = 0; i < n; ++i) {
             char16_t s = stored();
             if (s == 0)
@@ -244,7 +213,7 @@ std::vector<size_t> list_offsets(const SkinReader& r, uint64_t count) {
     size_t size = r.data().size();
     for (uint64_t i = 0; i < count && o < size; ++i) {
         out.push_back(o);
-        o += 2 * (r.string_units(o).size() + 1);
+        o += 2 * (r.string_length(o) + 1);
     }
     return out;
 }

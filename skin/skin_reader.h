@@ -88,8 +88,6 @@ FontFields parse_font_description(std::wstring_view text);
 
 // Ordinal comparison of UTF-16 code units; a prefix sorts first. <0, 0, >0.
 int compare_skin_names(std::u16string_view a, std::u16string_view b);
-std::u16string to_utf16(std::wstring_view text);
-std::wstring from_utf16(std::u16string_view text);
 
 class SkinReader {
 public:
@@ -159,8 +157,9 @@ public:
     uint32_t u32(size_t offset) const;
     int32_t i32(size_t offset) const { return static_cast<int32_t>(u32(offset)); }
     // The 0-terminated UTF-16 string at offset, cut at the end of the data.
+    size_t string_length(size_t offset) const;
     std::u16string string_units(size_t offset) const;
-    std::wstring string_at(size_t offset) const { return from_utf16(string_units(offset)); }
+    std::wstring string_at(size_t offset) const;
 
 private:
     int compare_at(std::wstring_view wanted, size_t offset) const;

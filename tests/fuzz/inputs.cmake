@@ -20,7 +20,7 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   metronome_input_fuzz(registry_fuzz SOURCES registry_fuzz.cpp ${_src}/platform/registry_store.cpp
     DEPS platform)
   metronome_input_fuzz(font_description_fuzz SOURCES font_description_fuzz.cpp
-    ${_src}/skin/skin_reader.cpp)
+    ${_src}/skin/skin_reader.cpp ${_src}/platform/text_encoding.cpp)
   metronome_input_fuzz(script_fuzz SOURCES script_fuzz.cpp ${_src}/platform/headless/script.cpp
     DEPS platform)
 else()

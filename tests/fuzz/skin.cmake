@@ -1,6 +1,7 @@
 # Fuzz targets for the skin reader and the archive reader (clang's libFuzzer only).
 if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-  add_executable(skin_reader_fuzz skin_reader_fuzz.cpp ${PROJECT_SOURCE_DIR}/skin/skin_reader.cpp)
+  add_executable(skin_reader_fuzz skin_reader_fuzz.cpp ${PROJECT_SOURCE_DIR}/skin/skin_reader.cpp
+    ${PROJECT_SOURCE_DIR}/platform/text_encoding.cpp)
   target_link_libraries(skin_reader_fuzz PRIVATE metronome_options)
   target_compile_options(skin_reader_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_options(skin_reader_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)

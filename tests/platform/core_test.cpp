@@ -52,6 +52,13 @@ TEST(TextEncoding, Utf16AndUtf8RoundTripEveryPlane) {
     EXPECT_EQ(platform::utf16le_to_wide(reinterpret_cast<const unsigned char*>(bytes.data()), 5),
               text);
     EXPECT_EQ(platform::utf8_to_wide(platform::wide_to_utf8(text)), text);
+    char16_t units[2];
+    ASSERT_EQ(platform::utf16_units(L'\U0001F3B5', units), 2);
+    EXPECT_EQ(units[0], 0xD83C);
+    EXPECT_EQ(units[1], 0xDFB5);
+    ASSERT_EQ(platform::utf16_units(static_cast<wchar_t>(0x110041), units), 1)
+        << "beyond Unicode is one replacement, not the low 16 bits";
+    EXPECT_EQ(units[0], 0xFFFD);
     // A lone surrogate in UTF-16 is kept; it cannot be UTF-8, so it becomes U+FFFD there.
     const unsigned char lone[] = {0x00, 0xD8, 0x41, 0x00};
     EXPECT_EQ(platform::utf16le_to_wide(lone, 2), std::wstring(L"\xD800"
