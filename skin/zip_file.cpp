@@ -1,6 +1,7 @@
 #include "skin/zip_file.h"
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 #include "runtime/strings.h"
@@ -57,10 +58,14 @@ std::wstring ZipFile::next_entry() {
         return fail();
     if (compressed != uncompressed)
         return fail();
+    // Past 4 GiB the next offset would wrap back to an entry already listed.
+    const uint32_t data_start = file_.tell();
+    if (uncompressed > std::numeric_limits<uint32_t>::max() - data_start)
+        return fail();
     std::wstring wide = narrow_to_wide(std::string_view(name.data(), name.size()));
     if (wide.empty())
         return fail();
-    data_start_ = file_.tell();
+    data_start_ = data_start;
     size_ = uncompressed;
     position_ = 0;
     next_header_ = data_start_ + size_;

@@ -96,6 +96,24 @@ TEST_F(Zip, damaged_or_foreign_files_offer_nothing) {
     EXPECT_EQ(none.next_entry(), L"");
 }
 
+TEST_F(Zip, an_entry_whose_end_wraps_the_offset_does_not_restart_the_listing) {
+    // Sizes that carry the next header past 4 GiB back to offset 0 would offer the first entry
+    // again and again; the skin loader lists entries until the listing ends.
+    auto bytes = archive({{"a.skin", "x"}});
+    const uint32_t data_start = 30 + 6 + 3;
+    const uint32_t wrapping = 0u - data_start;
+    for (int i = 0; i < 4; ++i) {
+        bytes[18 + i] = static_cast<uint8_t>(wrapping >> (8 * i));
+        bytes[22 + i] = static_cast<uint8_t>(wrapping >> (8 * i));
+    }
+    liba::ZipFile zip(write("wrap.zip", bytes));
+    int offered = 0;
+    for (int i = 0; i < 4 && !zip.next_entry().empty(); ++i)
+        ++offered;
+    EXPECT_LE(offered, 1) << "the same entry came back";
+    EXPECT_EQ(zip.next_entry(), L"");
+}
+
 const char* kSkin = "skin \"Metronome_1.0\"\npicture play\nform Main {\n  int Value = 7\n}\n";
 
 TEST_F(Zip, a_skin_entry_is_found_by_its_extension_in_any_case) {
