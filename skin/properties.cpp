@@ -5,6 +5,8 @@
 #include "runtime/fatal_error.h"
 #include "runtime/file.h"
 #include "runtime/log.h"
+#include "runtime/paths.h"
+#include "runtime/strings.h"
 #include "skin/zip_file.h"
 
 namespace skinner {
@@ -17,21 +19,8 @@ std::wstring number(int32_t n) {
     return std::to_wstring(n);
 }
 
-// The extension after the last "." of the file name, compared without regard to case.
 bool has_skin_extension(const std::wstring& name) {
-    size_t sep = name.find_last_of(L"\\/");
-    size_t start = sep == std::wstring::npos ? 0 : sep + 1;
-    size_t dot = name.rfind(L'.');
-    if (dot == std::wstring::npos || dot < start)
-        return false;
-    std::wstring ext = name.substr(dot + 1);
-    if (ext.size() != 4)
-        return false;
-    for (wchar_t& c : ext) {
-        if (c >= L'A' && c <= L'Z')
-            c = static_cast<wchar_t>(c - L'A' + L'a');
-    }
-    return ext == L"skin";
+    return liba::to_lower(os::path_extension(name)) == L"skin";
 }
 
 // Reads up to limit bytes of the first "*.skin" entry of the archive at path; nullopt when the
