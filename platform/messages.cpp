@@ -279,12 +279,11 @@ void record_key_state_locked(State& s, uint32_t virtual_key, bool down) {
 using namespace detail;
 
 std::u16string to_utf16(const std::wstring& text) {
-    std::string bytes;
-    wide_to_utf16le(text, bytes);
-    std::u16string out(bytes.size() / 2, u'\0');
-    for (size_t i = 0; i < out.size(); ++i) {
-        out[i] = static_cast<char16_t>(static_cast<uint8_t>(bytes[2 * i]) |
-                                       (static_cast<uint8_t>(bytes[2 * i + 1]) << 8));
+    std::u16string out;
+    out.reserve(text.size());
+    for (wchar_t c : text) {
+        char16_t units[2];
+        out.append(units, static_cast<size_t>(utf16_units(c, units)));
     }
     return out;
 }
