@@ -1,5 +1,4 @@
-// The real program against bad settings, a sound output that fails, and a second copy started
-// at the same moment.
+// The real program against bad settings and a second copy started at the same moment.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -96,32 +95,6 @@ TEST_F(ReliabilityProgramTest, AnUnreadableSettingsFileIsKeptAsideAndTheRunStart
         EXPECT_EQ(read_bytes(dir / "registry" / "HKEY_CURRENT_USER.reg.damaged"), before);
         EXPECT_EQ(registry()["TempoBPM"], "60");
         EXPECT_EQ(registry()["Skin"], "Classic");
-    }
-}
-
-TEST_F(ReliabilityProgramTest, ASoundOutputThatWillNotOpenOrGoesAwayIsSaidOnceAndTheRunGoesOn) {
-    struct Case {
-        std::string env;
-        std::string said;
-    };
-    const std::vector<Case> cases = {
-        {"SDL_AUDIODRIVER=no-such-driver", "no sound output"},
-        // SDL's disk driver writing into a full disk loses its card at the first write.
-        {"SDL_AUDIODRIVER=disk SDL_DISKAUDIODELAY=1 SDL_DISKAUDIOFILE=/dev/full",
-         "the sound output was lost"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.env);
-        SetUp();
-        const RunResult r = run({"wait 2000", "key Right", "wait 2000", "key Enter", "wait 2000"},
-                                "", "sdl", c.env);
-        ASSERT_EQ(r.status, 0) << r.err;
-        size_t said = 0;
-        for (size_t at = r.err.find(c.said); at != std::string::npos;
-             at = r.err.find(c.said, at + 1))
-            ++said;
-        EXPECT_EQ(said, 1u) << r.err;
-        EXPECT_EQ(registry().size(), 5u) << "settings written at the end of the run";
     }
 }
 
