@@ -5,11 +5,11 @@
 //                 [--then-settle S] [--then-measure S] [--trace] [--timeout S] -- PROGRAM ARGS...
 //
 // Without --measure the program runs to its end and the probe reports its wall time (monotonic
-// clock) and CPU time (wait4). With --measure the program is left running for --settle seconds,
-// (then --first CMD runs, e.g. pressing a peer's Start button, and --first-settle passes),
-// then its CPU use over --measure seconds is taken from the kernel's per-thread run times; with
-// --then, the shell command CMD runs next (e.g. a key press through xdotool), and a second window
-// is measured. The program is then sent SIGTERM. --trace hands it METRONOME_TRACE_FD and reports
+// clock) and CPU time (wait4). With --measure the program is left running for --settle seconds;
+// --first CMD then runs (e.g. pressing a peer's Start button) and --first-settle passes; its CPU
+// use over --measure seconds is taken from the kernel's per-thread run times; with --then, the
+// shell command CMD runs next (e.g. a key press through xdotool), and a second window is
+// measured. The program is then sent SIGTERM, and SIGKILL if it outlives --timeout. --trace hands it METRONOME_TRACE_FD and reports
 // the first-frame and first-sample times from the start (fork). Output: one "key value" a line.
 #include <dirent.h>
 #include <fcntl.h>
