@@ -3,28 +3,16 @@
 #include <algorithm>
 
 using skinner::ControlSource;
-using skinner::KeyCode;
 
 CyclicCombo::CyclicCombo(skinner::Container* container, const std::wstring& id,
                          ControlSource source)
-    : skinner::ControlPanel(container, id, source) {
-    skinner::Container* parts = as_container();
-    btn_left_ = std::make_unique<ControlButt>(parts, L"btnLeft", skinner::FromForm);
-    btn_right_ = std::make_unique<ControlButt>(parts, L"btnRight", skinner::FromForm);
-    frm_text_ = std::make_unique<skinner::ControlFrame>(parts, L"frmText", skinner::FromForm);
-    frm_focus_ = std::make_unique<skinner::ControlFrame>(parts, L"frmFocus", skinner::FromForm);
-    btn_left_->set_want_focus(false);
-    btn_right_->set_want_focus(false);
-    frm_focus_->set_visible(false);
+    : StepperPanel(container, id, source) {
+    frm_text_ =
+        std::make_unique<skinner::ControlFrame>(as_container(), L"frmText", skinner::FromForm);
+    add_focus_frame();
 }
 
-// The parts live in the nested container, which must outlive them.
-CyclicCombo::~CyclicCombo() {
-    frm_focus_.reset();
-    frm_text_.reset();
-    btn_right_.reset();
-    btn_left_.reset();
-}
+CyclicCombo::~CyclicCombo() = default;
 
 void CyclicCombo::set_index(int32_t a) {
     const int32_t old = index;
@@ -66,42 +54,6 @@ void CyclicCombo::on_click(skinner::Control* sender, const skinner::ClickInfo& i
         set_index(index + 1);
     }
     skinner::Control::on_click(this, info);
-}
-
-bool CyclicCombo::on_key_down(KeyCode key) {
-    if (key == skinner::KEY_LEFT) {
-        btn_left_->set_down(true);
-        return true;
-    }
-    if (key == skinner::KEY_RIGHT) {
-        btn_right_->set_down(true);
-        return true;
-    }
-    return false;
-}
-
-bool CyclicCombo::on_key_up(KeyCode key) {
-    if (key == skinner::KEY_LEFT) {
-        btn_left_->set_down(false);
-        return true;
-    }
-    if (key == skinner::KEY_RIGHT) {
-        btn_right_->set_down(false);
-        return true;
-    }
-    return false;
-}
-
-void CyclicCombo::on_focus_gained() {
-    skinner::ControlPanel::on_focus_gained();
-    frm_focus_->set_visible(true);
-}
-
-void CyclicCombo::on_focus_lost(skinner::Control* new_focused) {
-    btn_left_->set_down(false);
-    btn_right_->set_down(false);
-    frm_focus_->set_visible(false);
-    skinner::ControlPanel::on_focus_lost(new_focused);
 }
 
 void CyclicCombo::reload() {

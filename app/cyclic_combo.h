@@ -11,11 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "app/control_butt.h"
+#include "app/stepper_panel.h"
 #include "ui/control_frame.h"
-#include "ui/control_panel.h"
 
-class CyclicCombo : public skinner::ControlPanel {
+class CyclicCombo : public StepperPanel {
 public:
     CyclicCombo(skinner::Container* container, const std::wstring& id,
                 skinner::ControlSource source);
@@ -28,24 +27,14 @@ public:
     void refresh();
 
     void on_click(skinner::Control* sender, const skinner::ClickInfo& info) override;
-    bool on_key_down(skinner::KeyCode key) override;
-    bool on_key_up(skinner::KeyCode key) override;
-    void on_focus_gained() override;
-    void on_focus_lost(skinner::Control* new_focused) override;
     void reload() override;
 
-    ControlButt& left_button() { return *btn_left_; }
-    ControlButt& right_button() { return *btn_right_; }
     const std::wstring& shown_text() const { return frm_text_->get_text(); }
-    bool focus_shown() const { return frm_focus_->get_visible_flag(); }
 
     int32_t index = -1;
     bool wraps = true;
     std::vector<std::wstring> entries;
 
 private:
-    std::unique_ptr<ControlButt> btn_left_;
-    std::unique_ptr<ControlButt> btn_right_;
     std::unique_ptr<skinner::ControlFrame> frm_text_;
-    std::unique_ptr<skinner::ControlFrame> frm_focus_;
 };
