@@ -20,8 +20,8 @@ StepperPanel::~StepperPanel() {
 }
 
 void StepperPanel::add_focus_frame() {
-    frm_focus_ = std::make_unique<skinner::ControlFrame>(as_container(), L"frmFocus",
-                                                         skinner::FromForm);
+    frm_focus_ =
+        std::make_unique<skinner::ControlFrame>(as_container(), L"frmFocus", skinner::FromForm);
     frm_focus_->set_visible(false);
 }
 
