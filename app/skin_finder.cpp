@@ -1,13 +1,10 @@
 #include "app/skin_finder.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 #include "runtime/device_queries.h"
 #include "runtime/paths.h"
 #include "runtime/registry.h"
-#include "runtime/strings.h"
 #include "skin/properties.h"
 
 namespace {
@@ -26,16 +23,6 @@ public:
     std::vector<std::wstring> files;
     std::vector<std::wstring> directories;
 };
-
-// The folder as the file system resolves it (links followed); empty when it cannot be.
-std::string real_folder(const std::wstring& path) {
-    std::wstring p = os::expand_path_macros(path);
-    std::replace(p.begin(), p.end(), L'\\', L'/');
-    std::error_code ec;
-    const std::filesystem::path real =
-        std::filesystem::canonical(std::filesystem::path(liba::wide_to_narrow(p)), ec);
-    return ec ? std::string() : real.string();
-}
 
 }  // namespace
 
@@ -80,8 +67,8 @@ void SkinFinder::search_place(const std::wstring& place, const std::wstring& dir
 }
 
 bool SkinFinder::enter(const std::wstring& directory) {
-    const std::string real = real_folder(directory);
-    return !real.empty() && visited_.insert(real).second;
+    const auto identity = os::folder_identity(directory);
+    return identity && visited_.insert(*identity).second;
 }
 
 bool SkinFinder::on_file(const std::wstring& path) {

@@ -53,7 +53,7 @@ private:
     // False when the folder was searched before in this place, or cannot be resolved.
     bool enter(const std::wstring& directory);
 
-    std::set<std::string> visited_;  // real paths of the folders searched in this place
+    std::set<platform::FolderIdentity> visited_;  // the folders searched in this place
 };
 
 // find_files with the entries of each folder in name order: files first, then subfolders,
