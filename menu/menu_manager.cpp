@@ -1,6 +1,7 @@
 #include "menu/menu_manager.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace skinner {
 
@@ -50,6 +51,11 @@ void add_item_to(MenuItemInfo& target, MenuManager::Item& item, bool keep) {
     give_listener(target, r.listener);
 }
 
+MenuManager::Item::Item() {
+    static std::atomic<uint64_t> next{0};
+    sequence_ = next.fetch_add(1, std::memory_order_relaxed);
+}
+
 MenuManager::Item::~Item() {
     if (manager_ != nullptr)
         manager_->remove(this);
@@ -67,9 +73,11 @@ void MenuManager::add(Item* item) {
     item->manager_ = this;
     if (std::find(items_.begin(), items_.end(), item) == items_.end())
         items_.push_back(item);
-    // Stable, so equal keys keep the order in which items arrived.
-    std::stable_sort(items_.begin(), items_.end(),
-                     [](Item* a, Item* b) { return a->get_order() < b->get_order(); });
+    // Not by arrival: an item that comes back after being hidden would land behind its peers.
+    std::sort(items_.begin(), items_.end(), [](Item* a, Item* b) {
+        const int32_t oa = a->get_order(), ob = b->get_order();
+        return oa != ob ? oa < ob : a->sequence_ < b->sequence_;
+    });
     changed();
 }
 

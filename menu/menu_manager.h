@@ -1,8 +1,9 @@
 #pragma once
 // skinner::MenuManager: the menu items a form owns and how they are grouped onto the two soft
 // keys. It is the menu layer's per-form record (the form's menu state, made with the form once
-// the menu layer is installed); it keeps the form's items sorted by get_order (equal keys keep
-// their insertion order).
+// the menu layer is installed); it keeps the form's items sorted by get_order, equal keys in the
+// order the items were constructed (member order), so an item hidden and shown again keeps its
+// place.
 //
 // Main thread only. Item pointers are not owned: an item adds itself while it is shown and
 // leaves the list when it is hidden or destroyed.
@@ -33,7 +34,7 @@ public:
     // forgets it, so an item never reaches a form that is going.
     class Item {
     public:
-        Item() = default;
+        Item();
         Item(const Item&) = delete;
         Item& operator=(const Item&) = delete;
         virtual ~Item();
@@ -50,6 +51,7 @@ public:
     private:
         friend class MenuManager;
         MenuManager* manager_ = nullptr;
+        uint64_t sequence_;  // construction order: breaks ties between equal keys
     };
 
     // The manager of form (null: a manager of no form, for tests).

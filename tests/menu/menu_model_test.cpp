@@ -103,6 +103,24 @@ TEST(MenuManager, KeepsItemsSortedByOrderWithoutDuplicates) {
     EXPECT_EQ(f.manager.items().size(), 2u);
 }
 
+// A play/stop button hidden and shown again must not jump behind a later item of equal order.
+TEST(MenuManager, AnItemShownAgainKeepsItsPlaceAmongEqualKeys) {
+    Fixture f;
+    FakeItem play(L"play", L"", 1), menu(L"menu", L"", 1), last(L"last", L"", 2);
+    f.add(play);
+    f.add(menu);
+    f.add(last);
+    for (FakeItem* again : {&play, &menu, &last}) {
+        MenuItemInfo described;
+        again->describe(described);
+        SCOPED_TRACE(described.id);
+        f.manager.remove(again);
+        f.add(*again);
+        const std::vector<MenuManager::Item*> expected{&play, &menu, &last};
+        EXPECT_EQ(f.manager.items(), expected);
+    }
+}
+
 TEST(MenuManager, ItemsLeaveTheListWhenDestroyedAndOutliveTheirManager) {
     auto manager = std::make_unique<MenuManager>(nullptr);
     {
