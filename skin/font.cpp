@@ -1,28 +1,15 @@
 #include "skin/font.h"
 
-#include <map>
-#include <mutex>
-
 #include "platform/device.h"
 #include "runtime/log.h"
 #include "skin/canvas.h"
 
 namespace skinner {
 
-struct Font::CacheEntry {
-    FontDesc desc;
-    int32_t uses = 0;
-    std::unique_ptr<FontRep> rep;
-};
-
 namespace {
 
 constexpr size_t kMaxFaceLength = 31;
 constexpr wchar_t kEllipsis[] = L"\u2026";
-
-// The cache exists while some Font refers to it.
-std::mutex g_cache_mutex;
-std::map<FontDesc, Font::CacheEntry*>* g_cache = nullptr;
 
 uint32_t text_format(int32_t horizontal, int32_t vertical) {
     uint32_t format = platform::kTextSingleLine;
@@ -57,81 +44,16 @@ FontRep::FontRep(const FontDesc& desc) {
     if (!handle_) os::get_log() << "ERROR: FontRep::FontRep() Failed to create font" << liba::endl;
 }
 
-Font::Font(const FontDesc& desc) {
-    std::lock_guard lock(g_cache_mutex);
-    if (g_cache == nullptr) g_cache = new std::map<FontDesc, CacheEntry*>;
-    auto it = g_cache->find(desc);
-    if (it == g_cache->end()) {
-        auto* entry = new CacheEntry{desc, 0, std::make_unique<FontRep>(desc)};
-        it = g_cache->emplace(desc, entry).first;
-    }
-    entry_ = it->second;
-    ++entry_->uses;
-}
+Font::Font(const FontDesc& desc)
+    : entry_(Cache::acquire(desc, [](const FontDesc& d) { return FontRep(d); })) {}
 
-Font::Font(const Font& other) : entry_(other.entry_) {
-    if (entry_ != nullptr) {
-        std::lock_guard lock(g_cache_mutex);
-        ++entry_->uses;
-    }
-}
+const FontRep* Font::rep() const { return entry_.get() ? &entry_.get()->value : nullptr; }
 
-Font& Font::operator=(const Font& other) {
-    if (this != &other && entry_ != other.entry_) {
-        Font copy(other);
-        release();
-        entry_ = copy.entry_;
-        copy.entry_ = nullptr;
-    }
-    return *this;
-}
+const FontDesc* Font::desc() const { return entry_.get() ? &entry_.get()->key : nullptr; }
 
-Font::Font(Font&& other) noexcept : entry_(other.entry_) { other.entry_ = nullptr; }
+size_t Font::cache_entry_count() { return Cache::entry_count(); }
 
-Font& Font::operator=(Font&& other) noexcept {
-    if (this != &other) {
-        release();
-        entry_ = other.entry_;
-        other.entry_ = nullptr;
-    }
-    return *this;
-}
-
-Font::~Font() { release(); }
-
-void Font::release() {
-    if (entry_ == nullptr) return;
-    CacheEntry* gone = nullptr;
-    {
-        std::lock_guard lock(g_cache_mutex);
-        if (--entry_->uses == 0) {
-            g_cache->erase(entry_->desc);
-            gone = entry_;
-            if (g_cache->empty()) {
-                delete g_cache;
-                g_cache = nullptr;
-            }
-        }
-    }
-    entry_ = nullptr;
-    delete gone;
-}
-
-const FontRep* Font::rep() const { return entry_ != nullptr ? entry_->rep.get() : nullptr; }
-
-const FontDesc* Font::desc() const { return entry_ != nullptr ? &entry_->desc : nullptr; }
-
-size_t Font::cache_entry_count() {
-    std::lock_guard lock(g_cache_mutex);
-    return g_cache != nullptr ? g_cache->size() : 0;
-}
-
-int32_t Font::cache_use_count(const FontDesc& desc) {
-    std::lock_guard lock(g_cache_mutex);
-    if (g_cache == nullptr) return 0;
-    auto it = g_cache->find(desc);
-    return it != g_cache->end() ? it->second->uses : 0;
-}
+int32_t Font::cache_use_count(const FontDesc& desc) { return Cache::use_count(desc); }
 
 void draw_text(const Font& font, CanvasImpl& canvas, Color colour, const std::wstring& text,
                Point position, Point size, int32_t horizontal, int32_t vertical) {

@@ -12,6 +12,7 @@
 #include "platform/geometry.h"
 #include "platform/text.h"
 #include "skin/color.h"
+#include "skin/shared_cache.h"
 
 namespace skinner {
 
@@ -62,13 +63,8 @@ public:
     Font() = default;
     // Finds or creates the cache entry for desc and takes a reference to it.
     explicit Font(const FontDesc& desc);
-    Font(const Font& other);
-    Font& operator=(const Font& other);
-    Font(Font&& other) noexcept;
-    Font& operator=(Font&& other) noexcept;
-    ~Font();
 
-    bool is_empty() const { return entry_ == nullptr; }
+    bool is_empty() const { return entry_.get() == nullptr; }
     // nullptr for an empty font.
     const FontRep* rep() const;
     const FontDesc* desc() const;
@@ -77,12 +73,9 @@ public:
     static size_t cache_entry_count();
     static int32_t cache_use_count(const FontDesc& desc);
 
-    struct CacheEntry;
-
 private:
-    void release();
-
-    CacheEntry* entry_ = nullptr;
+    using Cache = SharedCache<FontDesc, FontRep>;
+    Cache::Ref entry_;
 };
 
 // Alignment codes as the controls store them.

@@ -1,10 +1,7 @@
 #include "skin/picture.h"
 
-#include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <tuple>
 #include <vector>
 
 #include "platform/bmp.h"
@@ -16,34 +13,7 @@ namespace skinner {
 
 namespace {
 
-struct Key {
-    int32_t scale;
-    std::wstring path;
-    std::wstring name;
-    friend bool operator<(const Key& a, const Key& b) {
-        return std::tie(a.scale, a.path, a.name) < std::tie(b.scale, b.path, b.name);
-    }
-};
-
-}  // namespace
-
-struct Picture::CacheEntry {
-    Key key;
-    int32_t uses = 0;
-    SkinBitmap bitmap;
-};
-
-namespace {
-
-std::mutex& cache_lock() {
-    static std::mutex lock;
-    return lock;
-}
-
-std::map<Key, std::unique_ptr<Picture::CacheEntry>>& cache() {
-    static std::map<Key, std::unique_ptr<Picture::CacheEntry>> map;
-    return map;
-}
+using Key = Picture::Key;
 
 std::optional<platform::Bitmap> load_bmp(const std::wstring& path) {
     os::File file(path, os::File::kRead);
@@ -122,80 +92,9 @@ SkinBitmap load_bitmap(const Key& key) {
 
 Picture::Picture(const std::wstring& skin_path, const std::wstring& name, bool stretch,
                  int32_t scale)
-    : stretch_(stretch) {
-    {
-        std::lock_guard<std::mutex> guard(cache_lock());
-        Key key{scale, skin_path, name};
-        auto& slot = cache()[key];
-        if (!slot) {
-            slot = std::make_unique<CacheEntry>();
-            slot->key = key;
-            slot->bitmap = load_bitmap(key);
-        }
-        ++slot->uses;
-        entry_ = slot.get();
-    }
-    outer_bottom_right_ = inner_bottom_right_ = {entry_->bitmap.width, entry_->bitmap.height};
-}
-
-Picture::Picture(const Picture& other)
-    : entry_(other.entry_),
-      outer_top_left_(other.outer_top_left_),
-      inner_top_left_(other.inner_top_left_),
-      inner_bottom_right_(other.inner_bottom_right_),
-      outer_bottom_right_(other.outer_bottom_right_),
-      stretch_(other.stretch_) {
-    if (entry_) {
-        std::lock_guard<std::mutex> guard(cache_lock());
-        ++entry_->uses;
-    }
-}
-
-Picture& Picture::operator=(const Picture& other) {
-    if (this == &other)
-        return *this;
-    Picture copy(other);
-    *this = std::move(copy);
-    return *this;
-}
-
-Picture::Picture(Picture&& other) noexcept
-    : entry_(other.entry_),
-      outer_top_left_(other.outer_top_left_),
-      inner_top_left_(other.inner_top_left_),
-      inner_bottom_right_(other.inner_bottom_right_),
-      outer_bottom_right_(other.outer_bottom_right_),
-      stretch_(other.stretch_) {
-    other.entry_ = nullptr;
-}
-
-Picture& Picture::operator=(Picture&& other) noexcept {
-    if (this == &other)
-        return *this;
-    release();
-    entry_ = other.entry_;
-    other.entry_ = nullptr;
-    outer_top_left_ = other.outer_top_left_;
-    inner_top_left_ = other.inner_top_left_;
-    inner_bottom_right_ = other.inner_bottom_right_;
-    outer_bottom_right_ = other.outer_bottom_right_;
-    stretch_ = other.stretch_;
-    return *this;
-}
-
-Picture::~Picture() {
-    release();
-}
-
-void Picture::release() {
-    if (!entry_)
-        return;
-    std::lock_guard<std::mutex> guard(cache_lock());
-    if (--entry_->uses == 0) {
-        Key key = entry_->key;  // the entry dies inside erase
-        cache().erase(key);
-    }
-    entry_ = nullptr;
+    : entry_(Cache::acquire(Key{scale, skin_path, name}, load_bitmap)), stretch_(stretch) {
+    const SkinBitmap& bitmap = entry_.get()->value;
+    outer_bottom_right_ = inner_bottom_right_ = {bitmap.width, bitmap.height};
 }
 
 platform::Size Picture::size() const {
@@ -203,11 +102,11 @@ platform::Size Picture::size() const {
 }
 
 const SkinBitmap* Picture::bitmap() const {
-    return entry_ ? &entry_->bitmap : nullptr;
+    return entry_.get() ? &entry_.get()->value : nullptr;
 }
 
 bool Picture::is_loaded() const {
-    return entry_ && !entry_->bitmap.color.is_empty();
+    return entry_.get() && !entry_.get()->value.color.is_empty();
 }
 
 namespace {
@@ -215,23 +114,20 @@ const std::wstring kNoText;
 }  // namespace
 
 const std::wstring& Picture::bitmap_name() const {
-    return entry_ ? entry_->key.name : kNoText;
+    return entry_.get() ? entry_.get()->key.name : kNoText;
 }
 
 const std::wstring& Picture::base_path() const {
-    return entry_ ? entry_->key.path : kNoText;
+    return entry_.get() ? entry_.get()->key.path : kNoText;
 }
 
 size_t Picture::cache_entry_count() {
-    std::lock_guard<std::mutex> guard(cache_lock());
-    return cache().size();
+    return Cache::entry_count();
 }
 
 int32_t Picture::cache_use_count(const std::wstring& skin_path, const std::wstring& name,
                                  int32_t scale) {
-    std::lock_guard<std::mutex> guard(cache_lock());
-    auto it = cache().find(Key{scale, skin_path, name});
-    return it == cache().end() ? 0 : it->second->uses;
+    return Cache::use_count(Key{scale, skin_path, name});
 }
 
 }  // namespace skinner

@@ -10,6 +10,7 @@
 
 #include "platform/bitmap.h"
 #include "platform/geometry.h"
+#include "skin/shared_cache.h"
 
 namespace skinner {
 
@@ -35,11 +36,6 @@ public:
     // The corners span the whole bitmap file (width x height as loaded). The bitmap files are
     // NAME[_xS].bmp with masks NAME[_xS]_1.bmp or NAME[_xS]_8.bmp in the skin path's folder.
     Picture(const std::wstring& skin_path, const std::wstring& name, bool stretch, int32_t scale);
-    Picture(const Picture& other);
-    Picture& operator=(const Picture& other);
-    Picture(Picture&& other) noexcept;
-    Picture& operator=(Picture&& other) noexcept;
-    ~Picture();
 
     void set_outer_top_left(platform::Point p) { outer_top_left_ = p; }
     void set_inner_top_left(platform::Point p) { inner_top_left_ = p; }
@@ -70,12 +66,17 @@ public:
     static int32_t cache_use_count(const std::wstring& skin_path, const std::wstring& name,
                                    int32_t scale);
 
-    struct CacheEntry;
+    // What a bitmap is cached by: the skin path as passed, the picture name and the scale.
+    struct Key {
+        int32_t scale = 1;
+        std::wstring path;
+        std::wstring name;
+        friend auto operator<=>(const Key&, const Key&) = default;
+    };
 
 private:
-    void release();
-
-    CacheEntry* entry_ = nullptr;
+    using Cache = SharedCache<Key, SkinBitmap>;
+    Cache::Ref entry_;
     platform::Point outer_top_left_;
     platform::Point inner_top_left_;
     platform::Point inner_bottom_right_;
