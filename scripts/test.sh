@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: a plain build with warnings as errors, the whole
 # suite again under AddressSanitizer + UndefinedBehaviorSanitizer, and the threaded parts
-# under ThreadSanitizer.
+# under ThreadSanitizer; then a short run of every fuzz target (METRONOME_FUZZ_SECONDS each,
+# default 30).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test
@@ -27,3 +28,5 @@ export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 suite build "" ""
 suite build-asan "address;undefined" "" -LE nosan
 suite build-tsan "thread" tsan_tests -L tsan
+echo "=== fuzz (${METRONOME_FUZZ_SECONDS:-30} s a target) ==="
+scripts/fuzz.sh "${METRONOME_FUZZ_SECONDS:-30}"
