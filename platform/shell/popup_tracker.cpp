@@ -73,6 +73,7 @@ private:
     Tracker& tracker_;
     const PopupMenu& menu_;
     size_t depth_;
+    PopupLayout layout_;
     Rect bounds_;
     std::vector<int32_t> tops_;  // entry tops relative to the bounds
     int32_t selected_ = -1;
@@ -111,27 +112,15 @@ public:
 Tracker* active_tracker = nullptr;
 
 Level::Level(Tracker& tracker, const PopupMenu& menu, size_t depth, uint32_t flags, Point anchor)
-    : tracker_(tracker), menu_(menu), depth_(depth) {
-    int32_t label_w = 0, shortcut_w = 0;
-    bool has_submenu = false;
+    : tracker_(tracker), menu_(menu), depth_(depth), layout_(layout_popup(menu)) {
     int32_t h = 2;
     for (const auto& e : menu.entries()) {
         tops_.push_back(h);
-        if (e.kind == PopupMenu::Kind::Separator) {
-            h += px(kSeparatorHeight);
-            continue;
-        }
-        h += item_height();
-        label_w =
-            std::max(label_w, measure_text(shell_font(), strip_mnemonic(label_part(e.label))).cx);
-        shortcut_w = std::max(shortcut_w, measure_text(shell_font(), shortcut_part(e.label)).cx);
-        has_submenu |= e.kind == PopupMenu::Kind::Submenu;
+        h += e.kind == PopupMenu::Kind::Separator ? px(kSeparatorHeight) : item_height();
     }
     h += 2;
-    int32_t w = px(kCheckColumn) + label_w + px(8) + (shortcut_w > 0 ? shortcut_w + px(12) : 0) +
-                (has_submenu ? px(kArrowColumn) : px(4));
+    const int32_t w = layout_.width;
     const Size screen = screen_size();
-    w = std::clamp(w, px(kMinWidth), std::max(px(kMinWidth), screen.cx));
     int32_t x = (flags & kPopupRightAlign) != 0 ? anchor.x - w : anchor.x;
     int32_t y = (flags & kPopupBottomAlign) != 0 ? anchor.y - h : anchor.y;
     x = std::clamp(x, 0, std::max(0, screen.cx - w));
@@ -204,8 +193,8 @@ void Level::paint_layer(Bitmap& surface, const Rect& dirty) {
                     colour);
             }
         }
-        const Rect text{r.left + px(kCheckColumn), r.top, r.right - px(kArrowColumn), r.bottom};
-        draw_mnemonic_text(dc, label_part(e.label), text, colour,
+        const Rect text{layout_.text_left, r.top, layout_.text_right, r.bottom};
+        draw_mnemonic_text(dc, layout_.labels[i], text, colour,
                            kTextLeft | kTextVCenter | kTextSingleLine);
         const std::wstring shortcut = shortcut_part(e.label);
         if (!shortcut.empty()) {
@@ -319,6 +308,52 @@ void Tracker::open_submenu(size_t depth, int32_t index, bool select_first) {
 }
 
 }  // namespace
+
+PopupLayout layout_popup(const PopupMenu& menu) {
+    int32_t label_w = 0, shortcut_w = 0;
+    bool has_submenu = false;
+    for (const auto& e : menu.entries()) {
+        if (e.kind == PopupMenu::Kind::Separator)
+            continue;
+        label_w =
+            std::max(label_w, measure_text(shell_font(), strip_mnemonic(label_part(e.label))).cx);
+        shortcut_w = std::max(shortcut_w, measure_text(shell_font(), shortcut_part(e.label)).cx);
+        has_submenu |= e.kind == PopupMenu::Kind::Submenu;
+    }
+    // The arrow column is kept only where an arrow can be drawn; rows sit one pixel inside the
+    // border.
+    const int32_t right_reserve = has_submenu ? px(kArrowColumn) : px(4);
+    const int32_t shortcut_space = shortcut_w > 0 ? shortcut_w + px(12) : 0;
+    PopupLayout layout;
+    layout.width = px(kCheckColumn) + label_w + px(8) + shortcut_space + right_reserve;
+    layout.width =
+        std::clamp(layout.width, px(kMinWidth), std::max(px(kMinWidth), screen_size().cx));
+    layout.text_left = 1 + px(kCheckColumn);
+    layout.text_right = layout.width - 1 - right_reserve;
+    const int32_t label_room = layout.text_right - layout.text_left - shortcut_space;
+    for (const auto& e : menu.entries()) {
+        layout.labels.push_back(e.kind == PopupMenu::Kind::Separator
+                                    ? std::wstring()
+                                    : fit_mnemonic_text(label_part(e.label), label_room));
+    }
+    return layout;
+}
+
+std::wstring fit_mnemonic_text(const std::wstring& text, int32_t width) {
+    if (measure_text(shell_font(), strip_mnemonic(text)).cx <= width)
+        return text;
+    for (size_t n = text.size(); n-- > 0;) {
+        std::wstring cut = text.substr(0, n);
+        // A lone marker left at the end would underline the ellipsis.
+        const size_t markers = cut.size() - (cut.find_last_not_of(L'&') + 1);
+        if (markers % 2 == 1)
+            cut.pop_back();
+        cut += L'\u2026';
+        if (measure_text(shell_font(), strip_mnemonic(cut)).cx <= width)
+            return cut;
+    }
+    return L"\u2026";
+}
 
 std::wstring strip_mnemonic(const std::wstring& text) {
     std::wstring out;

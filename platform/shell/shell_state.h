@@ -37,5 +37,20 @@ void draw_mnemonic_text(DrawContext& dc, const std::wstring& text, const Rect& r
                         uint32_t format);
 // The text as shown: mnemonic markers removed.
 std::wstring strip_mnemonic(const std::wstring& text);
+// A mnemonic text cut at its end and closed with an ellipsis (U+2026) so that what it shows is
+// at most width pixels wide in the shell font; unchanged when it fits. Just the ellipsis when
+// not even one character fits.
+std::wstring fit_mnemonic_text(const std::wstring& text, int32_t width);
+
+// One popup level laid out: its width (capped at the screen), the text column of its entries
+// relative to the popup's left edge, and every entry's label as drawn (shortened to fit the
+// column before its shortcut; empty for a separator). Sizing and painting both use it.
+struct PopupLayout {
+    int32_t width = 0;
+    int32_t text_left = 0;
+    int32_t text_right = 0;
+    std::vector<std::wstring> labels;
+};
+PopupLayout layout_popup(const PopupMenu& menu);
 
 }  // namespace platform::shell
