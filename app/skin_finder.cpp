@@ -72,7 +72,9 @@ bool SkinFinder::enter(const std::wstring& directory) {
 }
 
 bool SkinFinder::on_file(const std::wstring& path) {
-    if (skinner::skin_suits_device(path, skin_name, screen_size)) {
+    // The header check first: it reads little, and most files that fail, fail there.
+    if (skinner::skin_suits_device(path, skin_name, screen_size) &&
+        skinner::skin_file_is_valid(path)) {
         skins.push_back(FoundSkin{os::path_title(path), path, skin_name});
     }
     return true;

@@ -31,9 +31,9 @@ struct FoundSkin {
 // Searches at construction: the folder (a folder with all its subfolders, or a single skin
 // file), the Windows folder without its subfolders, then every folder registered under
 // registry_key (default value of each subkey) with all its subfolders. Only skins whose header
-// carries skin_name and that fit this device and screen are kept, in the order found;
-// duplicates stay. Within one place a folder reached again (through a link) is not searched
-// again, so loops of links end.
+// carries skin_name, that fit this device and screen and whose whole data is sound (so a damaged
+// file is never chosen) are kept, in the order found; duplicates stay. Within one place a folder
+// reached again (through a link) is not searched again, so loops of links end.
 class SkinFinder : public os::Finder {
 public:
     SkinFinder(const std::wstring& folder, const std::wstring& skin_name,

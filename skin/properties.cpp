@@ -368,6 +368,18 @@ bool skin_suits_device(const std::wstring& skin_path, std::wstring_view skin_nam
     return reader.header_valid() && device_test(reader, skin_name, screen, device.smartphone).ok;
 }
 
+bool skin_file_is_valid(const std::wstring& skin_path) {
+    bool short_read = false;
+    std::vector<uint8_t> data;
+    if (auto block = read_from_archive(skin_path, UINT32_MAX, &short_read)) {
+        data = std::move(*block);
+    } else {
+        data = read_plain(skin_path, UINT32_MAX, &short_read);
+    }
+    const SkinReader reader(data);
+    return reader.header_valid() && reader.validate();
+}
+
 // Getters.
 
 namespace {

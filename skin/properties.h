@@ -143,6 +143,10 @@ bool skin_suits_device(const std::wstring& skin_path, std::wstring_view skin_nam
 bool skin_suits_device(const std::wstring& skin_path, std::wstring_view skin_name,
                        platform::Size screen, const DeviceInfo& device);
 
+// Whether the whole file at skin_path (plain or in a ZIP) passes the checks a load makes of its
+// data: a skin cut short or damaged behind a good header fails here. Reads the whole skin.
+bool skin_file_is_valid(const std::wstring& skin_path);
+
 // Control-level getters. form empty: control names a kind. Values found in the skin are
 // scaled (points, int_scaled, picture corners) or translated (strings) as their names say.
 Color get_color(const Properties& p, std::wstring_view form, std::wstring_view control,

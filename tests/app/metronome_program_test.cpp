@@ -353,6 +353,36 @@ TEST_F(ProgramTest, SkinThatIsDamagedIsReportedNotCrashedOn) {
     EXPECT_EQ(run({"wait 100"}).status, 0);
 }
 
+// A skin file cut short keeps a valid header; it must not be offered, or it is chosen and
+// ends every start.
+TEST_F(ProgramTest, CutSkinFileIsPassedOverForTheNextValidSkin) {
+    struct Case {
+        std::vector<std::string> cut;
+        int status;
+        const char* skin;    // stored after the run; empty: the run ends before storing
+        const char* report;  // in stderr; empty: none
+    };
+    for (const Case& c : {Case{{"Classic"}, 0, "Night", ""},
+                          Case{{"Classic", "Compact", "Night"}, 70, "", "report_no_skin"}}) {
+        SCOPED_TRACE(c.cut.size());
+        SetUp();
+        const fs::path prog = copy_program();
+        for (const std::string& name : c.cut)
+            fs::resize_file(prog / "skins" / name / (name + ".skin"), 5000);
+        store_settings({}, {{"Skin", "Classic"}});
+        for (int start = 0; start < 2; ++start) {
+            const RunResult r = run({"wait 100", "key Right"});
+            ASSERT_EQ(r.status, c.status) << r.err;
+            if (*c.report) {
+                EXPECT_NE(r.err.find(c.report), std::string::npos) << r.err;
+            }
+            if (*c.skin) {
+                EXPECT_EQ(registry()["Skin"], c.skin);
+            }
+        }
+    }
+}
+
 TEST_F(ProgramTest, MissingAccentSampleSilencesOnlyTheAccentedBeats) {
     const fs::path prog = copy_program();
     fs::remove(prog / "ding.wav");
