@@ -95,6 +95,11 @@ Point client_to_screen(WindowId window, Point p);
 // and gives it the focus: WM_ACTIVATE (WA_INACTIVE) to the window that was active, WM_ACTIVATE
 // (WA_ACTIVE) to it. False for a dead window.
 bool set_foreground_window(WindowId window);
+// Called on the caller's thread after each successful set_foreground_window (not when the
+// activation passes on by itself, as when a window hides): the shell leaves its home screen
+// when the program brings a window to the front. One observer; nullptr removes it.
+using ForegroundObserver = void (*)(WindowId window);
+void set_foreground_observer(ForegroundObserver observer);
 // 0 when no window is active.
 WindowId get_foreground_window();
 // Raises the window and the windows it owns in the z-order without activating it.

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <atomic>
 #include <utility>
 
 #include "platform/clock.h"
@@ -478,10 +479,20 @@ Point client_to_screen(WindowId window, Point p) {
     return {p.x + r.left, p.y + r.top};
 }
 
+namespace {
+std::atomic<ForegroundObserver> foreground_observer{nullptr};
+}  // namespace
+
+void set_foreground_observer(ForegroundObserver observer) {
+    foreground_observer.store(observer, std::memory_order_relaxed);
+}
+
 bool set_foreground_window(WindowId window) {
     if (!is_window(window))
         return false;
     activate(window);
+    if (ForegroundObserver observer = foreground_observer.load(std::memory_order_relaxed))
+        observer(window);
     return true;
 }
 

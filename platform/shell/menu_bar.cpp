@@ -613,6 +613,13 @@ void navigate_back() {
     if (shell().home)
         return;
     shell().home = std::make_unique<HomeLayer>(get_foreground_window());
+    // Whatever the program brings to the front (a second start's window) ends the home screen.
+    set_foreground_observer([](WindowId) {
+        if (!shell().home)
+            return;
+        auto keep = std::move(shell().home);
+        refresh_shell();
+    });
 }
 
 bool is_in_background() {

@@ -227,4 +227,25 @@ TEST_F(PopupTest, EmptyMenuReturnsAtOnce) {
     EXPECT_EQ(shell::track_popup_menu(empty, 0, {0, 0}), 0u);
 }
 
+// A second start brings the running copy's window to the front: that must leave the home screen
+// as a key would.
+TEST_F(PopupTest, BringingAWindowToTheFrontLeavesTheHomeScreen) {
+    platform::WindowDesc desc;
+    desc.class_name = L"Other";
+    desc.visible = true;
+    const platform::WindowId other = platform::create_window(desc, nullptr);
+    for (platform::WindowId front : {window_, other}) {
+        shell::navigate_back();
+        EXPECT_TRUE(shell::is_in_background());
+        platform::Message m;
+        while (platform::peek_message(m))
+            platform::dispatch_message(m);
+        EXPECT_TRUE(shell::is_in_background()) << "stays until something brings a window back";
+        platform::set_foreground_window(front);
+        EXPECT_FALSE(shell::is_in_background());
+        EXPECT_EQ(platform::get_foreground_window(), front);
+    }
+    platform::destroy_window(other);
+}
+
 }  // namespace
