@@ -27,9 +27,12 @@ constexpr int32_t kButtonWidth = 60;
 
 std::atomic<int> g_open{0};
 
-// Words wrapped to width; explicit line breaks are kept, a word wider than the line stands
-// alone on its own line.
-std::vector<std::wstring> wrap(const std::wstring& text, int32_t width) {
+}  // namespace
+
+std::vector<std::wstring> wrap_message_text(const std::wstring& text, int32_t width) {
+    const auto fits = [&](const std::wstring& s) {
+        return measure_text(&shell_font(), s).cx <= width;
+    };
     std::vector<std::wstring> lines;
     size_t start = 0;
     while (start <= text.size()) {
@@ -41,11 +44,25 @@ std::vector<std::wstring> wrap(const std::wstring& text, int32_t width) {
             size_t space = para.find(L' ', i);
             std::wstring word = para.substr(i, space == std::wstring::npos ? space : space - i);
             std::wstring candidate = line.empty() ? word : line + L" " + word;
-            if (!line.empty() && measure_text(&shell_font(), candidate).cx > width) {
-                lines.push_back(line);
-                line = word;
-            } else {
+            if (fits(candidate)) {
                 line = candidate;
+            } else {
+                if (!line.empty())
+                    lines.push_back(line);
+                // A path in a fatal box must stay readable to its end.
+                while (!fits(word)) {
+                    size_t n = 1;
+                    while (n < word.size() && fits(word.substr(0, n + 1)))
+                        ++n;
+                    const size_t sep = word.find_last_of(L"/\\", n - 1);
+                    if (sep != std::wstring::npos && sep + 1 < n && (sep + 1) * 2 >= n)
+                        n = sep + 1;
+                    if (n >= word.size())
+                        break;
+                    lines.push_back(word.substr(0, n));
+                    word.erase(0, n);
+                }
+                line = word;
             }
             if (space == std::wstring::npos)
                 break;
@@ -59,13 +76,15 @@ std::vector<std::wstring> wrap(const std::wstring& text, int32_t width) {
     return lines;
 }
 
+namespace {
+
 class MessageBoxLayer : public ScreenLayer {
 public:
     MessageBoxLayer(std::wstring caption, const std::wstring& text) : caption_(std::move(caption)) {
         Size screen = screen_size();
         int32_t width = std::max<int32_t>(screen.cx - 2 * kMargin, 40);
         line_height_ = shell_font().line_height();
-        lines_ = wrap(text, width - 2 * kMargin);
+        lines_ = wrap_message_text(text, width - 2 * kMargin);
         int32_t height = line_height_ + 4 + kMargin +
                          static_cast<int32_t>(lines_.size()) * line_height_ + kMargin +
                          line_height_ + 6 + kMargin;

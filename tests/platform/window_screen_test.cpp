@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <string>
+#include <vector>
 
 #include "platform/gesture.h"
 #include "platform/input.h"
 #include "platform/message_box.h"
 #include "platform/message_box_view.h"
+#include "platform/screen.h"
 #include "platform/screen_layer.h"
+#include "platform/text.h"
 #include "platform/virtual_keys.h"
 #include "tests/platform/window_test_support.h"
 
@@ -363,6 +367,46 @@ TEST_F(ScreenTest, a_message_box_is_answered_by_a_tap_on_its_button_or_by_quit) 
     EXPECT_TRUE(quit_seen.get_future().get());
     second.get();
     set_message_box_handler(nullptr);
+}
+
+TEST(MessageBoxText, WrapsAtSpacesAndBreaksWordsWiderThanTheLine) {
+    struct Case {
+        const char* name;
+        std::wstring text;
+        int32_t width;
+        std::wstring first_line_ends;  // empty: no check
+    };
+    const Case cases[] = {
+        {"one long word", std::wstring(60, L'm'), 100, L""},
+        {"a path breaks after a separator", L"{%app_path%/skins\\Classic\\Classic.skin}", 100,
+         L"/"},
+        {"words before a long word keep their line", L"Cannot load " + std::wstring(40, L'x'), 100,
+         L"load"},
+        {"narrower than one letter", L"abc", 1, L"a"},
+        {"plain words wrap at spaces", L"one two three four five six seven", 60, L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::wstring> lines = wrap_message_text(c.text, c.width);
+        ASSERT_FALSE(lines.empty());
+        std::wstring joined;
+        for (const std::wstring& line : lines) {
+            if (line.size() > 1) {
+                EXPECT_LE(measure_text(&shell_font(), line).cx, c.width);
+            }
+            EXPECT_FALSE(line.empty());
+            if (!joined.empty() && joined.size() < c.text.size() && c.text[joined.size()] == L' ')
+                joined += L' ';
+            joined += line;
+        }
+        EXPECT_EQ(joined, c.text) << "no character lost";
+        if (!c.first_line_ends.empty()) {
+            const std::wstring& first = lines.front();
+            ASSERT_GE(first.size(), c.first_line_ends.size());
+            EXPECT_EQ(first.substr(first.size() - c.first_line_ends.size()), c.first_line_ends);
+        }
+    }
+    EXPECT_EQ(wrap_message_text(L"a\n\nb", 100), (std::vector<std::wstring>{L"a", L"", L"b"}));
 }
 
 }  // namespace
