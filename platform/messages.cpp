@@ -64,6 +64,12 @@ void thread_queue_ends() {
         }
     }
     s.queues.erase(it);
+    if (s.hold_until_loop == me) {
+        // It never reached its loop: nobody is held for it any more.
+        s.hold_until_loop = 0;
+        for (auto& [id, q] : s.queues)
+            q->wake.notify_all();
+    }
     s.settled.notify_all();
 }
 
@@ -211,7 +217,7 @@ Take take_next(State& s, Queue& q, std::unique_lock<std::mutex>& lock, Message& 
         }
         if (matches(Message{0, WM_TIMER}, 0, first, last)) {
             DueTimer due = earliest_timer_locked(s, q.thread, window);
-            uint64_t now = clock_now_ms();
+            uint64_t now = timer_now_locked(s);
             if (due.timer && due.timer->due <= now) {
                 out = take_timer(due, now, mode == PeekMode::Remove);
                 return Take::Found;
@@ -257,6 +263,10 @@ Queue& own_queue_locked(State& s) {
     s.queues.emplace(me, std::move(q));
     queue_owner.owns = true;
     return ref;
+}
+
+uint64_t timer_now_locked(State& s) {
+    return s.timers_held ? s.timer_clock : clock_now_ms();
 }
 
 void wake_thread_locked(State& s, ThreadId thread) {
@@ -378,6 +388,20 @@ bool get_message(Message& out) {
     State& s = state();
     std::unique_lock lock(s.mutex);
     Queue* q = &own_queue_locked(s);
+    const ThreadId me = current_thread_id();
+    if (s.hold_until_loop == me) {
+        s.hold_until_loop = 0;
+        for (auto& [id, other] : s.queues)
+            other->wake.notify_all();
+    }
+    while (s.hold_until_loop != 0 && !s.abandon_settle) {
+        // Held: serve what is sent to us, so a set-up that sends here does not wait forever.
+        if (!q->sent.empty()) {
+            run_sent(s, *q, lock);
+            continue;
+        }
+        q->wake.wait(lock);
+    }
     for (;;) {
         Take t = take_next(s, *q, lock, out, 0, 0, 0, PeekMode::Remove);
         if (t == Take::Found)

@@ -29,7 +29,7 @@ bool queue_settled_locked(detail::State& s, const detail::Queue& q, uint64_t now
 }
 
 bool all_settled_locked(detail::State& s) {
-    uint64_t now = clock_now_ms();
+    uint64_t now = detail::timer_now_locked(s);
     ThreadId me = current_thread_id();
     for (auto& [thread, q] : s.queues) {
         if (thread != me && !queue_settled_locked(s, *q, now))
@@ -86,13 +86,33 @@ void advance_and_settle(uint64_t ms, uint64_t max_step_ms) {
         uint64_t due = next_timer_due_ms();
         if (due > now)
             next = std::min(next, due);
+        detail::State& s = detail::state();
+        // Two phases per step. First the devices consume up to the new time and the threads
+        // feeding them refill, while timers still see the old time; then the timers fire.
+        // Otherwise a timer's change (volume, tempo) and a refill woken by the same step race.
+        {
+            std::lock_guard lock(s.mutex);
+            s.timers_held = true;
+            s.timer_clock = now;
+        }
         clock_advance(next - now);
         settle();
-        detail::State& s = detail::state();
-        std::lock_guard lock(s.mutex);
+        std::unique_lock lock(s.mutex);
+        s.timers_held = false;
+        for (auto& [thread, q] : s.queues)
+            q->wake.notify_all();
+        if (s.abandon_settle)
+            return;
+        s.settled.wait(lock, [&] { return s.abandon_settle || all_settled_locked(s); });
         if (s.abandon_settle)
             return;
     }
+}
+
+void hold_other_threads_until_loop(ThreadId thread) {
+    detail::State& s = detail::state();
+    std::lock_guard lock(s.mutex);
+    s.hold_until_loop = thread;
 }
 
 void settle_abandon() {
@@ -100,6 +120,8 @@ void settle_abandon() {
     std::lock_guard lock(s.mutex);
     s.abandon_settle = true;
     s.settled.notify_all();
+    for (auto& [id, q] : s.queues)
+        q->wake.notify_all();  // a thread held until the main loop goes on too
 }
 
 }  // namespace platform

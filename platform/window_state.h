@@ -100,6 +100,11 @@ struct State {
     bool stylus_down = false;
     std::condition_variable settled;  // a thread started waiting or a queue went
     bool abandon_settle = false;
+    // While set, only this thread's get_message takes posted messages (see settle.h).
+    ThreadId hold_until_loop = 0;
+    // While set, window timers see timer_clock instead of the platform clock (see settle.cpp).
+    bool timers_held = false;
+    uint64_t timer_clock = 0;
     WindowId next_window = 1;
     LayerId next_layer = 1;
     uint64_t next_order = 1;
@@ -116,6 +121,8 @@ WindowRec* find_window_locked(State& s, WindowId window);
 Queue* find_queue_locked(State& s, ThreadId thread);
 // Creates the calling thread's queue if needed.
 Queue& own_queue_locked(State& s);
+// The time window timers are due against: the platform clock unless a step holds them back.
+uint64_t timer_now_locked(State& s);
 // Wakes a thread's get_message (after something became available to it).
 void wake_thread_locked(State& s, ThreadId thread);
 // The thread that gets raw input now; 0 for none.

@@ -54,6 +54,7 @@ public:
 
     void start() override {
         main_ = current_thread_id();
+        hold_other_threads_until_loop(main_);
         runner_ = std::thread([this] { run(); });
     }
 
