@@ -38,7 +38,8 @@ PCMData LevelMeter::process(const PCMData& block) {
         window_rate_ = block.samples_per_sec;
         window_peak_ = 0.0;
         window_filled_ = 0;
-        peaks_.clear();
+        peaks_first_ = 0;
+        peaks_count_ = 0;
     }
     const int32_t window = window_rate_ / windows_per_second;
     const int32_t step = block.frame_bytes();
@@ -61,19 +62,30 @@ PCMData LevelMeter::process(const PCMData& block) {
 }
 
 void LevelMeter::add_peak(double peak) {
-    peaks_.push_back(peak);
-    while (peaks_.size() > static_cast<size_t>(windows_per_second))
-        peaks_.pop_front();
+    const int32_t capacity = windows_per_second;
+    if (peaks_count_ < capacity) {
+        peaks_[static_cast<size_t>((peaks_first_ + peaks_count_) % capacity)] = peak;
+        ++peaks_count_;
+        return;
+    }
+    peaks_[static_cast<size_t>(peaks_first_)] = peak;  // the oldest makes way
+    peaks_first_ = (peaks_first_ + 1) % capacity;
 }
 
 std::vector<double> LevelMeter::get_peaks() const {
     std::lock_guard guard(lock());
-    return {peaks_.begin(), peaks_.end()};
+    std::vector<double> peaks;
+    peaks.reserve(static_cast<size_t>(peaks_count_));
+    for (int32_t i = 0; i < peaks_count_; ++i)
+        peaks.push_back(peaks_[static_cast<size_t>((peaks_first_ + i) % windows_per_second)]);
+    return peaks;
 }
 
 double LevelMeter::get_last_peak() const {
     std::lock_guard guard(lock());
-    return peaks_.empty() ? 0.0 : peaks_.back();
+    if (peaks_count_ == 0)
+        return 0.0;
+    return peaks_[static_cast<size_t>((peaks_first_ + peaks_count_ - 1) % windows_per_second)];
 }
 
 }  // namespace audio

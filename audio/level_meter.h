@@ -7,8 +7,8 @@
 //
 // Threads: process runs under the meter's lock (the chain takes it); the readers take it too,
 // so any thread may read the levels.
+#include <array>
 #include <cstdint>
-#include <deque>
 #include <vector>
 
 #include "audio/pcm_chain.h"
@@ -30,7 +30,10 @@ public:
 private:
     void add_peak(double peak);
 
-    std::deque<double> peaks_;
+    // A ring of the newest peaks, so measuring on the player thread never allocates.
+    std::array<double, windows_per_second> peaks_{};
+    int32_t peaks_first_ = 0;  // index of the oldest peak
+    int32_t peaks_count_ = 0;
     double window_peak_ = 0.0;
     int32_t window_filled_ = 0;  // frames of the current window seen so far
     int32_t window_rate_ = 0;    // the rate the current window was started with

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <vector>
 
 #include "audio/level_meter.h"
@@ -152,6 +154,33 @@ TEST(LevelMeter, MeasuresOnePeakPerFifteenthOfASecond) {
     // About a second of history: older peaks give way.
     meter.process(block16(std::vector<int16_t>(1000, 16384), 1500));
     EXPECT_EQ(meter.get_peaks().size(), 15u);
+    EXPECT_DOUBLE_EQ(meter.get_last_peak(), 0.5);
+}
+
+TEST(LevelMeter, HistoryKeepsTheNewestSecondOldestFirstAndARateChangeStartsAfresh) {
+    audio::LevelMeter meter;
+    // 1500 Hz: windows of 100 frames; window k peaks at (k + 1) * 100. Forty windows wrap the
+    // history more than twice.
+    std::vector<int16_t> samples(4000, 0);
+    for (int k = 0; k < 40; ++k)
+        samples[static_cast<size_t>(k * 100 + 7)] = static_cast<int16_t>((k + 1) * 100);
+    for (size_t start = 0; start < samples.size(); start += 330) {
+        const size_t end = std::min(samples.size(), start + 330);
+        meter.process(block16(std::vector<int16_t>(samples.begin() + static_cast<ptrdiff_t>(start),
+                                                   samples.begin() + static_cast<ptrdiff_t>(end)),
+                              1500));
+    }
+    const std::vector<double> peaks = meter.get_peaks();
+    ASSERT_EQ(peaks.size(), 15u);
+    for (size_t i = 0; i < peaks.size(); ++i)
+        EXPECT_DOUBLE_EQ(peaks[i], static_cast<double>((25 + i + 1) * 100) / 32768.0) << i;
+    EXPECT_DOUBLE_EQ(meter.get_last_peak(), 4000 / 32768.0);
+
+    meter.process(block16(std::vector<int16_t>(50, 16384), 3000));
+    EXPECT_TRUE(meter.get_peaks().empty()) << "the half window at the new rate is not complete";
+    EXPECT_DOUBLE_EQ(meter.get_last_peak(), 0.0);
+    meter.process(block16(std::vector<int16_t>(150, 8192), 3000));
+    ASSERT_EQ(meter.get_peaks().size(), 1u);
     EXPECT_DOUBLE_EQ(meter.get_last_peak(), 0.5);
 }
 
