@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -44,6 +45,16 @@ protected:
         dir_ = std::filesystem::path(METRONOME_TEST_TMP) / "trace" / info->name();
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_ / "registry");
+        std::filesystem::create_directories(dir_ / "windows");
+        // Private and short, so the instance lock and socket live there: in the shared fallback
+        // folder a copy run by another test would take this run's start-up over.
+        runtime_ = std::filesystem::temp_directory_path() /
+                   ("metronome-trace-" +
+                    std::to_string(std::hash<std::string>{}(dir_.string()) % 100000000));
+        std::filesystem::remove_all(runtime_);
+        std::filesystem::create_directories(runtime_);
+        std::filesystem::permissions(runtime_, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::replace);
         std::ofstream(dir_ / "script.txt") << "wait 500\nkey Right\nwait 200\n";
     }
     core_test::Ran run_program(const std::string& trace_fd) {
@@ -53,14 +64,18 @@ protected:
             "METRONOME_AUDIO=null",
             "METRONOME_SCRIPT=" + (dir_ / "script.txt").string(),
             "METRONOME_REGISTRY_DIR=" + (dir_ / "registry").string(),
-            "XDG_RUNTIME_DIR=" + dir_.string(),
+            "METRONOME_WINDOWS_DIR=" + (dir_ / "windows").string(),
+            "XDG_RUNTIME_DIR=" + runtime_.string(),
         };
         if (!trace_fd.empty())
             args.push_back("METRONOME_TRACE_FD=" + trace_fd);
         args.push_back(std::string(METRONOME_BIN_DIR) + "/metronome");
         return core_test::run(args);
     }
+    void TearDown() override { std::filesystem::remove_all(runtime_); }
+
     std::filesystem::path dir_;
+    std::filesystem::path runtime_;
 };
 
 TEST_F(TraceTest, each_point_reached_is_written_once) {
