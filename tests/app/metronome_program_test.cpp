@@ -488,21 +488,73 @@ TEST_F(ProgramTest, AboutShowsTheBrandedLogoThatFits) {
     }
 }
 
+// Whether two screenshots (24-bit BMPs of one size) differ anywhere in the rectangle.
+bool screenshots_differ_in(const std::string& a, const std::string& b, int left, int top,
+                           int right, int bottom) {
+    const auto u32 = [](const std::string& s, size_t at) {
+        return static_cast<uint32_t>(static_cast<uint8_t>(s[at])) |
+               static_cast<uint32_t>(static_cast<uint8_t>(s[at + 1])) << 8 |
+               static_cast<uint32_t>(static_cast<uint8_t>(s[at + 2])) << 16;
+    };
+    if (a.size() != b.size() || a.size() < 54)
+        return true;
+    const uint32_t offset = u32(a, 10), w = u32(a, 18), h = u32(a, 22);
+    const uint32_t row = (w * 3 + 3) / 4 * 4;
+    for (int y = top; y < bottom; ++y) {
+        const size_t at = offset + (h - 1 - static_cast<uint32_t>(y)) * row + left * 3u;
+        const size_t n = static_cast<size_t>(right - left) * 3;
+        if (at + n > a.size())
+            return true;
+        if (a.compare(at, n, b, at, n) != 0)
+            return true;
+    }
+    return false;
+}
+
+// Every profile starts with a form of its own, and the About box covers the work area rather
+// than a corner of it (where the small portrait box would sit on landscape screens).
 TEST_F(ProgramTest, EveryDeviceProfileStartsWithASkinMadeForIt) {
     struct Case {
         const char* device;
+        const char* stored;  // the stored skin; empty: none (the first one found)
         const char* skin;
+        int top, right, bottom;  // the work area in screen pixels
     };
-    for (const Case c :
-         {Case{"smartphone-176x220", "Compact"}, Case{"smartphone-240x320", "Classic"},
-          Case{"smartphone-480x640", "Classic"}, Case{"smartphone-320x240", "Classic"},
-          Case{"pocketpc-240x320", "Classic"}, Case{"pocketpc-480x640", "Classic"},
-          Case{"pocketpc-old-240x320", "Classic"}}) {
-        SCOPED_TRACE(c.device);
+    for (const Case c : {Case{"smartphone-176x220", "", "Compact", 20, 176, 200},
+                         Case{"smartphone-240x320", "", "Classic", 27, 240, 293},
+                         Case{"smartphone-480x640", "", "Classic", 54, 480, 586},
+                         Case{"smartphone-320x240", "", "Classic", 0, 320, 240},
+                         Case{"smartphone-320x240", "Night", "Night", 0, 320, 240},
+                         Case{"pocketpc-240x320", "", "Classic", 26, 240, 294},
+                         Case{"pocketpc-480x640", "", "Classic", 52, 480, 588},
+                         Case{"pocketpc-old-240x320", "", "Classic", 26, 240, 294},
+                         Case{"pocketpc:320x240", "", "Classic", 26, 320, 214},
+                         Case{"pocketpc:320x240", "Night", "Night", 26, 320, 214},
+                         Case{"pocketpc-old:320x240", "", "Classic", 26, 320, 214},
+                         Case{"pocketpc:640x480@192", "", "Classic", 52, 640, 428},
+                         Case{"pocketpc:640x480@192", "Night", "Night", 52, 640, 428}}) {
+        SCOPED_TRACE(std::string(c.device) + " " + c.stored);
         SetUp();
-        const RunResult r = run({"wait 100", "key Right"}, c.device);
+        if (*c.stored)
+            store_settings({}, {{"Skin", c.stored}});
+        const std::string main = (dir / "main.bmp").string(), about = (dir / "about.bmp").string();
+        const RunResult r = run({"wait 100", "screenshot " + main, "key SoftRight", "key Up",
+                                 "key Up", "key Enter", "wait 100", "screenshot " + about,
+                                 "key Enter", "wait 100", "key Right"},
+                                c.device);
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(registry()["Skin"], c.skin);
+        const std::string m = read_bytes(main), a = read_bytes(about);
+        ASSERT_FALSE(m.empty());
+        // The parts of the work area beyond the smallest About box (176 x 180, doubled on
+        // double-size screens), where there are any.
+        const int scale = c.right >= 480 ? 2 : 1;
+        if (c.right > 176 * scale) {
+            EXPECT_TRUE(screenshots_differ_in(m, a, 176 * scale, c.top, c.right, c.bottom));
+        }
+        if (c.bottom > c.top + 180 * scale) {
+            EXPECT_TRUE(screenshots_differ_in(m, a, 0, c.top + 180 * scale, c.right, c.bottom));
+        }
     }
 }
 

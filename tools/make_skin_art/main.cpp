@@ -300,6 +300,17 @@ const MainGeometry kLandscape = {320,
                                  {66, 166, 314, 236},
                                  {6, 166, 62, 236},
                                  7};
+// Landscape Pocket PC: the work area under the title bar and over the menu bar is 320 x 188, so
+// the play button stands beside the tempo plate and the tap pad runs along the bottom.
+const MainGeometry kPocketLandscape = {320,
+                                       188,
+                                       22,
+                                       {6, 24, 234, 112},
+                                       {6, 114, 158, 158},
+                                       {162, 114, 314, 158},
+                                       {6, 160, 314, 186},
+                                       {240, 24, 314, 112},
+                                       7};
 const MainGeometry kSmall = {176,
                              180,
                              17,
@@ -476,6 +487,9 @@ void main_set(const std::string& dir, const Palette& p, bool dark, bool large, b
         both(dir, "icon18", true, [&](const std::string& o, int s) { icon(o, p, 18, s); });
         both(dir, "bgland", false,
              [&](const std::string& o, int s) { main_background(o, p, kLandscape, dark, s); });
+        both(dir, "bgpland", true, [&](const std::string& o, int s) {
+            main_background(o, p, kPocketLandscape, dark, s);
+        });
     }
     if (small) {
         both(dir, "bg176", false,
@@ -503,16 +517,24 @@ void dialogs_set(const std::string& dir) {
     const Palette& p = kClassic;
     for (int s : {1, 2}) {
         const std::string sfx = s == 2 ? "_x2" : "";
-        for (const MainGeometry* g : {&kLarge, &kSmall}) {
-            if (g == &kSmall && s == 2)
+        struct Card {
+            const MainGeometry* g;
+            const char* name;
+            bool large;  // also drawn at twice the size
+        };
+        for (const Card& c : {Card{&kLarge, "dlgbg", true}, Card{&kSmall, "dlgbg176", false},
+                              Card{&kLandscape, "dlgbgland", false},
+                              Card{&kPocketLandscape, "dlgbgpland", true}}) {
+            if (!c.large && s == 2)
                 continue;
+            const MainGeometry* g = c.g;
             const auto W = static_cast<float>(g->w), H = static_cast<float>(g->h);
             Image im(g->w, g->h, s);
             im.fill(rect(0, 0, W, H), vgrad(0, H, p.bg_top, p.bg_bottom));
             im.fill(rect(0, 0, W, g->header),
                     vgrad(0, g->header, shade(p.header, 1.15f), p.header));
             plate(im, p, 6, g->header + 4, W - 6, H * 0.78f, g->radius);
-            im.save(dir + "/" + (g == &kLarge ? "dlgbg" : "dlgbg176") + sfx, false);
+            im.save(dir + "/" + c.name + sfx, false);
         }
         // Columns: normal, pressed, focused; 32 x 28 each, stretched by nine parts.
         Image b(96, 28, s);
