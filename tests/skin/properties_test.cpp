@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
 #include "runtime/fatal_error.h"
 #include "runtime/file.h"
 #include "runtime/log.h"
@@ -409,7 +415,35 @@ TEST_F(Properties, skin_suits_device_reads_the_header_only) {
 namespace {
 
 // The diagnostic lines of loading, with the log switched on for this test's registry only.
+// The log lives beside the program, which every test of this program shares; so the checks run
+// in a copy of the program in a folder of its own, where no other test writes that file.
 TEST_F(Properties, loading_writes_its_diagnostic_lines) {
+    namespace fs = std::filesystem;
+    constexpr const char* kInCopy = "SKIN_PROPERTIES_LOG_COPY";
+    if (!std::getenv(kInCopy)) {
+        const fs::path self = fs::read_symlink("/proc/self/exe");
+        const fs::path folder = fs::path(METRONOME_TEST_TMP) / "skin-log-copy";
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        const fs::path copy = folder / self.filename();
+        std::error_code linked;
+        fs::create_hard_link(self, copy, linked);
+        if (linked)
+            fs::copy_file(self, copy);
+        const fs::path out = folder / "out.txt";
+        const std::string cmd =
+            std::string(kInCopy) + "=1 '" + copy.string() +
+            "' --gtest_filter=Properties.loading_writes_its_diagnostic_lines >'" + out.string() +
+            "' 2>&1";
+        const int status = std::system(cmd.c_str());
+        std::ifstream in(out);
+        std::ostringstream text;
+        text << in.rdbuf();
+        const std::string said = text.str();
+        EXPECT_EQ(status, 0) << said;
+        EXPECT_NE(said.find("[  PASSED  ] 1 test"), std::string::npos) << said;
+        return;
+    }
     ASSERT_TRUE(os::reg_write_dword(L"HKEY_CURRENT_USER\\Software\\Zorquin", L"Log", 1));
     std::wstring log_path = os::expand_path_macros(L"%app_full_name%.txt");
     load(path_, {480, 640}, {480, 532});  // knob and glow are enlarged, play has play_x2
