@@ -26,13 +26,19 @@ shot classic-smartphone-320x240 smartphone-320x240 Classic English
 shot classic-pocketpc-240x320 pocketpc-240x320 Classic English
 shot classic-pocketpc-480x640 pocketpc-480x640 Classic English
 shot classic-pocketpc-old-240x320 pocketpc-old-240x320 Classic English
+shot classic-pocketpc-320x240 pocketpc:320x240 Classic English
+shot classic-pocketpc-640x480 pocketpc:640x480@192 Classic English
+shot classic-pocketpc-old-320x240 pocketpc-old:320x240 Classic English
 shot compact-smartphone-176x220 smartphone-176x220 Compact English
 shot night-smartphone-240x320 smartphone-240x320 Night English
 shot night-smartphone-480x640 smartphone-480x640 Night English
 shot night-smartphone-320x240 smartphone-320x240 Night English
 shot night-smartphone-176x220 smartphone-176x220 Night English
 shot night-pocketpc-240x320 pocketpc-240x320 Night English
+shot night-pocketpc-320x240 pocketpc:320x240 Night English
 shot classic-menu-smartphone-240x320 smartphone-240x320 Classic English "key SoftRight" "key Right"
 shot about-smartphone-240x320 smartphone-240x320 Classic English "key SoftRight" "key Up" "key Up" "key Enter" "wait 100"
 shot about-smartphone-176x220 smartphone-176x220 Compact English "key SoftRight" "key Up" "key Up" "key Enter" "wait 100"
 shot about-pocketpc-240x320 pocketpc-240x320 Classic English "key SoftRight" "key Up" "key Up" "key Enter" "wait 100"
+shot about-smartphone-320x240 smartphone-320x240 Classic English "key SoftRight" "key Up" "key Up" "key Enter" "wait 100"
+shot about-pocketpc-320x240 pocketpc:320x240 Classic English "key SoftRight" "key Up" "key Up" "key Enter" "wait 100"
