@@ -6,23 +6,29 @@
 namespace liba {
 
 SharedBuffer::Block* SharedBuffer::new_block(int32_t n) {
-    n = std::max<int32_t>(n, 0);
+    if (n <= 0)
+        return nullptr;
     Block* block = new Block;
     block->bytes = new uint8_t[static_cast<size_t>(n)];
     block->size = n;
     return block;
 }
 
+void SharedBuffer::retain(Block* block) {
+    if (block != nullptr)
+        interlocked_increment(block->count);
+}
+
 void SharedBuffer::release(Block* block) {
-    if (interlocked_decrement(block->count) == 0) {
+    if (block != nullptr && interlocked_decrement(block->count) == 0) {
         delete[] block->bytes;
         delete block;
     }
 }
 
-SharedBuffer::SharedBuffer() : block_(new_block(0)) {}
+SharedBuffer::SharedBuffer() = default;
 
-SharedBuffer::SharedBuffer(int32_t n) : block_(new_block(n)), length_(block_->size) {}
+SharedBuffer::SharedBuffer(int32_t n) : block_(new_block(n)), length_(std::max<int32_t>(n, 0)) {}
 
 SharedBuffer::SharedBuffer(const void* source, int32_t n) : SharedBuffer(n) {
     if (length_ > 0)
@@ -31,11 +37,11 @@ SharedBuffer::SharedBuffer(const void* source, int32_t n) : SharedBuffer(n) {
 
 SharedBuffer::SharedBuffer(const SharedBuffer& other)
     : block_(other.block_), offset_(other.offset_), length_(other.length_) {
-    interlocked_increment(block_->count);
+    retain(block_);
 }
 
 SharedBuffer& SharedBuffer::operator=(const SharedBuffer& other) {
-    interlocked_increment(other.block_->count);
+    retain(other.block_);
     release(block_);
     block_ = other.block_;
     offset_ = other.offset_;
@@ -57,6 +63,8 @@ SharedBuffer SharedBuffer::slice(const SharedBuffer& source, int32_t start, int3
 }
 
 uint8_t* SharedBuffer::writable() {
+    if (block_ == nullptr)
+        return no_bytes_;
     if (block_->count.load(std::memory_order_acquire) != 1) {
         Block* own = new_block(length_);
         if (length_ > 0)
@@ -64,6 +72,8 @@ uint8_t* SharedBuffer::writable() {
         release(block_);
         block_ = own;
         offset_ = 0;
+        if (block_ == nullptr)
+            return no_bytes_;
     }
     return block_->bytes + offset_;
 }

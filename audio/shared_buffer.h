@@ -10,9 +10,10 @@ namespace liba {
 
 class SharedBuffer {
 public:
-    // An empty view that still owns a block of 0 bytes.
+    // An empty view; it allocates nothing (empty blocks are made on the player thread too), yet
+    // bytes() and writable() still give a valid pointer to no bytes.
     SharedBuffer();
-    // A new block of n uninitialised bytes (n < 0 counts as 0).
+    // A new block of n uninitialised bytes (n <= 0 gives the empty view).
     explicit SharedBuffer(int32_t n);
     // A new block holding a copy of n bytes at source.
     SharedBuffer(const void* source, int32_t n);
@@ -25,12 +26,15 @@ public:
     // range is limited to source's view.
     static SharedBuffer slice(const SharedBuffer& source, int32_t start, int32_t n);
 
-    const uint8_t* bytes() const { return block_->bytes + offset_; }
+    const uint8_t* bytes() const { return block_ != nullptr ? block_->bytes + offset_ : no_bytes_; }
     int32_t length() const { return length_; }
     int32_t offset() const { return offset_; }
     bool empty() const { return length_ == 0; }
-    // How many views share this block (for tests and copy-on-write decisions).
-    int32_t use_count() const { return block_->count.load(std::memory_order_acquire); }
+    // How many views share this block (for tests and copy-on-write decisions); 1 for a view
+    // without a block, which shares nothing.
+    int32_t use_count() const {
+        return block_ != nullptr ? block_->count.load(std::memory_order_acquire) : 1;
+    }
 
     // The view's bytes for writing; if the block is shared, the view's bytes are first copied
     // into a block of its own of exactly length() bytes.
@@ -45,10 +49,15 @@ private:
         uint8_t* bytes = nullptr;
         int32_t size = 0;
     };
+    // nullptr for n <= 0.
     static Block* new_block(int32_t n);
+    static void retain(Block* block);
     static void release(Block* block);
 
-    Block* block_;
+    // What views without a block point at; nothing is ever read or written through it.
+    static inline uint8_t no_bytes_[1] = {};
+
+    Block* block_ = nullptr;
     int32_t offset_ = 0;
     int32_t length_ = 0;
 };

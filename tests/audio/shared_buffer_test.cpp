@@ -2,10 +2,30 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "audio/pcm_data.h"
+
+namespace {
+thread_local int64_t allocations = 0;
+}  // namespace
+
+// Counted so a test can show which views allocate.
+void* operator new(std::size_t size) {
+    ++allocations;
+    if (void* p = std::malloc(size == 0 ? 1 : size))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -26,6 +46,47 @@ TEST(SharedBuffer, EmptyAndSizedViews) {
     liba::SharedBuffer negative(-3);
     EXPECT_EQ(negative.length(), 0);
     EXPECT_EQ(str(text("abc")), "abc");
+}
+
+TEST(SharedBuffer, EmptyViewsAllocateNothingYetGiveValidPointers) {
+    const int64_t before = allocations;
+    {
+        liba::SharedBuffer empty;
+        liba::SharedBuffer zero(0);
+        liba::SharedBuffer negative(-3);
+        liba::SharedBuffer copied(nullptr, 0);
+        liba::SharedBuffer copy = empty;
+        copy = zero;
+        const liba::SharedBuffer slice = liba::SharedBuffer::slice(empty, 0, 5);
+        audio::PCMData none;
+        const liba::SharedBuffer* views[] = {&empty, &zero,  &negative, &copied,
+                                             &copy,  &slice, &none.data};
+        for (const liba::SharedBuffer* b : views) {
+            EXPECT_EQ(b->length(), 0);
+            EXPECT_NE(b->bytes(), nullptr);
+            EXPECT_EQ(b->use_count(), 1);
+        }
+        EXPECT_NE(empty.writable(), nullptr);
+        EXPECT_EQ(empty.write_at(0, text("")), 0);
+    }
+    EXPECT_EQ(allocations, before);
+}
+
+TEST(SharedBuffer, EmptyAndFullViewsReplaceEachOther) {
+    liba::SharedBuffer full = text("abc");
+    liba::SharedBuffer view;
+    view = full;
+    EXPECT_EQ(full.use_count(), 2);
+    EXPECT_EQ(str(view), "abc");
+    view = liba::SharedBuffer();
+    EXPECT_EQ(full.use_count(), 1) << "the empty view let the block go";
+    EXPECT_TRUE(view.empty());
+
+    // An empty slice of a shared block still copies nothing when written.
+    liba::SharedBuffer none = liba::SharedBuffer::slice(full, 1, 0);
+    EXPECT_NE(none.writable(), nullptr);
+    EXPECT_EQ(full.use_count(), 1);
+    EXPECT_EQ(str(full), "abc");
 }
 
 TEST(SharedBuffer, CopiesShareAndReleaseTheBlock) {
