@@ -48,6 +48,7 @@ struct Header {
     std::u16string name = u"Metronome_1.0";
     std::u16string devices = u"SP";
     std::vector<std::pair<int32_t, int32_t>> resolutions = {{240, 320}};
+    int32_t forms_root = 0;  // non-zero: a forms tree that the file was cut before
 };
 
 void put32(std::string& b, size_t at, int32_t v) {
@@ -61,7 +62,7 @@ void put_text(std::string& b, size_t at, const std::u16string& s) {
     }
 }
 
-// A skin file that is only a header: enough for the finder, which reads nothing else.
+// A skin file that is only a header, with no forms.
 void write_skin(const fs::path& path, const Header& h = {}) {
     fs::create_directories(path.parent_path());
     std::string b(540, '\0');
@@ -74,6 +75,7 @@ void write_skin(const fs::path& path, const Header& h = {}) {
         at += 12;
     }
     put_text(b, 476, h.devices);
+    put32(b, 72, h.forms_root);
     std::ofstream(path, std::ios::binary).write(b.data(), static_cast<std::streamsize>(b.size()));
 }
 
@@ -112,6 +114,7 @@ TEST_F(SkinFinderTest, OffersOnlyMatchingSkinsFilesFirstThenSubfoldersInNameOrde
     write_skin(dir / "skins" / "other.skin", Header{.name = u"Dialogs_1.0"});
     write_skin(dir / "skins" / "small.skin", Header{.resolutions = {{176, 220}}});
     write_skin(dir / "skins" / "pocket.skin", Header{.devices = u"P"});
+    write_skin(dir / "skins" / "cut.skin", Header{.forms_root = 4096});
     std::ofstream(dir / "skins" / "notes.txt") << "not a skin";
 
     const SkinFinder f = find(dir / "skins");
