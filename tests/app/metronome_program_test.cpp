@@ -489,8 +489,8 @@ TEST_F(ProgramTest, AboutShowsTheBrandedLogoThatFits) {
 }
 
 // Whether two screenshots (24-bit BMPs of one size) differ anywhere in the rectangle.
-bool screenshots_differ_in(const std::string& a, const std::string& b, int left, int top,
-                           int right, int bottom) {
+bool screenshots_differ_in(const std::string& a, const std::string& b, int left, int top, int right,
+                           int bottom) {
     const auto u32 = [](const std::string& s, size_t at) {
         return static_cast<uint32_t>(static_cast<uint8_t>(s[at])) |
                static_cast<uint32_t>(static_cast<uint8_t>(s[at + 1])) << 8 |
@@ -538,10 +538,10 @@ TEST_F(ProgramTest, EveryDeviceProfileStartsWithASkinMadeForIt) {
         if (*c.stored)
             store_settings({}, {{"Skin", c.stored}});
         const std::string main = (dir / "main.bmp").string(), about = (dir / "about.bmp").string();
-        const RunResult r = run({"wait 100", "screenshot " + main, "key SoftRight", "key Up",
-                                 "key Up", "key Enter", "wait 100", "screenshot " + about,
-                                 "key Enter", "wait 100", "key Right"},
-                                c.device);
+        const RunResult r =
+            run({"wait 100", "screenshot " + main, "key SoftRight", "key Up", "key Up", "key Enter",
+                 "wait 100", "screenshot " + about, "key Enter", "wait 100", "key Right"},
+                c.device);
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(registry()["Skin"], c.skin);
         const std::string m = read_bytes(main), a = read_bytes(about);

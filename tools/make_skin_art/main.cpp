@@ -522,9 +522,9 @@ void dialogs_set(const std::string& dir) {
             const char* name;
             bool large;  // also drawn at twice the size
         };
-        for (const Card& c : {Card{&kLarge, "dlgbg", true}, Card{&kSmall, "dlgbg176", false},
-                              Card{&kLandscape, "dlgbgland", false},
-                              Card{&kPocketLandscape, "dlgbgpland", true}}) {
+        for (const Card& c :
+             {Card{&kLarge, "dlgbg", true}, Card{&kSmall, "dlgbg176", false},
+              Card{&kLandscape, "dlgbgland", false}, Card{&kPocketLandscape, "dlgbgpland", true}}) {
             if (!c.large && s == 2)
                 continue;
             const MainGeometry* g = c.g;
