@@ -14,6 +14,27 @@ bool is_surrogate(uint32_t c) {
     return c >= 0xD800 && c <= 0xDFFF;
 }
 
+// count UTF-16 units, unit_at(i) giving each: surrogate pairs joined, lone surrogates kept.
+template <class UnitAt>
+std::wstring join_units(size_t count, UnitAt unit_at) {
+    std::wstring out;
+    out.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        const uint32_t unit = unit_at(i);
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < count) {
+            const uint32_t next = unit_at(i + 1);
+            if (next >= 0xDC00 && next <= 0xDFFF) {
+                out.push_back(
+                    static_cast<wchar_t>(0x10000 + ((unit - 0xD800) << 10) + (next - 0xDC00)));
+                ++i;
+                continue;
+            }
+        }
+        out.push_back(static_cast<wchar_t>(unit));
+    }
+    return out;
+}
+
 locale_t unicode_locale() {
     static const locale_t loc = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
     return loc;
@@ -21,46 +42,48 @@ locale_t unicode_locale() {
 
 }  // namespace
 
+std::optional<wchar_t> utf8_char(std::string_view bytes, std::size_t& i) {
+    const size_t n = bytes.size();
+    const auto b0 = static_cast<unsigned char>(bytes[i]);
+    if (b0 < 0x80) {
+        ++i;
+        return static_cast<wchar_t>(b0);
+    }
+    int length = 0;
+    uint32_t code = 0;
+    uint32_t min = 0;
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        length = 2, code = b0 & 0x1F, min = 0x80;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        length = 3, code = b0 & 0x0F, min = 0x800;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        length = 4, code = b0 & 0x07, min = 0x10000;
+    }
+    if (length == 0 || i + static_cast<size_t>(length) > n)
+        return std::nullopt;
+    for (int k = 1; k < length; ++k) {
+        const auto b = static_cast<unsigned char>(bytes[i + static_cast<size_t>(k)]);
+        if ((b & 0xC0) != 0x80)
+            return std::nullopt;
+        code = (code << 6) | (b & 0x3F);
+    }
+    if (code < min || code > 0x10FFFF || is_surrogate(code))
+        return std::nullopt;
+    i += static_cast<size_t>(length);
+    return static_cast<wchar_t>(code);
+}
+
 std::wstring utf8_to_wide(std::string_view bytes) {
     std::wstring out;
     out.reserve(bytes.size());
     size_t i = 0;
-    const size_t n = bytes.size();
-    while (i < n) {
-        const auto b0 = static_cast<unsigned char>(bytes[i]);
-        if (b0 < 0x80) {
-            out.push_back(static_cast<wchar_t>(b0));
-            ++i;
-            continue;
-        }
-        int length = 0;
-        uint32_t code = 0;
-        uint32_t min = 0;
-        if (b0 >= 0xC2 && b0 <= 0xDF) {
-            length = 2, code = b0 & 0x1F, min = 0x80;
-        } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-            length = 3, code = b0 & 0x0F, min = 0x800;
-        } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-            length = 4, code = b0 & 0x07, min = 0x10000;
-        }
-        bool ok = length > 0 && i + static_cast<size_t>(length) <= n;
-        for (int k = 1; ok && k < length; ++k) {
-            const auto b = static_cast<unsigned char>(bytes[i + static_cast<size_t>(k)]);
-            if ((b & 0xC0) != 0x80) {
-                ok = false;
-            } else {
-                code = (code << 6) | (b & 0x3F);
-            }
-        }
-        if (ok && (code < min || code > 0x10FFFF || is_surrogate(code)))
-            ok = false;
-        if (!ok) {
+    while (i < bytes.size()) {
+        if (const std::optional<wchar_t> c = utf8_char(bytes, i)) {
+            out.push_back(*c);
+        } else {
             out.push_back(kReplacement);
             ++i;
-            continue;
         }
-        out.push_back(static_cast<wchar_t>(code));
-        i += static_cast<size_t>(length);
     }
     return out;
 }
@@ -92,22 +115,13 @@ std::string wide_to_utf8(std::wstring_view text) {
 }
 
 std::wstring utf16le_to_wide(const unsigned char* bytes, std::size_t count) {
-    std::wstring out;
-    out.reserve(count);
-    for (size_t i = 0; i < count; ++i) {
-        const uint32_t unit = bytes[2 * i] | (static_cast<uint32_t>(bytes[2 * i + 1]) << 8);
-        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < count) {
-            const uint32_t next = bytes[2 * i + 2] | (static_cast<uint32_t>(bytes[2 * i + 3]) << 8);
-            if (next >= 0xDC00 && next <= 0xDFFF) {
-                out.push_back(
-                    static_cast<wchar_t>(0x10000 + ((unit - 0xD800) << 10) + (next - 0xDC00)));
-                ++i;
-                continue;
-            }
-        }
-        out.push_back(static_cast<wchar_t>(unit));
-    }
-    return out;
+    return join_units(count, [bytes](size_t i) {
+        return static_cast<uint32_t>(bytes[2 * i] | (static_cast<uint32_t>(bytes[2 * i + 1]) << 8));
+    });
+}
+
+std::wstring utf16_to_wide(std::u16string_view units) {
+    return join_units(units.size(), [units](size_t i) { return static_cast<uint32_t>(units[i]); });
 }
 
 int utf16_units(wchar_t ch, char16_t units[2]) {

@@ -3,6 +3,7 @@
 // UTF-8 (paths, narrow text) and UTF-16LE (skins, language files, the log).
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -10,11 +11,17 @@ namespace platform {
 
 // Invalid or truncated sequences become U+FFFD, one per bad byte.
 std::wstring utf8_to_wide(std::string_view bytes);
+// The one character at bytes[i] (i < size), advancing i past it; nullopt with i unchanged on an
+// invalid or truncated sequence (overlong, encoded surrogate, > U+10FFFF), for readers that
+// must reject malformed text rather than replace it.
+std::optional<wchar_t> utf8_char(std::string_view bytes, std::size_t& i);
 // Characters that are not valid code points (lone surrogates, > U+10FFFF) become U+FFFD.
 std::string wide_to_utf8(std::wstring_view text);
 
 // count UTF-16LE units from bytes; surrogate pairs are joined, lone surrogates kept as they are.
 std::wstring utf16le_to_wide(const unsigned char* bytes, std::size_t count);
+// The same for UTF-16 units already in memory.
+std::wstring utf16_to_wide(std::u16string_view units);
 // Appends text as UTF-16LE (surrogate pairs above U+FFFF) to out.
 void wide_to_utf16le(std::wstring_view text, std::string& out);
 // One character as UTF-16 units, as wide_to_utf16le writes it; returns the count (1 or 2).

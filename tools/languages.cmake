@@ -1,6 +1,8 @@
 # Language files and the branding file beside the program: readable UTF-8 sources in
 # languages/, written as UTF-16LE with the FF FE mark into the program folder.
-add_executable(make_lng ${CMAKE_CURRENT_LIST_DIR}/make_lng/main.cpp)
+# The platform's text codec is compiled in alone, so the tool needs none of the program's libraries.
+add_executable(make_lng ${CMAKE_CURRENT_LIST_DIR}/make_lng/main.cpp
+  ${PROJECT_SOURCE_DIR}/platform/text_encoding.cpp)
 target_link_libraries(make_lng PRIVATE metronome_options)
 
 set(_lng_outputs "")

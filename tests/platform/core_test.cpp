@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "platform/directory.h"
@@ -67,6 +68,49 @@ TEST(TextEncoding, Utf16AndUtf8RoundTripEveryPlane) {
     // Overlong forms and encoded surrogates are not accepted.
     EXPECT_EQ(platform::utf8_to_wide("\xC0\xAF"), L"\uFFFD\uFFFD");
     EXPECT_EQ(platform::utf8_to_wide("\xED\xA0\x80"), L"\uFFFD\uFFFD\uFFFD");
+}
+
+TEST(TextEncoding, StrictUtf8ReadsOneCharacterOrRejectsIt) {
+    const struct {
+        const char* bytes;
+        size_t start;
+        wchar_t expected;  // 0: rejected
+        size_t next;
+    } cases[] = {
+        {"a\xC3\xA9z", 1, 0xE9, 3},
+        {"\xF0\x9F\x8E\xB5", 0, 0x1F3B5, 4},
+        {"\xC0\xAF", 0, 0, 0},          // overlong
+        {"\xED\xA0\x80", 0, 0, 0},      // an encoded surrogate
+        {"\xF4\x90\x80\x80", 0, 0, 0},  // beyond U+10FFFF
+        {"x\xE2\x82", 1, 0, 1},         // truncated
+        {"\x80", 0, 0, 0},              // a stray continuation byte
+        {"\xE2\x28\xA1", 0, 0, 0},      // a broken continuation
+    };
+    for (const auto& c : cases) {
+        size_t i = c.start;
+        const std::optional<wchar_t> got = platform::utf8_char(c.bytes, i);
+        if (c.expected == 0) {
+            EXPECT_FALSE(got.has_value()) << c.bytes;
+        } else {
+            ASSERT_TRUE(got.has_value()) << c.bytes;
+            EXPECT_EQ(*got, c.expected) << c.bytes;
+        }
+        EXPECT_EQ(i, c.next) << c.bytes;
+    }
+}
+
+TEST(TextEncoding, Utf16UnitsJoinPairsAndKeepLoneSurrogates) {
+    const struct {
+        std::u16string units;
+        std::wstring expected;
+    } cases[] = {
+        {u"A\U0001F3B5", L"A\U0001F3B5"},
+        {std::u16string{char16_t(0xDC00), char16_t(0xD800)},
+         std::wstring{wchar_t(0xDC00), wchar_t(0xD800)}},
+        {std::u16string{char16_t(0xD800), u'B'}, std::wstring{wchar_t(0xD800), L'B'}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::utf16_to_wide(c.units), c.expected);
 }
 
 class Core : public scratch::Test {};

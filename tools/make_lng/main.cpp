@@ -1,47 +1,23 @@
 // make_lng SOURCE.txt OUTPUT: writes a UTF-8 text file as UTF-16LE with the FF FE mark, the
 // form the program reads language files in. The sources stay readable UTF-8 in the repository.
-#include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <string>
-#include <vector>
+
+#include "platform/text_encoding.h"
 
 namespace {
 
-// Decodes UTF-8 into code points; false on a malformed sequence, so a damaged source fails the
-// build instead of shipping a garbled language.
-bool decode_utf8(const std::string& in, std::vector<char32_t>& out) {
+// Decodes UTF-8; false on a malformed sequence, so a damaged source fails the build instead of
+// shipping a garbled language.
+bool decode_utf8(const std::string& in, std::wstring& out) {
     size_t i = 0;
     while (i < in.size()) {
-        const auto b = static_cast<unsigned char>(in[i]);
-        int extra = 0;
-        char32_t cp = 0;
-        if (b < 0x80) {
-            cp = b;
-        } else if ((b & 0xE0) == 0xC0) {
-            cp = b & 0x1F;
-            extra = 1;
-        } else if ((b & 0xF0) == 0xE0) {
-            cp = b & 0x0F;
-            extra = 2;
-        } else if ((b & 0xF8) == 0xF0) {
-            cp = b & 0x07;
-            extra = 3;
-        } else {
+        const std::optional<wchar_t> c = platform::utf8_char(in, i);
+        if (!c)
             return false;
-        }
-        if (i + static_cast<size_t>(extra) >= in.size() && extra > 0)
-            return false;
-        for (int k = 1; k <= extra; ++k) {
-            const auto c = static_cast<unsigned char>(in[i + static_cast<size_t>(k)]);
-            if ((c & 0xC0) != 0x80)
-                return false;
-            cp = (cp << 6) | (c & 0x3F);
-        }
-        if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        out.push_back(cp);
-        i += 1 + static_cast<size_t>(extra);
+        out.push_back(*c);
     }
     return true;
 }
@@ -59,11 +35,6 @@ bool read_file(const char* path, std::string& out) {
     return ok;
 }
 
-void put16(std::string& out, uint32_t unit) {
-    out.push_back(static_cast<char>(unit & 0xFF));
-    out.push_back(static_cast<char>((unit >> 8) & 0xFF));
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -78,22 +49,13 @@ int main(int argc, char** argv) {
     }
     if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0)
         text.erase(0, 3);
-    std::vector<char32_t> points;
-    if (!decode_utf8(text, points)) {
+    std::wstring wide;
+    if (!decode_utf8(text, wide)) {
         std::fprintf(stderr, "make_lng: %s is not valid UTF-8\n", argv[1]);
         return 1;
     }
-    std::string bytes;
-    put16(bytes, 0xFEFF);
-    for (char32_t cp : points) {
-        if (cp >= 0x10000) {
-            const uint32_t v = static_cast<uint32_t>(cp) - 0x10000;
-            put16(bytes, 0xD800 + (v >> 10));
-            put16(bytes, 0xDC00 + (v & 0x3FF));
-        } else {
-            put16(bytes, static_cast<uint32_t>(cp));
-        }
-    }
+    std::string bytes = "\xFF\xFE";
+    platform::wide_to_utf16le(wide, bytes);
     const std::string tmp = std::string(argv[2]) + ".tmp";
     {
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);

@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <set>
 
+#include "platform/text_encoding.h"
 #include "tools/skinc/skin_source.h"
-#include "tools/skinc/utf8.h"
 
 namespace skinc {
 
@@ -116,39 +116,24 @@ bool read_skin(const std::vector<uint8_t>& data, Skin& skin, std::string& error)
 
 namespace {
 
-// Code points of a UTF-16 string; a lone surrogate stays as it is.
-std::vector<char32_t> code_points(const std::u16string& s) {
-    std::vector<char32_t> out;
-    for (size_t i = 0; i < s.size(); ++i) {
-        char16_t c = s[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 &&
-            s[i + 1] < 0xE000) {
-            out.push_back(0x10000 + ((char32_t{c} - 0xD800) << 10) + (char32_t{s[i + 1]} - 0xDC00));
-            ++i;
-        } else {
-            out.push_back(c);
-        }
-    }
-    return out;
-}
-
 std::string quoted(const std::u16string& s) {
     std::string out = "\"";
-    for (char32_t c : code_points(s)) {
+    // A lone surrogate stays as it is, and is escaped below.
+    for (const wchar_t c : platform::utf16_to_wide(s)) {
         switch (c) {
-            case U'\\':
+            case L'\\':
                 out += "\\\\";
                 break;
-            case U'"':
+            case L'"':
                 out += "\\\"";
                 break;
-            case U'\n':
+            case L'\n':
                 out += "\\n";
                 break;
-            case U'\t':
+            case L'\t':
                 out += "\\t";
                 break;
-            case U'\r':
+            case L'\r':
                 out += "\\r";
                 break;
             default:
@@ -157,7 +142,7 @@ std::string quoted(const std::u16string& s) {
                     snprintf(buf, sizeof buf, "\\u{%X}", static_cast<unsigned>(c));
                     out += buf;
                 } else {
-                    append_utf8(out, c);
+                    out += platform::wide_to_utf8(std::wstring_view(&c, 1));
                 }
         }
     }
@@ -175,10 +160,7 @@ std::string word(const std::u16string& s) {
     }
     if (!bare)
         return quoted(s);
-    std::string out;
-    for (char32_t c : code_points(s))
-        append_utf8(out, c);
-    return out;
+    return platform::wide_to_utf8(platform::utf16_to_wide(s));
 }
 
 size_t first_index(const std::vector<std::u16string>& list, const std::u16string& s) {

@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <charconv>
 #include <limits>
+#include <optional>
 #include <set>
 
-#include "tools/skinc/utf8.h"
+#include "platform/text_encoding.h"
 
 namespace skinc {
 
@@ -16,6 +17,12 @@ std::string Error::text() const {
 }
 
 namespace {
+
+// Surrogates stay single units, so every string a skin file stores survives the source.
+void append_utf16(std::u16string& out, wchar_t c) {
+    char16_t units[2];
+    out.append(units, static_cast<size_t>(platform::utf16_units(c, units)));
+}
 
 struct Token {
     std::u16string text;
@@ -89,7 +96,7 @@ private:
                         continue;
                     }
                     size_t at = i;
-                    auto cp = decode_utf8(line, i);
+                    const std::optional<wchar_t> cp = platform::utf8_char(line, i);
                     if (!cp)
                         return fail("text is not UTF-8");
                     append_utf16(t.text, *cp);
@@ -104,7 +111,7 @@ private:
                        line[i] != '=' && line[i] != '{' && line[i] != '}' && line[i] != ':' &&
                        line[i] != '"') {
                     size_t at = i;
-                    auto cp = decode_utf8(line, i);
+                    const std::optional<wchar_t> cp = platform::utf8_char(line, i);
                     if (!cp)
                         return fail("text is not UTF-8");
                     append_utf16(t.text, *cp);
@@ -147,12 +154,7 @@ private:
                 if (ec != std::errc() || p != line.data() + close || cp == 0 || cp > 0x10FFFF) {
                     return fail("bad code point in \\u{...}");
                 }
-                // Surrogates stay single units, so every stored string can be written.
-                if (cp >= 0xD800 && cp < 0xE000) {
-                    t.text.push_back(static_cast<char16_t>(cp));
-                } else {
-                    append_utf16(t.text, cp);
-                }
+                append_utf16(t.text, static_cast<wchar_t>(cp));
                 i = close + 1;
                 break;
             }
