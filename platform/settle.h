@@ -24,8 +24,10 @@ bool is_settled();
 uint64_t next_timer_due_ms();
 
 // Moves the virtual clock forward by ms, stopping at every timer due time and at least every
-// max_step_ms, settling after each step. Timers thus fire at their exact virtual times. On the
-// real clock it only settles.
+// max_step_ms, settling after each step. Timers thus fire at their exact virtual times. Each
+// step settles twice: first with window timers still seeing the old time (sound devices consume
+// and the threads feeding them refill), then with the timers due. On the real clock it only
+// settles.
 void advance_and_settle(uint64_t ms, uint64_t max_step_ms = 10);
 
 // Until thread first calls get_message, every other thread's get_message takes no posted
