@@ -25,7 +25,8 @@ constexpr int32_t kH = 640;
 Bitmap pattern(int32_t w, int32_t h) {
     Bitmap b(w, h);
     for (int32_t y = 0; y < h; ++y)
-        for (int32_t x = 0; x < w; ++x) b.set(x, y, static_cast<uint32_t>(x * 2654435761u ^ y * 40503u) & 0xFFFFFF);
+        for (int32_t x = 0; x < w; ++x)
+            b.set(x, y, static_cast<uint32_t>(x * 2654435761u ^ y * 40503u) & 0xFFFFFF);
     return b;
 }
 
@@ -39,10 +40,11 @@ SkinBitmap skin_bitmap(int32_t w, int32_t h, bool mask, bool alpha, int32_t scal
         b.mask.resize(w, h, 0xFFFFFF);
         for (int32_t y = 0; y < h; ++y)
             for (int32_t x = 0; x < w; ++x) {
-                const uint32_t level = alpha ? static_cast<uint32_t>((x + y) & 0xFF)
-                                             : ((x < 3 && y < 3) ? 0u : 255u);
+                const uint32_t level =
+                    alpha ? static_cast<uint32_t>((x + y) & 0xFF) : ((x < 3 && y < 3) ? 0u : 255u);
                 b.mask.set(x, y, level * 0x010101u);
-                if (!alpha && level == 0) b.color.set(x, y, 0xFFFFFF);
+                if (!alpha && level == 0)
+                    b.color.set(x, y, 0xFFFFFF);
             }
     }
     b.alpha = alpha;
@@ -71,7 +73,8 @@ double copy_ns_per_pixel() {
             dc.blit(Rect{0, 0, kW, kH}, src, Point{0, 0});
             benchmark::DoNotOptimize(dst.pixels());
         }
-        const std::chrono::duration<double, std::nano> took = std::chrono::steady_clock::now() - start;
+        const std::chrono::duration<double, std::nano> took =
+            std::chrono::steady_clock::now() - start;
         return took.count() / rounds / (double{kW} * kH);
     }();
     return ns;
@@ -84,7 +87,8 @@ void run(benchmark::State& state, int64_t pixels, Draw draw) {
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         draw();
-        total += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+        total += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start)
+                     .count();
     }
     state.counters["x_copy"] = total / static_cast<double>(state.iterations()) / base;
     state.counters["pixels"] = static_cast<double>(pixels);
@@ -182,7 +186,8 @@ void BM_TypicalRepaint(benchmark::State& state) {
             skinner::draw_picture(button, nine(40, 20, 6, i % 2 == 0), s.canvas,
                                   Point{20 + (i % 3) * 150, 200 + (i / 3) * 100}, Point{140, 60});
         }
-        skinner::draw_picture(glow, nine(120, 120, 0, true), s.canvas, Point{180, 40}, Point{120, 120});
+        skinner::draw_picture(glow, nine(120, 120, 0, true), s.canvas, Point{180, 40},
+                              Point{120, 120});
         for (int32_t i = 0; i < 4; ++i) {
             skinner::draw_text_fitted(font, s.canvas, skinner::Color{255, 255, 255, 0},
                                       L"Andante 76", Point{20, 10 + 40 * i}, Point{150, 36},

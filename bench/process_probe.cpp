@@ -9,8 +9,9 @@
 // --first CMD then runs (e.g. pressing a peer's Start button) and --first-settle passes; its CPU
 // use over --measure seconds is taken from the kernel's per-thread run times; with --then, the
 // shell command CMD runs next (e.g. a key press through xdotool), and a second window is
-// measured. The program is then sent SIGTERM, and SIGKILL if it outlives --timeout. --trace hands it METRONOME_TRACE_FD and reports
-// the first-frame and first-sample times from the start (fork). Output: one "key value" a line.
+// measured. The program is then sent SIGTERM, and SIGKILL if it outlives --timeout. --trace hands
+// it METRONOME_TRACE_FD and reports the first-frame and first-sample times from the start (fork).
+// Output: one "key value" a line.
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>

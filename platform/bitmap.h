@@ -21,7 +21,9 @@ public:
 
     Pixel* pixels() { return pixels_.data(); }
     const Pixel* pixels() const { return pixels_.data(); }
-    Pixel* row(int32_t y) { return pixels_.data() + static_cast<size_t>(y) * static_cast<size_t>(width_); }
+    Pixel* row(int32_t y) {
+        return pixels_.data() + static_cast<size_t>(y) * static_cast<size_t>(width_);
+    }
     const Pixel* row(int32_t y) const {
         return pixels_.data() + static_cast<size_t>(y) * static_cast<size_t>(width_);
     }

@@ -16,13 +16,15 @@ namespace {
 constexpr int32_t kMaxExtent = 16384;
 
 uint32_t read_u32(const uint8_t* p) {
-    return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) |
-           (uint32_t{p[3]} << 24);
+    return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
 }
-uint16_t read_u16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint16_t read_u16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
 
 void put_u32(std::vector<uint8_t>& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 void put_u16(std::vector<uint8_t>& out, uint16_t v) {
     out.push_back(static_cast<uint8_t>(v));
@@ -32,7 +34,8 @@ void put_u16(std::vector<uint8_t>& out, uint16_t v) {
 // The decoder allocates before it reads the pixels, so a header claiming a huge image must be
 // refused before it gets there.
 bool header_is_plausible(const uint8_t* data, size_t size) {
-    if (size < 26 || data[0] != 'B' || data[1] != 'M') return false;
+    if (size < 26 || data[0] != 'B' || data[1] != 'M')
+        return false;
     const uint32_t header_size = read_u32(data + 14);
     int64_t width = 0, height = 0;
     uint32_t bits = 0, compression = 0;
@@ -48,13 +51,16 @@ bool header_is_plausible(const uint8_t* data, size_t size) {
     } else {
         return false;
     }
-    if (height < 0) height = -height;
-    if (width <= 0 || height <= 0 || width > kMaxExtent || height > kMaxExtent) return false;
+    if (height < 0)
+        height = -height;
+    if (width <= 0 || height <= 0 || width > kMaxExtent || height > kMaxExtent)
+        return false;
     // Run-length data: only with its own pixel size, and no more pixels than its runs can
     // hold (a few bytes must not become a picture of hundreds of megabytes).
     constexpr uint32_t kRle8 = 1, kRle4 = 2;
     if (compression == kRle8 || compression == kRle4) {
-        if (bits != (compression == kRle8 ? 8u : 4u)) return false;
+        if (bits != (compression == kRle8 ? 8u : 4u))
+            return false;
         const uint32_t offset = read_u32(data + 10);
         const int64_t packed = offset < size ? static_cast<int64_t>(size - offset) : 0;
         return width * height <= std::max<int64_t>(65536, packed * 256);
@@ -66,13 +72,15 @@ bool header_is_plausible(const uint8_t* data, size_t size) {
 // pixels ends 6-bit green at 254).
 uint32_t expand_channel(uint32_t pixel, uint32_t mask, uint8_t shift, uint8_t loss) {
     const uint32_t max = 0xFFu >> loss;
-    if (mask == 0 || max == 0) return 0;
+    if (mask == 0 || max == 0)
+        return 0;
     const uint32_t v = (pixel & mask) >> shift;
     return (v * 255 + max / 2) / max;
 }
 
 std::optional<Bitmap> from_16_bit(SDL_Surface* s) {
-    if (SDL_LockSurface(s) != 0) return std::nullopt;
+    if (SDL_LockSurface(s) != 0)
+        return std::nullopt;
     const SDL_PixelFormat* f = s->format;
     Bitmap b(s->w, s->h);
     const auto* base = static_cast<const uint8_t*>(s->pixels);
@@ -93,12 +101,16 @@ std::optional<Bitmap> from_16_bit(SDL_Surface* s) {
 }  // namespace
 
 std::optional<Bitmap> decode_bmp(const uint8_t* data, size_t size) {
-    if (data == nullptr || !header_is_plausible(data, size)) return std::nullopt;
-    if (size > static_cast<size_t>(INT32_MAX)) return std::nullopt;
+    if (data == nullptr || !header_is_plausible(data, size))
+        return std::nullopt;
+    if (size > static_cast<size_t>(INT32_MAX))
+        return std::nullopt;
     SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
-    if (rw == nullptr) return std::nullopt;
+    if (rw == nullptr)
+        return std::nullopt;
     SDL_Surface* loaded = SDL_LoadBMP_RW(rw, 1);
-    if (loaded == nullptr) return std::nullopt;
+    if (loaded == nullptr)
+        return std::nullopt;
     if (loaded->format->BytesPerPixel == 2 && loaded->format->palette == nullptr) {
         std::optional<Bitmap> result = from_16_bit(loaded);
         SDL_FreeSurface(loaded);
@@ -106,16 +118,19 @@ std::optional<Bitmap> decode_bmp(const uint8_t* data, size_t size) {
     }
     SDL_Surface* rgb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_XRGB8888, 0);
     SDL_FreeSurface(loaded);
-    if (rgb == nullptr) return std::nullopt;
+    if (rgb == nullptr)
+        return std::nullopt;
 
     std::optional<Bitmap> result;
     if (SDL_LockSurface(rgb) == 0) {
         result.emplace(rgb->w, rgb->h);
         const auto* base = static_cast<const uint8_t*>(rgb->pixels);
         for (int32_t y = 0; y < rgb->h; ++y) {
-            const auto* src = reinterpret_cast<const uint32_t*>(base + static_cast<ptrdiff_t>(y) * rgb->pitch);
+            const auto* src =
+                reinterpret_cast<const uint32_t*>(base + static_cast<ptrdiff_t>(y) * rgb->pitch);
             Pixel* dst = result->row(y);
-            for (int32_t x = 0; x < rgb->w; ++x) dst[x] = src[x] & 0x00FFFFFFu;
+            for (int32_t x = 0; x < rgb->w; ++x)
+                dst[x] = src[x] & 0x00FFFFFFu;
         }
         SDL_UnlockSurface(rgb);
     }
@@ -125,10 +140,12 @@ std::optional<Bitmap> decode_bmp(const uint8_t* data, size_t size) {
 
 std::optional<Bitmap> load_bmp_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
+    if (!in)
+        return std::nullopt;
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                                std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
+    if (in.bad())
+        return std::nullopt;
     return decode_bmp(bytes.data(), bytes.size());
 }
 
@@ -162,7 +179,8 @@ std::vector<uint8_t> encode_bmp24(const Bitmap& bitmap) {
             out.push_back(green_of(p[x]));
             out.push_back(red_of(p[x]));
         }
-        for (uint32_t pad = w * 3; pad < stride; ++pad) out.push_back(0);
+        for (uint32_t pad = w * 3; pad < stride; ++pad)
+            out.push_back(0);
     }
     return out;
 }
@@ -172,7 +190,8 @@ bool save_bmp24(const std::string& path, const Bitmap& bitmap) {
     const std::string temp = path + ".tmp" + std::to_string(getpid());
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
+        if (!out)
+            return false;
         out.write(reinterpret_cast<const char*>(bytes.data()),
                   static_cast<std::streamsize>(bytes.size()));
         out.flush();

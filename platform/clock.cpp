@@ -39,7 +39,9 @@ uint64_t clock_now_ms() {
     return s.is_virtual ? s.virtual_ms : real_ms(s);
 }
 
-uint32_t tick_count() { return static_cast<uint32_t>(clock_now_ms()); }
+uint32_t tick_count() {
+    return static_cast<uint32_t>(clock_now_ms());
+}
 
 bool clock_is_virtual() {
     ClockState& s = state();
@@ -70,16 +72,19 @@ void clock_advance(uint64_t ms) {
     ClockState& s = state();
     {
         std::lock_guard lock(s.mutex);
-        if (!s.is_virtual) return;
+        if (!s.is_virtual)
+            return;
         s.virtual_ms += ms;
     }
     s.changed.notify_all();
     std::vector<std::function<void()>> calls;
     {
         std::lock_guard lock(s.listeners_mutex);
-        for (auto& [id, f] : s.listeners) calls.push_back(f);
+        for (auto& [id, f] : s.listeners)
+            calls.push_back(f);
     }
-    for (auto& f : calls) f();
+    for (auto& f : calls)
+        f();
 }
 
 int clock_add_listener(std::function<void()> on_advance) {
@@ -108,7 +113,8 @@ bool ClockSleeper::sleep_until(uint64_t deadline_ms) {
             return false;
         }
         uint64_t now = s.is_virtual ? s.virtual_ms : real_ms(s);
-        if (now >= deadline_ms) return true;
+        if (now >= deadline_ms)
+            return true;
         if (s.is_virtual) {
             s.changed.wait(lock);
         } else {

@@ -12,9 +12,11 @@ template <typename Combine>
 void combine_run(Pixel* __restrict dst, const Pixel* __restrict src, int32_t n, Combine f) {
     int32_t i = 0;
     for (; i + 8 <= n; i += 8) {
-        for (int32_t j = 0; j < 8; ++j) dst[i + j] = f(dst[i + j], src[i + j]);
+        for (int32_t j = 0; j < 8; ++j)
+            dst[i + j] = f(dst[i + j], src[i + j]);
     }
-    for (; i < n; ++i) dst[i] = f(dst[i], src[i]);
+    for (; i < n; ++i)
+        dst[i] = f(dst[i], src[i]);
 }
 
 // Or and And never see overlapping rows: blits within one bitmap go through a copy.
@@ -35,32 +37,42 @@ void combine_row(Pixel* dst, const Pixel* src, int32_t n, RasterOp op) {
 void fill_row(Pixel* dst, int32_t n, Pixel colour, RasterOp op) {
     switch (op) {
         case RasterOp::Copy:
-            for (int32_t i = 0; i < n; ++i) dst[i] = colour;
+            for (int32_t i = 0; i < n; ++i)
+                dst[i] = colour;
             break;
         case RasterOp::Or:
-            for (int32_t i = 0; i < n; ++i) dst[i] |= colour;
+            for (int32_t i = 0; i < n; ++i)
+                dst[i] |= colour;
             break;
         case RasterOp::And:
-            for (int32_t i = 0; i < n; ++i) dst[i] &= colour;
+            for (int32_t i = 0; i < n; ++i)
+                dst[i] &= colour;
             break;
     }
 }
 
 }  // namespace
 
-DrawContext::DrawContext(Bitmap* target) : target_(target) { reset_clip(); }
+DrawContext::DrawContext(Bitmap* target) : target_(target) {
+    reset_clip();
+}
 
-Size DrawContext::size() const { return target_ ? target_->size() : Size{}; }
+Size DrawContext::size() const {
+    return target_ ? target_->size() : Size{};
+}
 
 void DrawContext::set_clip(const Rect& r) {
     clip_ = target_ ? r.intersected(target_->bounds()) : Rect{};
 }
 
-void DrawContext::reset_clip() { clip_ = target_ ? target_->bounds() : Rect{}; }
+void DrawContext::reset_clip() {
+    clip_ = target_ ? target_->bounds() : Rect{};
+}
 
 void DrawContext::fill_rect(const Rect& r, Pixel colour, RasterOp op) {
     const Rect area = r.intersected(clip_);
-    if (area.is_empty()) return;
+    if (area.is_empty())
+        return;
     for (int32_t y = area.top; y < area.bottom; ++y) {
         fill_row(target_->row(y) + area.left, area.width(), colour, op);
     }
@@ -78,7 +90,8 @@ void DrawContext::blit(const Rect& dst, const Bitmap& src, Point src_origin, Ras
     const int32_t dx = dst.left - src_origin.x;
     const int32_t dy = dst.top - src_origin.y;
     const Rect area = src_area.offset(dx, dy).intersected(dst).intersected(clip_);
-    if (area.is_empty()) return;
+    if (area.is_empty())
+        return;
     if (&src == target_) {
         // Overlapping self-copy: rows must be taken before they are overwritten.
         Bitmap copy(area.width(), area.height());
@@ -99,13 +112,15 @@ void DrawContext::stretch_blit(const Rect& dst, const Bitmap& src, const Rect& s
                                RasterOp op) {
     const int64_t dw = dst.width(), dh = dst.height();
     const int64_t sw = src_rect.width(), sh = src_rect.height();
-    if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return;
+    if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0)
+        return;
     if (dw == sw && dh == sh) {
         blit(dst, src, Point{src_rect.left, src_rect.top}, op);
         return;
     }
     const Rect area = dst.intersected(clip_);
-    if (area.is_empty()) return;
+    if (area.is_empty())
+        return;
     if (&src == target_) {
         const Bitmap copy = src;
         stretch_blit(dst, copy, src_rect, op);
@@ -123,18 +138,21 @@ void DrawContext::stretch_blit(const Rect& dst, const Bitmap& src, const Rect& s
     int32_t line_sy = -1;  // the source row line holds; enlarging repeats rows
     for (int32_t y = area.top; y < area.bottom; ++y) {
         const int32_t sy = src_rect.top + static_cast<int32_t>((y - dst.top) * sh / dh);
-        if (sy < 0 || sy >= src.height()) continue;
+        if (sy < 0 || sy >= src.height())
+            continue;
         const Pixel* srow = src.row(sy);
         Pixel* drow = target_->row(y) + area.left;
         if (!all_inside) {
             for (size_t i = 0; i < columns.size(); ++i) {
                 const int32_t sx = columns[i];
-                if (sx >= 0 && sx < src.width()) combine_row(drow + i, srow + sx, 1, op);
+                if (sx >= 0 && sx < src.width())
+                    combine_row(drow + i, srow + sx, 1, op);
             }
             continue;
         }
         if (sy != line_sy) {
-            for (size_t i = 0; i < columns.size(); ++i) line[i] = srow[columns[i]];
+            for (size_t i = 0; i < columns.size(); ++i)
+                line[i] = srow[columns[i]];
             line_sy = sy;
         }
         combine_row(drow, line.data(), area.width(), op);
@@ -142,7 +160,8 @@ void DrawContext::stretch_blit(const Rect& dst, const Bitmap& src, const Rect& s
 }
 
 uint32_t pixel_of(const Bitmap& bitmap, Point p) {
-    if (!bitmap.bounds().contains(p)) return kInvalidPixel;
+    if (!bitmap.bounds().contains(p))
+        return kInvalidPixel;
     return bitmap.at(p.x, p.y);
 }
 

@@ -25,7 +25,8 @@ constexpr const char* kFallbackFamily = "DejaVu Sans";
 constexpr const char* kSystemFamily = "Tahoma";
 
 bool same_family(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
+    if (a.size() != b.size())
+        return false;
     for (size_t i = 0; i < a.size(); ++i) {
         if (std::tolower(static_cast<unsigned char>(a[i])) !=
             std::tolower(static_cast<unsigned char>(b[i])))
@@ -42,7 +43,8 @@ struct Engine {
     FcConfig* config = nullptr;
 
     Engine() {
-        if (FT_Init_FreeType(&library) != 0) library = nullptr;
+        if (FT_Init_FreeType(&library) != 0)
+            library = nullptr;
         config = FcInitLoadConfigAndFonts();
         if (config != nullptr) {
             FcConfigAppFontAddDir(config, reinterpret_cast<const FcChar8*>(kWineFontDir));
@@ -70,7 +72,8 @@ struct Synthesis {
 // The file fontconfig picks for the family; empty when the family is not installed.
 FaceChoice match_family(Engine& e, const std::string& family, bool bold, bool italic) {
     FaceChoice choice;
-    if (e.config == nullptr) return choice;
+    if (e.config == nullptr)
+        return choice;
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
     FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
@@ -81,7 +84,8 @@ FaceChoice match_family(Engine& e, const std::string& family, bool bold, bool it
     FcResult result = FcResultNoMatch;
     FcPattern* match = FcFontMatch(e.config, pattern, &result);
     FcPatternDestroy(pattern);
-    if (match == nullptr) return choice;
+    if (match == nullptr)
+        return choice;
     FcChar8* matched_family = nullptr;
     FcChar8* file = nullptr;
     FcBool outline = FcFalse;
@@ -97,9 +101,11 @@ FaceChoice match_family(Engine& e, const std::string& family, bool bold, bool it
 }
 
 bool open_face(Engine& e, const FaceChoice& choice, FT_Face* out) {
-    if (e.library == nullptr || choice.file.empty()) return false;
+    if (e.library == nullptr || choice.file.empty())
+        return false;
     FT_Face face = nullptr;
-    if (FT_New_Face(e.library, choice.file.c_str(), choice.index, &face) != 0) return false;
+    if (FT_New_Face(e.library, choice.file.c_str(), choice.index, &face) != 0)
+        return false;
     if (!FT_IS_SCALABLE(face)) {
         FT_Done_Face(face);
         return false;
@@ -114,7 +120,8 @@ bool same_outline(FT_Face a, FT_Face b) {
     short points[2];
     FT_Face faces[2] = {a, b};
     for (int i = 0; i < 2; ++i) {
-        if (FT_Load_Char(faces[i], 'o', FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP) != 0) return false;
+        if (FT_Load_Char(faces[i], 'o', FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP) != 0)
+            return false;
         FT_Outline_Get_CBox(&faces[i]->glyph->outline, &box[i]);
         points[i] = faces[i]->glyph->outline.n_points;
     }
@@ -128,7 +135,8 @@ Synthesis synthesis_for(Engine& e, FT_Face face, const std::string& family, bool
                         bool italic) {
     Synthesis s;
     s.oblique = italic && (face->style_flags & FT_STYLE_FLAG_ITALIC) == 0;
-    if (!bold) return s;
+    if (!bold)
+        return s;
     if ((face->style_flags & FT_STYLE_FLAG_BOLD) == 0) {
         s.embolden = true;
         return s;
@@ -153,19 +161,23 @@ struct Glyph {
 class FontImpl final : public Font {
 public:
     ~FontImpl() override {
-        if (face_) FT_Done_Face(face_);
-        if (fallback_) FT_Done_Face(fallback_);
+        if (face_)
+            FT_Done_Face(face_);
+        if (fallback_)
+            FT_Done_Face(fallback_);
     }
 
     bool open(Engine& e, const FontSpec& spec) {
         std::string family = wide_to_utf8(spec.face);
-        if (family.empty()) family = kSystemFamily;
+        if (family.empty())
+            family = kSystemFamily;
         const bool bold = spec.weight >= 700;
         FaceChoice choice = match_family(e, family, bold, spec.italic);
         if (!open_face(e, choice, &face_)) {
             family = kFallbackFamily;
             choice = match_family(e, family, bold, spec.italic);
-            if (!open_face(e, choice, &face_)) return false;
+            if (!open_face(e, choice, &face_))
+                return false;
             is_fallback_ = true;
         }
         file_ = choice.file;
@@ -188,12 +200,14 @@ public:
             em = spec.height * upem / (win_ascent + win_descent);
         }
         em_26_6_ = std::max<FT_F26Dot6>(1, static_cast<FT_F26Dot6>(std::lround(em * 64.0)));
-        if (FT_Set_Char_Size(face_, 0, em_26_6_, 72, 72) != 0) return false;
+        if (FT_Set_Char_Size(face_, 0, em_26_6_, 72, 72) != 0)
+            return false;
         ascent_ = static_cast<int32_t>(std::lround(win_ascent * em / upem));
         descent_ = static_cast<int32_t>(std::lround(win_descent * em / upem));
-        underline_top_ = ascent_ - static_cast<int32_t>(std::lround(face_->underline_position * em / upem));
-        underline_thickness_ =
-            std::max<int32_t>(1, static_cast<int32_t>(std::lround(face_->underline_thickness * em / upem)));
+        underline_top_ =
+            ascent_ - static_cast<int32_t>(std::lround(face_->underline_position * em / upem));
+        underline_thickness_ = std::max<int32_t>(
+            1, static_cast<int32_t>(std::lround(face_->underline_thickness * em / upem)));
         return true;
     }
 
@@ -204,13 +218,15 @@ public:
     // The rest runs under the engine lock.
     const Glyph& glyph(wchar_t c) {
         auto it = glyphs_.find(c);
-        if (it != glyphs_.end()) return it->second;
+        if (it != glyphs_.end())
+            return it->second;
         return glyphs_.emplace(c, render(c)).first->second;
     }
 
     int32_t width_of(std::wstring_view text) {
         int32_t w = 0;
-        for (wchar_t c : text) w += glyph(c).advance;
+        for (wchar_t c : text)
+            w += glyph(c).advance;
         return w;
     }
 
@@ -223,7 +239,8 @@ private:
     FT_Face face_for(wchar_t c, FT_UInt* index, Synthesis* synthesis) {
         *index = FT_Get_Char_Index(face_, static_cast<FT_ULong>(c));
         *synthesis = synthesis_;
-        if (*index != 0 || is_fallback_) return face_;
+        if (*index != 0 || is_fallback_)
+            return face_;
         if (!fallback_tried_) {
             fallback_tried_ = true;
             Engine& e = engine();
@@ -232,9 +249,11 @@ private:
                 fallback_synthesis_ = synthesis_for(e, fallback_, kFallbackFamily, bold_, italic_);
             }
         }
-        if (fallback_ == nullptr) return face_;
+        if (fallback_ == nullptr)
+            return face_;
         FT_UInt other = FT_Get_Char_Index(fallback_, static_cast<FT_ULong>(c));
-        if (other == 0) return face_;
+        if (other == 0)
+            return face_;
         *index = other;
         *synthesis = fallback_synthesis_;
         return fallback_;
@@ -246,10 +265,13 @@ private:
         Synthesis synthesis;
         FT_Face face = face_for(c, &index, &synthesis);
         // Small sizes of the wine faces carry 1-bit bitmaps; the outlines look like the phone.
-        if (FT_Load_Glyph(face, index, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_NORMAL) != 0) return g;
+        if (FT_Load_Glyph(face, index, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_NORMAL) != 0)
+            return g;
         FT_GlyphSlot slot = face->glyph;
-        if (synthesis.oblique) FT_GlyphSlot_Oblique(slot);
-        if (synthesis.embolden) FT_GlyphSlot_Embolden(slot);
+        if (synthesis.oblique)
+            FT_GlyphSlot_Oblique(slot);
+        if (synthesis.embolden)
+            FT_GlyphSlot_Embolden(slot);
         if (synthesis.embolden_outline && slot->format == FT_GLYPH_FORMAT_OUTLINE) {
             // The strength FreeType's own emboldening uses, applied to the strokes alone.
             const FT_Pos strength = FT_MulFix(face->units_per_EM, face->size->metrics.y_scale) / 24;
@@ -257,7 +279,8 @@ private:
             FT_Outline_Translate(&slot->outline, -strength / 2, 0);
         }
         g.advance = static_cast<int32_t>((slot->advance.x + 32) >> 6);
-        if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return g;
+        if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0)
+            return g;
         const FT_Bitmap& bm = slot->bitmap;
         g.left = slot->bitmap_left;
         g.top = slot->bitmap_top;
@@ -299,10 +322,13 @@ std::vector<std::wstring_view> split_lines(std::wstring_view text, uint32_t form
     size_t start = 0;
     while (true) {
         const size_t end = text.find(L'\n', start);
-        std::wstring_view line = text.substr(start, end == std::wstring_view::npos ? end : end - start);
-        if (!line.empty() && line.back() == L'\r') line.remove_suffix(1);
+        std::wstring_view line =
+            text.substr(start, end == std::wstring_view::npos ? end : end - start);
+        if (!line.empty() && line.back() == L'\r')
+            line.remove_suffix(1);
         lines.push_back(line);
-        if (end == std::wstring_view::npos) break;
+        if (end == std::wstring_view::npos)
+            break;
         start = end + 1;
     }
     return lines;
@@ -321,8 +347,8 @@ Pixel blend(Pixel d, Pixel s, uint32_t c) {
     return (r << 16) | (g << 8) | b;
 }
 
-void draw_line(Bitmap& target, const Rect& clip, FontImpl& font, std::wstring_view line,
-               int32_t x, int32_t top, Pixel colour) {
+void draw_line(Bitmap& target, const Rect& clip, FontImpl& font, std::wstring_view line, int32_t x,
+               int32_t top, Pixel colour) {
     const int32_t baseline = top + font.ascent();
     const int32_t start_x = x;
     for (wchar_t c : line) {
@@ -335,7 +361,8 @@ void draw_line(Bitmap& target, const Rect& clip, FontImpl& font, std::wstring_vi
             Pixel* row = target.row(y);
             for (int32_t px = area.left; px < area.right; ++px) {
                 const uint32_t cv = cov[px - gx];
-                if (cv == 0) continue;
+                if (cv == 0)
+                    continue;
                 row[px] = cv == 255 ? colour : blend(row[px], colour, cv);
             }
         }
@@ -343,8 +370,7 @@ void draw_line(Bitmap& target, const Rect& clip, FontImpl& font, std::wstring_vi
     }
     if (font.underline() && x > start_x) {
         const int32_t uy = baseline + (font.underline_top() - font.ascent());
-        const Rect bar =
-            Rect{start_x, uy, x, uy + font.underline_thickness()}.intersected(clip);
+        const Rect bar = Rect{start_x, uy, x, uy + font.underline_thickness()}.intersected(clip);
         for (int32_t y = bar.top; y < bar.bottom; ++y) {
             std::fill(target.row(y) + bar.left, target.row(y) + bar.right, colour);
         }
@@ -357,7 +383,8 @@ std::unique_ptr<Font> create_font(const FontSpec& spec) {
     Engine& e = engine();
     std::lock_guard lock(e.mutex);
     auto font = std::make_unique<FontImpl>();
-    if (!font->open(e, spec)) return nullptr;
+    if (!font->open(e, spec))
+        return nullptr;
     return font;
 }
 
@@ -378,18 +405,21 @@ Size measure_text(const Font* font, std::wstring_view text, uint32_t format) {
     FontImpl* impl = impl_of(font);
     const std::vector<std::wstring_view> lines = split_lines(text, format);
     int32_t width = 0;
-    for (std::wstring_view line : lines) width = std::max(width, impl->width_of(line));
+    for (std::wstring_view line : lines)
+        width = std::max(width, impl->width_of(line));
     return {width, impl->line_height() * static_cast<int32_t>(lines.size())};
 }
 
 void draw_text(DrawContext& dc, const Font* font, std::wstring_view text, const Rect& rect,
                Pixel colour, uint32_t format) {
-    if (dc.target() == nullptr || text.empty()) return;
+    if (dc.target() == nullptr || text.empty())
+        return;
     Engine& e = engine();
     std::lock_guard lock(e.mutex);
     FontImpl* impl = impl_of(font);
     const Rect clip = (format & kTextNoClip) ? dc.clip() : dc.clip().intersected(rect);
-    if (clip.is_empty()) return;
+    if (clip.is_empty())
+        return;
     colour &= 0x00FFFFFFu;
     const std::vector<std::wstring_view> lines = split_lines(text, format);
     const int32_t line_height = impl->line_height();

@@ -18,11 +18,14 @@ namespace {
 constexpr Pixel kWhite = 0x00FFFFFF;
 constexpr Pixel kBlack = 0;
 
-Rect rect_of(int32_t x, int32_t y, int32_t w, int32_t h) { return Rect{x, y, x + w, y + h}; }
+Rect rect_of(int32_t x, int32_t y, int32_t w, int32_t h) {
+    return Rect{x, y, x + w, y + h};
+}
 
 // The log shows pixels as the phone's COLORREF (0x00BBGGRR).
 unsigned as_colorref(uint32_t p) {
-    if (p == platform::kInvalidPixel) return p;
+    if (p == platform::kInvalidPixel)
+        return p;
     return ((p & 0xFF) << 16) | (p & 0xFF00) | ((p >> 16) & 0xFF);
 }
 
@@ -44,14 +47,17 @@ void fit_borders(int32_t& first, int32_t& second, int32_t extent) {
 }
 
 // A target coordinate mapped into the bitmap along one axis, nullopt outside the target.
-std::optional<int32_t> map_axis(int32_t p, int32_t t0, int32_t t1, int32_t a, int32_t b,
-                                int32_t c, int32_t d, bool stretch) {
-    if (p < t0 || p >= t1) return std::nullopt;
+std::optional<int32_t> map_axis(int32_t p, int32_t t0, int32_t t1, int32_t a, int32_t b, int32_t c,
+                                int32_t d, bool stretch) {
+    if (p < t0 || p >= t1)
+        return std::nullopt;
     const int32_t o = p - t0;
     const int32_t left = b - a;
-    if (o <= left) return a + o;
+    if (o <= left)
+        return a + o;
     const int32_t m = (t1 - t0) - (d - c);
-    if (o >= m) return d - (t1 - p);
+    if (o >= m)
+        return d - (t1 - p);
     if (stretch) {
         return b + static_cast<int32_t>(int64_t{o - left} * (c - b) / (m - left));
     }
@@ -72,9 +78,11 @@ inline uint32_t blend_pixel(uint32_t s, uint32_t d) {
 void blend_row(const Pixel* __restrict s, Pixel* __restrict d, int32_t n) {
     int32_t x = 0;
     for (; x + 8 <= n; x += 8) {
-        for (int32_t i = 0; i < 8; ++i) d[x + i] = blend_pixel(s[x + i], d[x + i]);
+        for (int32_t i = 0; i < 8; ++i)
+            d[x + i] = blend_pixel(s[x + i], d[x + i]);
     }
-    for (; x < n; ++x) d[x] = blend_pixel(s[x], d[x]);
+    for (; x < n; ++x)
+        d[x] = blend_pixel(s[x], d[x]);
 }
 
 // The opacity image of a blended drawing, kept between calls: it is as large as the picture's
@@ -91,7 +99,8 @@ void draw_blended(const SkinBitmap& bitmap, const PictureGeometry& geometry, Can
     const Rect target = rect_of(position.x, position.y, size.x, size.y);
     // Only the visible part is composed; the geometry is still that of the whole target.
     const Rect visible = target.intersected(dc.clip());
-    if (visible.is_empty()) return;
+    if (visible.is_empty())
+        return;
     const int32_t w = visible.width();
     const int32_t h = visible.height();
     const Point origin{position.x - visible.left, position.y - visible.top};
@@ -103,7 +112,8 @@ void draw_blended(const SkinBitmap& bitmap, const PictureGeometry& geometry, Can
                     geometry, origin, size);
     for (int32_t y = 0; y < h; ++y) {
         Pixel* p = front.row(y);
-        for (int32_t x = 0; x < w; ++x) p[x] <<= 24;  // vectorised as it stands
+        for (int32_t x = 0; x < w; ++x)
+            p[x] <<= 24;  // vectorised as it stands
     }
     draw_nine_parts(BlitContext{&front_dc, &bitmap.color, nullptr, RasterOp::Or, &canvas.log()},
                     geometry, origin, size);
@@ -126,22 +136,28 @@ void CanvasImpl::push_clip(Point position, Point size) {
     const Rect& top = clips_.back();
     Rect r{std::max(top.left, position.x), std::max(top.top, position.y),
            std::min(top.right, position.x + size.x), std::min(top.bottom, position.y + size.y)};
-    if (r.right < r.left) r.right = r.left;
-    if (r.bottom < r.top) r.bottom = r.top;
+    if (r.right < r.left)
+        r.right = r.left;
+    if (r.bottom < r.top)
+        r.bottom = r.top;
     clips_.push_back(r);
     apply_clip();
 }
 
 void CanvasImpl::pop_clip() {
-    if (clips_.size() <= 1) return;
+    if (clips_.size() <= 1)
+        return;
     clips_.pop_back();
     apply_clip();
 }
 
-void CanvasImpl::apply_clip() { dc_.set_clip(clips_.back()); }
+void CanvasImpl::apply_clip() {
+    dc_.set_clip(clips_.back());
+}
 
 liba::TextOStream<wchar_t>& CanvasImpl::log() {
-    if (log_ == nullptr) log_ = &os::get_log();
+    if (log_ == nullptr)
+        log_ = &os::get_log();
     return *log_;
 }
 
@@ -151,8 +167,7 @@ void CanvasImpl::fill_rect(Point position, Point size, Color colour) {
 
 HDCSelector::HDCSelector(const DrawContext& /*compatible*/, Bitmap* bitmap) : dc_(bitmap) {}
 
-void BlitContext::blit(int32_t x, int32_t y, int32_t w, int32_t h, int32_t sx,
-                       int32_t sy) const {
+void BlitContext::blit(int32_t x, int32_t y, int32_t w, int32_t h, int32_t sx, int32_t sy) const {
     const Rect dst = rect_of(x, y, w, h);
     if (mask != nullptr) {
         target->blit(dst, *mask, Point{sx, sy}, RasterOp::Or);
@@ -164,7 +179,8 @@ void BlitContext::blit(int32_t x, int32_t y, int32_t w, int32_t h, int32_t sx,
 
 void BlitContext::stretch(int32_t x, int32_t y, int32_t w, int32_t h, int32_t sx, int32_t sy,
                           int32_t sw, int32_t sh) const {
-    if (w <= 0 || h <= 0 || sw <= 0 || sh <= 0) return;
+    if (w <= 0 || h <= 0 || sw <= 0 || sh <= 0)
+        return;
     const Rect dst = rect_of(x, y, w, h);
     const Rect src = rect_of(sx, sy, sw, sh);
     if (mask != nullptr) {
@@ -177,7 +193,8 @@ void BlitContext::stretch(int32_t x, int32_t y, int32_t w, int32_t h, int32_t sx
 
 void BlitContext::tile(int32_t x, int32_t y, int32_t w, int32_t h, int32_t sx, int32_t sy,
                        int32_t sw, int32_t sh) const {
-    if (w < 1 || h < 1 || sw < 1 || sh < 1) return;
+    if (w < 1 || h < 1 || sw < 1 || sh < 1)
+        return;
     // Tiles wholly outside the clip change nothing; skip them.
     const Rect clip = target->clip();
     const int32_t x_end = std::min(x + w, clip.right);
@@ -192,11 +209,12 @@ void BlitContext::tile(int32_t x, int32_t y, int32_t w, int32_t h, int32_t sx, i
     }
 }
 
-void BlitContext::line_fill(int32_t x, int32_t y, int32_t length, int32_t sx,
-                            int32_t sy) const {
-    if (mask != nullptr && platform::pixel_of(*mask, Point{sx, sy}) != kWhite) return;
+void BlitContext::line_fill(int32_t x, int32_t y, int32_t length, int32_t sx, int32_t sy) const {
+    if (mask != nullptr && platform::pixel_of(*mask, Point{sx, sy}) != kWhite)
+        return;
     const uint32_t colour = platform::pixel_of(*color, Point{sx, sy});
-    if (colour == platform::kInvalidPixel) return;
+    if (colour == platform::kInvalidPixel)
+        return;
     target->fill_rect(rect_of(x, y, 1, length), colour, op);
 }
 
@@ -204,11 +222,14 @@ void BlitContext::rect_fill(int32_t x, int32_t y, int32_t w, int32_t h, int32_t 
                             int32_t sy) const {
     const uint32_t mask_pixel =
         mask != nullptr ? platform::pixel_of(*mask, Point{sx, sy}) : platform::kInvalidPixel;
-    if (log == nullptr) log = &os::get_log();
+    if (log == nullptr)
+        log = &os::get_log();
     *log << "ffill: mask_pix=" << as_colorref(mask_pixel) << liba::endl;
-    if (mask != nullptr && mask_pixel == kBlack) return;
+    if (mask != nullptr && mask_pixel == kBlack)
+        return;
     const uint32_t colour = platform::pixel_of(*color, Point{sx, sy});
-    if (colour == platform::kInvalidPixel) return;
+    if (colour == platform::kInvalidPixel)
+        return;
     target->fill_rect(rect_of(x, y, w, h), colour, op);
 }
 
@@ -224,8 +245,7 @@ PictureGeometry PictureGeometry::of(const Picture& picture) {
     return g;
 }
 
-void draw_nine_parts(const BlitContext& ctx, const PictureGeometry& g, Point position,
-                     Point size) {
+void draw_nine_parts(const BlitContext& ctx, const PictureGeometry& g, Point position, Point size) {
     const int32_t x0 = position.x, y0 = position.y;
     const int32_t x1 = x0 + size.x, y1 = y0 + size.y;
     const int32_t ax = g.outer_top_left.x, ay = g.outer_top_left.y;
@@ -238,10 +258,14 @@ void draw_nine_parts(const BlitContext& ctx, const PictureGeometry& g, Point pos
     fit_borders(L, R, x1 - x0);
     fit_borders(T, B, y1 - y0);
 
-    if (L > 0 && T > 0) ctx.blit(x0, y0, L, T, ax, ay);
-    if (R > 0 && T > 0) ctx.blit(x1 - R, y0, R, T, dx - R, ay);
-    if (L > 0 && B > 0) ctx.blit(x0, y1 - B, L, B, ax, dy - B);
-    if (R > 0 && B > 0) ctx.blit(x1 - R, y1 - B, R, B, dx - R, dy - B);
+    if (L > 0 && T > 0)
+        ctx.blit(x0, y0, L, T, ax, ay);
+    if (R > 0 && T > 0)
+        ctx.blit(x1 - R, y0, R, T, dx - R, ay);
+    if (L > 0 && B > 0)
+        ctx.blit(x0, y1 - B, L, B, ax, dy - B);
+    if (R > 0 && B > 0)
+        ctx.blit(x1 - R, y1 - B, R, B, dx - R, dy - B);
 
     const int32_t W = x1 - x0 - L - R, H = y1 - y0 - T - B;
     const int32_t sw = cx - bx, sh = cy - by;
@@ -256,22 +280,26 @@ void draw_nine_parts(const BlitContext& ctx, const PictureGeometry& g, Point pos
 
     // A strip exactly one skin pixel wide is one colour: draw it as a solid line or bar.
     if (L == k && sh == k) {
-        for (int32_t i = 0; i < k; ++i) ctx.line_fill(x0 + i, y0 + T, H, ax, ay + T);
+        for (int32_t i = 0; i < k; ++i)
+            ctx.line_fill(x0 + i, y0 + T, H, ax, ay + T);
     } else {
         fill(x0, y0 + T, L, H, ax, ay + T, L, sh);
     }
     if (R == k && sh == k) {
-        for (int32_t i = 0; i < k; ++i) ctx.line_fill(x1 - R + i, y0 + T, H, dx - R, ay + T);
+        for (int32_t i = 0; i < k; ++i)
+            ctx.line_fill(x1 - R + i, y0 + T, H, dx - R, ay + T);
     } else {
         fill(x1 - R, y0 + T, R, H, dx - R, ay + T, R, sh);
     }
     if (sw == k && T == k) {
-        for (int32_t i = 0; i < k; ++i) ctx.rect_fill(x0 + L, y0 + i, W, 1, ax + L, ay);
+        for (int32_t i = 0; i < k; ++i)
+            ctx.rect_fill(x0 + L, y0 + i, W, 1, ax + L, ay);
     } else {
         fill(x0 + L, y0, W, T, ax + L, ay, sw, T);
     }
     if (sw == k && B == k) {
-        for (int32_t i = 0; i < k; ++i) ctx.rect_fill(x0 + L, y1 - B + i, W, 1, ax + L, dy - B);
+        for (int32_t i = 0; i < k; ++i)
+            ctx.rect_fill(x0 + L, y1 - B + i, W, 1, ax + L, dy - B);
     } else {
         fill(x0 + L, y1 - B, W, B, ax + L, dy - B, sw, B);
     }
@@ -284,8 +312,10 @@ void draw_nine_parts(const BlitContext& ctx, const PictureGeometry& g, Point pos
 
 void draw_picture(const SkinBitmap& bitmap, const PictureGeometry& geometry, CanvasImpl& canvas,
                   Point position, Point size) {
-    if (bitmap.color.is_empty() || size.x <= 0 || size.y <= 0) return;
-    if (canvas.dc().target() == nullptr) return;
+    if (bitmap.color.is_empty() || size.x <= 0 || size.y <= 0)
+        return;
+    if (canvas.dc().target() == nullptr)
+        return;
     if (bitmap.alpha && bitmap.has_mask()) {
         draw_blended(bitmap, geometry, canvas, position, size);
         return;
@@ -297,27 +327,30 @@ void draw_picture(const SkinBitmap& bitmap, const PictureGeometry& geometry, Can
 
 void draw_picture(const Picture& picture, CanvasImpl& canvas, Point position, Point size) {
     const SkinBitmap* bitmap = picture.bitmap();
-    if (bitmap == nullptr || !picture.is_loaded()) return;
+    if (bitmap == nullptr || !picture.is_loaded())
+        return;
     draw_picture(*bitmap, PictureGeometry::of(picture), canvas, position, size);
 }
 
 bool is_transparent_at(const SkinBitmap* bitmap, const PictureGeometry& g, Point point,
                        Point position, Point size) {
-    const auto mx = map_axis(point.x, position.x, position.x + size.x, g.outer_top_left.x,
-                             g.inner_top_left.x, g.inner_bottom_right.x,
-                             g.outer_bottom_right.x, g.stretch);
-    const auto my = map_axis(point.y, position.y, position.y + size.y, g.outer_top_left.y,
-                             g.inner_top_left.y, g.inner_bottom_right.y,
-                             g.outer_bottom_right.y, g.stretch);
-    if (!mx || !my) return true;
-    if (bitmap == nullptr || bitmap->color.is_empty()) return true;
-    if (!bitmap->has_mask()) return false;
+    const auto mx =
+        map_axis(point.x, position.x, position.x + size.x, g.outer_top_left.x, g.inner_top_left.x,
+                 g.inner_bottom_right.x, g.outer_bottom_right.x, g.stretch);
+    const auto my =
+        map_axis(point.y, position.y, position.y + size.y, g.outer_top_left.y, g.inner_top_left.y,
+                 g.inner_bottom_right.y, g.outer_bottom_right.y, g.stretch);
+    if (!mx || !my)
+        return true;
+    if (bitmap == nullptr || bitmap->color.is_empty())
+        return true;
+    if (!bitmap->has_mask())
+        return false;
     return platform::pixel_of(bitmap->mask, Point{*mx, *my}) == kBlack;
 }
 
 bool is_transparent_at(const Picture& picture, Point point, Point position, Point size) {
-    return is_transparent_at(picture.bitmap(), PictureGeometry::of(picture), point, position,
-                             size);
+    return is_transparent_at(picture.bitmap(), PictureGeometry::of(picture), point, position, size);
 }
 
 }  // namespace skinner

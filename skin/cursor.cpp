@@ -26,7 +26,8 @@ constexpr std::array<std::pair<const wchar_t*, CursorId>, 12> kCursors{{
 
 CursorId cursor_from_name(const std::wstring& name) {
     for (const auto& [text, id] : kCursors) {
-        if (name == text) return id;
+        if (name == text)
+            return id;
     }
     return CursorId::None;
 }

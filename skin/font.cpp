@@ -13,10 +13,14 @@ constexpr wchar_t kEllipsis[] = L"\u2026";
 
 uint32_t text_format(int32_t horizontal, int32_t vertical) {
     uint32_t format = platform::kTextSingleLine;
-    if (horizontal == kAlignCenter) format |= platform::kTextCenter;
-    if (horizontal == kAlignRight) format |= platform::kTextRight;
-    if (vertical == kAlignVCenter) format |= platform::kTextVCenter;
-    if (vertical == kAlignBottom) format |= platform::kTextBottom;
+    if (horizontal == kAlignCenter)
+        format |= platform::kTextCenter;
+    if (horizontal == kAlignRight)
+        format |= platform::kTextRight;
+    if (vertical == kAlignVCenter)
+        format |= platform::kTextVCenter;
+    if (vertical == kAlignBottom)
+        format |= platform::kTextBottom;
     return format;
 }
 
@@ -41,23 +45,33 @@ FontRep::FontRep(const FontDesc& desc) {
     os::get_log() << "dpiy=" << platform::device_profile().dpi
                   << " log_font.lfHeight=" << spec_.height << "}" << liba::endl;
     handle_ = platform::create_font(spec_);
-    if (!handle_) os::get_log() << "ERROR: FontRep::FontRep() Failed to create font" << liba::endl;
+    if (!handle_)
+        os::get_log() << "ERROR: FontRep::FontRep() Failed to create font" << liba::endl;
 }
 
 Font::Font(const FontDesc& desc)
     : entry_(Cache::acquire(desc, [](const FontDesc& d) { return FontRep(d); })) {}
 
-const FontRep* Font::rep() const { return entry_.get() ? &entry_.get()->value : nullptr; }
+const FontRep* Font::rep() const {
+    return entry_.get() ? &entry_.get()->value : nullptr;
+}
 
-const FontDesc* Font::desc() const { return entry_.get() ? &entry_.get()->key : nullptr; }
+const FontDesc* Font::desc() const {
+    return entry_.get() ? &entry_.get()->key : nullptr;
+}
 
-size_t Font::cache_entry_count() { return Cache::entry_count(); }
+size_t Font::cache_entry_count() {
+    return Cache::entry_count();
+}
 
-int32_t Font::cache_use_count(const FontDesc& desc) { return Cache::use_count(desc); }
+int32_t Font::cache_use_count(const FontDesc& desc) {
+    return Cache::use_count(desc);
+}
 
 void draw_text(const Font& font, CanvasImpl& canvas, Color colour, const std::wstring& text,
                Point position, Point size, int32_t horizontal, int32_t vertical) {
-    if (font.is_empty()) return;
+    if (font.is_empty())
+        return;
     const platform::Rect rect{position.x, position.y, position.x + size.x, position.y + size.y};
     platform::draw_text(canvas.dc(), handle_of(font), text, rect, colour.to_pixel(),
                         text_format(horizontal, vertical));
@@ -68,9 +82,8 @@ Point measure_text(const Font& font, const std::wstring& text) {
     return Point{s.cx, s.cy};
 }
 
-void draw_text_fitted(const Font& font, CanvasImpl& canvas, Color colour,
-                      const std::wstring& text, Point position, Point size, int32_t horizontal,
-                      int32_t vertical) {
+void draw_text_fitted(const Font& font, CanvasImpl& canvas, Color colour, const std::wstring& text,
+                      Point position, Point size, int32_t horizontal, int32_t vertical) {
     const platform::Font* handle = handle_of(font);
     if (text.empty() || width_of(handle, text) <= size.x) {
         draw_text(font, canvas, colour, text, position, size, horizontal, vertical);
@@ -81,10 +94,12 @@ void draw_text_fitted(const Font& font, CanvasImpl& canvas, Color colour,
     while (true) {
         const size_t middle = (low + high) / 2;
         if (width_of(handle, std::wstring_view(text).substr(0, middle)) + ellipsis < size.x) {
-            if (middle == low) break;
+            if (middle == low)
+                break;
             low = middle;
         } else {
-            if (middle == high) break;
+            if (middle == high)
+                break;
             high = middle;
         }
     }

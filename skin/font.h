@@ -30,11 +30,16 @@ struct FontDesc {
 
     // Scale, size, bold, italic, underline (off first), then face in code-unit order.
     friend std::strong_ordering operator<=>(const FontDesc& a, const FontDesc& b) {
-        if (auto c = a.scale <=> b.scale; c != 0) return c;
-        if (auto c = a.size <=> b.size; c != 0) return c;
-        if (auto c = a.bold <=> b.bold; c != 0) return c;
-        if (auto c = a.italic <=> b.italic; c != 0) return c;
-        if (auto c = a.underline <=> b.underline; c != 0) return c;
+        if (auto c = a.scale <=> b.scale; c != 0)
+            return c;
+        if (auto c = a.size <=> b.size; c != 0)
+            return c;
+        if (auto c = a.bold <=> b.bold; c != 0)
+            return c;
+        if (auto c = a.italic <=> b.italic; c != 0)
+            return c;
+        if (auto c = a.underline <=> b.underline; c != 0)
+            return c;
         return a.face.compare(b.face) <=> 0;
     }
     friend bool operator==(const FontDesc&, const FontDesc&) = default;
@@ -93,8 +98,7 @@ Point measure_text(const Font& font, const std::wstring& text);
 
 // As draw_text; text wider than the rectangle is cut and ended with U+2026 (the ellipsis
 // alone when not even one character fits before it).
-void draw_text_fitted(const Font& font, CanvasImpl& canvas, Color colour,
-                      const std::wstring& text, Point position, Point size, int32_t horizontal,
-                      int32_t vertical);
+void draw_text_fitted(const Font& font, CanvasImpl& canvas, Color colour, const std::wstring& text,
+                      Point position, Point size, int32_t horizontal, int32_t vertical);
 
 }  // namespace skinner

@@ -30,8 +30,9 @@ Bitmap read_netpbm(const std::string& path) {
                 in >> r;
                 g = bl = r;
             }
-            b.set(x, y, platform::rgb(static_cast<uint8_t>(r), static_cast<uint8_t>(g),
-                                      static_cast<uint8_t>(bl)));
+            b.set(x, y,
+                  platform::rgb(static_cast<uint8_t>(r), static_cast<uint8_t>(g),
+                                static_cast<uint8_t>(bl)));
         }
     }
     return b;
@@ -52,9 +53,9 @@ TEST(BmpDecode, reads_every_variant_imagemagick_writes) {
         const Bitmap* expected;
     };
     const Case cases[] = {
-        {"rgb24_v5.bmp", &colours},   {"rgb24_v3.bmp", &colours},  {"argb32_v5.bmp", &colours},
-        {"pal4_v5.bmp", &colours},    {"pal4_v3.bmp", &colours},   {"rgb565_v5.bmp", &colours},
-        {"rgb555_v5.bmp", &colours},  {"levels8_rle.bmp", &levels}, {"levels8_v5.bmp", &levels},
+        {"rgb24_v5.bmp", &colours},  {"rgb24_v3.bmp", &colours},   {"argb32_v5.bmp", &colours},
+        {"pal4_v5.bmp", &colours},   {"pal4_v3.bmp", &colours},    {"rgb565_v5.bmp", &colours},
+        {"rgb555_v5.bmp", &colours}, {"levels8_rle.bmp", &levels}, {"levels8_v5.bmp", &levels},
     };
     for (const Case& c : cases) {
         const auto decoded = platform::load_bmp_file(kData + c.file);
@@ -82,11 +83,10 @@ struct Writer {
     void u16(uint32_t v) { u8(v), u8(v >> 8); }
     void u32(uint32_t v) { u16(v), u16(v >> 16); }
     void pad_row(size_t row_bytes) {
-        for (size_t i = row_bytes; i % 4 != 0; ++i) u8(0);
+        for (size_t i = row_bytes; i % 4 != 0; ++i)
+            u8(0);
     }
-    void file_header(uint32_t pixel_offset) {
-        u8('B'), u8('M'), u32(0), u32(0), u32(pixel_offset);
-    }
+    void file_header(uint32_t pixel_offset) { u8('B'), u8('M'), u32(0), u32(0), u32(pixel_offset); }
     void info_header(int32_t w, int32_t h, uint32_t bits) {
         u32(40), u32(static_cast<uint32_t>(w)), u32(static_cast<uint32_t>(h)), u16(1), u16(bits);
         u32(0), u32(0), u32(0), u32(0), u32(0), u32(0);
@@ -109,7 +109,8 @@ TEST(BmpDecode, reads_hand_written_encodings) {
     const Bitmap& expected = two_by_two();
     auto rows = [&](bool top_down) {
         std::vector<int32_t> order{0, 1};
-        if (!top_down) order = {1, 0};
+        if (!top_down)
+            order = {1, 0};
         return order;
     };
     std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
@@ -143,7 +144,8 @@ TEST(BmpDecode, reads_hand_written_encodings) {
         w.file_header(54);
         w.info_header(2, 2, 32);
         for (int32_t y : rows(false))
-            for (int32_t x = 0; x < 2; ++x) w.u32(expected.at(x, y));
+            for (int32_t x = 0; x < 2; ++x)
+                w.u32(expected.at(x, y));
         files.emplace_back("32-bit BI_RGB", w.bytes);
     }
     {  // 12-byte core header, 24 bit
@@ -185,7 +187,8 @@ TEST(BmpDecode, refuses_damaged_input) {
         {"unsupported bit count", with(28, {7, 0})},
     };
     for (const auto& [what, bytes] : cases) {
-        EXPECT_FALSE(platform::decode_bmp(bytes.data(), bytes.size()).has_value()) << what << " was accepted";
+        EXPECT_FALSE(platform::decode_bmp(bytes.data(), bytes.size()).has_value())
+            << what << " was accepted";
     }
     EXPECT_FALSE(platform::decode_bmp(nullptr, 100).has_value());
     EXPECT_FALSE(platform::load_bmp_file(kData + "no_such_file.bmp").has_value());
@@ -194,7 +197,8 @@ TEST(BmpDecode, refuses_damaged_input) {
 TEST(BmpEncode, writes_a_24_bit_file_that_reads_back) {
     Bitmap b(3, 2);  // 9 bytes a row: padding needed
     for (int32_t y = 0; y < 2; ++y)
-        for (int32_t x = 0; x < 3; ++x) b.set(x, y, static_cast<uint32_t>(0x102030 * (x + 3 * y + 1)) & 0xFFFFFF);
+        for (int32_t x = 0; x < 3; ++x)
+            b.set(x, y, static_cast<uint32_t>(0x102030 * (x + 3 * y + 1)) & 0xFFFFFF);
     const std::vector<uint8_t> bytes = platform::encode_bmp24(b);
     ASSERT_EQ(bytes.size(), 54u + 2 * 12);
     EXPECT_EQ(bytes[28], 24);  // bits per pixel

@@ -14,7 +14,8 @@ using platform::Rect;
 Bitmap coordinate_bitmap(int32_t w, int32_t h) {
     Bitmap b(w, h);
     for (int32_t y = 0; y < h; ++y)
-        for (int32_t x = 0; x < w; ++x) b.set(x, y, static_cast<uint32_t>((x << 8) | y));
+        for (int32_t x = 0; x < w; ++x)
+            b.set(x, y, static_cast<uint32_t>((x << 8) | y));
     return b;
 }
 

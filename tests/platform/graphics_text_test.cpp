@@ -36,7 +36,8 @@ Rect ink(const Bitmap& b) {
     Rect r{b.width(), b.height(), 0, 0};
     for (int32_t y = 0; y < b.height(); ++y) {
         for (int32_t x = 0; x < b.width(); ++x) {
-            if (b.at(x, y) == kWhite) continue;
+            if (b.at(x, y) == kWhite)
+                continue;
             r.left = std::min(r.left, x);
             r.top = std::min(r.top, y);
             r.right = std::max(r.right, x + 1);
@@ -85,7 +86,8 @@ TEST(TextFonts, negative_height_is_the_em_and_positive_the_cell) {
 int64_t ink_amount(const Bitmap& b) {
     int64_t sum = 0;
     for (int32_t y = 0; y < b.height(); ++y)
-        for (int32_t x = 0; x < b.width(); ++x) sum += 255 - (b.at(x, y) & 0xFF);
+        for (int32_t x = 0; x < b.width(); ++x)
+            sum += 255 - (b.at(x, y) & 0xFF);
     return sum;
 }
 
@@ -103,7 +105,8 @@ TEST(TextFonts, bold_and_italic_show_in_the_strokes) {
         EXPECT_GT(platform::measure_text(bold.get(), L"Presto").cx,
                   platform::measure_text(regular.get(), L"Presto").cx);
         // Wine's Tahoma Bold carries the regular outlines: they must be thickened.
-        EXPECT_GT(ink_amount(drawn(*bold, L"Presto")), ink_amount(drawn(*regular, L"Presto")) * 5 / 4)
+        EXPECT_GT(ink_amount(drawn(*bold, L"Presto")),
+                  ink_amount(drawn(*regular, L"Presto")) * 5 / 4)
             << std::string(face.begin(), face.end());
     }
     FontSpec spec;
@@ -115,7 +118,8 @@ TEST(TextFonts, bold_and_italic_show_in_the_strokes) {
         const Rect r = ink(b);
         auto first = [&](int32_t y) {
             for (int32_t x = 0; x < b.width(); ++x)
-                if (b.at(x, y) != kWhite) return x;
+                if (b.at(x, y) != kWhite)
+                    return x;
             return -1;
         };
         return first(r.top) - first(r.bottom - 1);
@@ -227,7 +231,8 @@ TEST(TextDraw, underline_spans_the_text_below_the_baseline) {
     int32_t line_rows = 0;
     for (int32_t y = ink(p).bottom; y < 30; ++y) {
         bool full = true;
-        for (int32_t x = 2; x < 2 + width; ++x) full &= u.at(x, y) == 0;
+        for (int32_t x = 2; x < 2 + width; ++x)
+            full &= u.at(x, y) == 0;
         line_rows += full;
     }
     EXPECT_GE(line_rows, 1) << "a solid line under the whole text, the gap included";

@@ -22,9 +22,15 @@ constexpr uint32_t kBackground = 0x204060;
 constexpr uint32_t kWhite = 0xFFFFFF;
 
 // Every pixel names its source coordinates: 0x00XXYY, offset so that none is black or white.
-uint32_t code(int32_t x, int32_t y) { return 0x010000u | static_cast<uint32_t>((x << 8) | y); }
-int32_t code_x(uint32_t p) { return static_cast<int32_t>((p >> 8) & 0xFF); }
-int32_t code_y(uint32_t p) { return static_cast<int32_t>(p & 0xFF); }
+uint32_t code(int32_t x, int32_t y) {
+    return 0x010000u | static_cast<uint32_t>((x << 8) | y);
+}
+int32_t code_x(uint32_t p) {
+    return static_cast<int32_t>((p >> 8) & 0xFF);
+}
+int32_t code_y(uint32_t p) {
+    return static_cast<int32_t>(p & 0xFF);
+}
 const int32_t kBackgroundX = code_x(kBackground);
 
 SkinBitmap coded_bitmap(int32_t w, int32_t h, int32_t scale = 1) {
@@ -34,7 +40,8 @@ SkinBitmap coded_bitmap(int32_t w, int32_t h, int32_t scale = 1) {
     b.scale = scale;
     b.color.resize(w, h);
     for (int32_t y = 0; y < h; ++y)
-        for (int32_t x = 0; x < w; ++x) b.color.set(x, y, code(x, y));
+        for (int32_t x = 0; x < w; ++x)
+            b.color.set(x, y, code(x, y));
     return b;
 }
 
@@ -95,7 +102,8 @@ TEST(Canvas, selector_without_a_bitmap_holds_no_context) {
 // Source columns shown along one target row.
 std::vector<int32_t> columns(const Bitmap& b, int32_t x0, int32_t width, int32_t y) {
     std::vector<int32_t> out;
-    for (int32_t x = x0; x < x0 + width; ++x) out.push_back(code_x(b.at(x, y)));
+    for (int32_t x = x0; x < x0 + width; ++x)
+        out.push_back(code_x(b.at(x, y)));
     return out;
 }
 
@@ -108,17 +116,40 @@ TEST(NinePart, borders_fit_and_the_middle_fills_across) {
         std::vector<int32_t> expected;
     };
     const Case cases[] = {
-        {"30 wide, borders 10, drawn 12: each border shrinks by 4", 0, 10, 20, 30, false, 12,
+        {"30 wide, borders 10, drawn 12: each border shrinks by 4",
+         0,
+         10,
+         20,
+         30,
+         false,
+         12,
          {0, 1, 2, 3, 4, 5, 24, 25, 26, 27, 28, 29}},
         {"borders 1 and 9 into 4: left 0, right 4", 0, 1, 5, 14, false, 4, {10, 11, 12, 13}},
-        {"odd excess comes off the right border", 0, 5, 10, 15, false, 7,
-         {0, 1, 2, 3, 12, 13, 14}},
-        {"a 3-pixel middle tiles 3, 3, 3, 1", 0, 2, 5, 7, false, 14,
+        {"odd excess comes off the right border", 0, 5, 10, 15, false, 7, {0, 1, 2, 3, 12, 13, 14}},
+        {"a 3-pixel middle tiles 3, 3, 3, 1",
+         0,
+         2,
+         5,
+         7,
+         false,
+         14,
          {0, 1, 2, 3, 4, 2, 3, 4, 2, 3, 4, 2, 5, 6}},
-        {"stretching doubles the middle, corners keep their size", 0, 2, 5, 7, true, 10,
+        {"stretching doubles the middle, corners keep their size",
+         0,
+         2,
+         5,
+         7,
+         true,
+         10,
          {0, 1, 2, 2, 3, 3, 4, 4, 5, 6}},
         {"a picture inside a larger bitmap", 3, 5, 8, 10, true, 7, {3, 4, 5, 6, 7, 8, 9}},
-        {"an empty middle is left alone", 0, 3, 3, 6, false, 9,
+        {"an empty middle is left alone",
+         0,
+         3,
+         3,
+         6,
+         false,
+         9,
          {0, 1, 2, kBackgroundX, kBackgroundX, kBackgroundX, 3, 4, 5}},
     };
     for (const Case& c : cases) {
@@ -179,7 +210,8 @@ TEST(NinePart, nothing_is_drawn_for_empty_sizes_or_pictures) {
         Target t(6, 6);
         skinner::draw_picture(bitmap, g, t.canvas, Point{1, 1}, size);
         for (int32_t y = 0; y < 6; ++y)
-            for (int32_t x = 0; x < 6; ++x) ASSERT_EQ(t.bitmap.at(x, y), kBackground);
+            for (int32_t x = 0; x < 6; ++x)
+                ASSERT_EQ(t.bitmap.at(x, y), kBackground);
     }
     Target t(6, 6);
     skinner::draw_picture(skinner::Picture(), t.canvas, Point{0, 0}, Point{6, 6});
@@ -219,7 +251,8 @@ TEST(NinePart, a_two_level_mask_keeps_the_background) {
         skinner::draw_picture(bitmap, geometry(0, 0, 3, 3, 0, 0, 1, 1, c.stretch), t.canvas,
                               Point{0, 0}, Point{c.width, 1});
         std::vector<uint32_t> row;
-        for (int32_t x = 0; x < c.width; ++x) row.push_back(t.bitmap.at(x, 0));
+        for (int32_t x = 0; x < c.width; ++x)
+            row.push_back(t.bitmap.at(x, 0));
         EXPECT_EQ(row, c.expected) << "stretch " << c.stretch << " width " << c.width;
     }
 }
@@ -232,7 +265,8 @@ TEST(NinePart, single_colour_strips_honour_the_mask) {
         b.mask.resize(3, 3, kWhite);
         b.mask.set(1, 1, centre_mask);
         b.mask.set(0, 1, 0x808080);  // left edge: not white, so not drawn
-        if (centre_mask == 0) b.color.set(1, 1, kWhite);
+        if (centre_mask == 0)
+            b.color.set(1, 1, kWhite);
         Target t(6, 6);
         skinner::draw_picture(b, geometry(0, 1, 2, 3, 0, 1, 2, 3, true), t.canvas, Point{0, 0},
                               Point{6, 6});
@@ -261,8 +295,7 @@ TEST(NinePart, bar_fills_log_the_mask_pixel) {
         skinner::BlitContext{&t.dc, &b.color, &b.mask, platform::RasterOp::Copy, &log}, g,
         Point{0, 0}, Point{6, 6});
     // Top edge, bottom edge, centre; the side edges are line fills, which log nothing.
-    EXPECT_EQ(log.text,
-              L"ffill: mask_pix=16711680\nffill: mask_pix=16777215\nffill: mask_pix=0\n");
+    EXPECT_EQ(log.text, L"ffill: mask_pix=16711680\nffill: mask_pix=16777215\nffill: mask_pix=0\n");
     CapturedLog unmasked;
     skinner::draw_nine_parts(
         skinner::BlitContext{&t.dc, &b.color, nullptr, platform::RasterOp::Copy, &unmasked}, g,
@@ -341,7 +374,8 @@ TEST(Blending, single_colour_edges_keep_their_opacity) {
                           Point{6, 6});
     const uint32_t expected = blended(128, 0xFF0000, 0x0000FF);
     for (int32_t y = 0; y < 6; ++y)
-        for (int32_t x = 0; x < 6; ++x) ASSERT_EQ(t.bitmap.at(x, y), expected) << x << "," << y;
+        for (int32_t x = 0; x < 6; ++x)
+            ASSERT_EQ(t.bitmap.at(x, y), expected) << x << "," << y;
 }
 
 TEST(Blending, only_the_clip_changes) {
@@ -381,8 +415,8 @@ TEST(Transparency, outside_the_target_or_without_a_bitmap_or_mask) {
             << c.p.x << "," << c.p.y;
     }
     EXPECT_TRUE(skinner::is_transparent_at(nullptr, g, Point{12, 12}, Point{10, 10}, Point{10, 8}));
-    EXPECT_TRUE(skinner::is_transparent_at(skinner::Picture(), Point{0, 0}, Point{0, 0},
-                                           Point{5, 5}));
+    EXPECT_TRUE(
+        skinner::is_transparent_at(skinner::Picture(), Point{0, 0}, Point{0, 0}, Point{5, 5}));
 }
 
 TEST(Transparency, follows_the_drawn_geometry) {
@@ -393,8 +427,8 @@ TEST(Transparency, follows_the_drawn_geometry) {
     b.height = 7;
     b.color.resize(9, 7, 0x00AA00);
     b.mask.resize(9, 7, kWhite);
-    for (Point black : {Point{0, 0}, Point{4, 3}, Point{2, 5}, Point{8, 2}, Point{5, 6},
-                        Point{3, 2}}) {
+    for (Point black :
+         {Point{0, 0}, Point{4, 3}, Point{2, 5}, Point{8, 2}, Point{5, 6}, Point{3, 2}}) {
         b.mask.set(black.x, black.y, 0);
         b.color.set(black.x, black.y, kWhite);
     }
@@ -475,7 +509,8 @@ TEST_F(PictureFiles, an_imagemagick_one_bit_mask_file_cuts_holes) {
     const auto colours = platform::load_bmp_file(data + "rgb24_v5.bmp");
     ASSERT_TRUE(colours.has_value());
     Bitmap colour = *colours;
-    for (Point hole : {Point{0, 0}, Point{2, 1}, Point{4, 2}}) colour.set(hole.x, hole.y, kWhite);
+    for (Point hole : {Point{0, 0}, Point{2, 1}, Point{4, 2}})
+        colour.set(hole.x, hole.y, kWhite);
     write("dots.bmp", colour);
     skinner::Picture picture(skin_path(), L"dots", false, 1);
     ASSERT_TRUE(picture.is_loaded());
@@ -495,9 +530,9 @@ TEST_F(PictureFiles, an_imagemagick_one_bit_mask_file_cuts_holes) {
 TEST_F(PictureFiles, an_eight_bit_mask_file_blends) {
     Bitmap colour(16, 16, 0xFFFFFF);
     write("glow.bmp", colour);
-    std::filesystem::copy_file(std::string(METRONOME_SOURCE_DIR) +
-                                   "/tests/platform/data/bmp/levels8_rle.bmp",
-                               dir_ / "glow_8.bmp");
+    std::filesystem::copy_file(
+        std::string(METRONOME_SOURCE_DIR) + "/tests/platform/data/bmp/levels8_rle.bmp",
+        dir_ / "glow_8.bmp");
     skinner::Picture picture(skin_path(), L"glow", false, 1);
     ASSERT_TRUE(picture.is_loaded());
     ASSERT_TRUE(picture.bitmap()->alpha);

@@ -36,11 +36,9 @@ TEST(FontRep, height_weight_and_face_follow_the_description) {
         int32_t weight;
     };
     const Case cases[] = {
-        {desc(12, 1), -16, 400},
-        {desc(10, 1), -13, 400},
-        {desc(12, 2, true), -32, 700},
-        {desc(8, 1), -10, 400},   // 10.67 truncated
-        {desc(-5, 1), 6, 400},    // -(-480) / 72 = 6.67 truncated toward zero
+        {desc(12, 1), -16, 400},       {desc(10, 1), -13, 400},
+        {desc(12, 2, true), -32, 700}, {desc(8, 1), -10, 400},  // 10.67 truncated
+        {desc(-5, 1), 6, 400},  // -(-480) / 72 = 6.67 truncated toward zero
         {desc(7, 3), -28, 400},
     };
     for (const Case& c : cases) {
@@ -98,16 +96,19 @@ struct Surface {
     bool blank() const {
         for (int32_t y = 0; y < bitmap.height(); ++y)
             for (int32_t x = 0; x < bitmap.width(); ++x)
-                if (bitmap.at(x, y) != kWhite) return false;
+                if (bitmap.at(x, y) != kWhite)
+                    return false;
         return true;
     }
 };
 
 bool same_pixels(const Bitmap& a, const Bitmap& b) {
-    if (a.size() != b.size()) return false;
+    if (a.size() != b.size())
+        return false;
     for (int32_t y = 0; y < a.height(); ++y)
         for (int32_t x = 0; x < a.width(); ++x)
-            if (a.at(x, y) != b.at(x, y)) return false;
+            if (a.at(x, y) != b.at(x, y))
+                return false;
     return true;
 }
 
@@ -142,8 +143,7 @@ TEST(Text, alignment_codes_place_the_text) {
         // Ending where the box ends: glyph edges may overhang the advance width, and both
         // must clip them alike.
         skinner::draw_text(font, s.canvas, kBlack, text, Point{5 + dx, 5 + dy},
-                           Point{box.x - dx, box.y - dy}, skinner::kAlignLeft,
-                           skinner::kAlignTop);
+                           Point{box.x - dx, box.y - dy}, skinner::kAlignLeft, skinner::kAlignTop);
         return s.bitmap;
     };
     EXPECT_TRUE(same_pixels(draw(skinner::kAlignLeft, skinner::kAlignTop), shifted(0, 0)));
@@ -158,7 +158,8 @@ TEST(Text, alignment_codes_place_the_text) {
 std::wstring expected_fit(const Font& font, const std::wstring& text, int32_t width) {
     const int32_t e = skinner::measure_text(font, L"\u2026").x;
     size_t n = 0;
-    while (n < text.size() && skinner::measure_text(font, text.substr(0, n + 1)).x + e < width) ++n;
+    while (n < text.size() && skinner::measure_text(font, text.substr(0, n + 1)).x + e < width)
+        ++n;
     return text.substr(0, n) + L"\u2026";
 }
 
@@ -207,7 +208,8 @@ TEST(Cursors, names_map_to_system_cursors_exactly) {
         {L"arrow", skinner::CursorId::None},      {L"", skinner::CursorId::None},
         {L"HAND ", skinner::CursorId::None},
     };
-    for (const Case& c : cases) EXPECT_EQ(skinner::cursor_from_name(c.name), c.id);
+    for (const Case& c : cases)
+        EXPECT_EQ(skinner::cursor_from_name(c.name), c.id);
     EXPECT_EQ(static_cast<int32_t>(skinner::CursorId::SizeNESW), 32643);
     EXPECT_EQ(static_cast<int32_t>(skinner::CursorId::Help), 32651);
 
