@@ -36,17 +36,23 @@ protected:
             fs::copy_file(dir / "registry" / "HKEY_CURRENT_USER.reg",
                           copy / "registry" / "HKEY_CURRENT_USER.reg");
             wavs.push_back(copy / "out.wav");
-            cmd += "METRONOME_BACKEND=headless";
+            cmd += "(METRONOME_BACKEND=headless";
             cmd += " METRONOME_SCRIPT=" + shell_quote(script_path.string());
             cmd += " METRONOME_REGISTRY_DIR=" + shell_quote((copy / "registry").string());
             cmd += " METRONOME_WINDOWS_DIR=" + shell_quote((copy / "windows").string());
             cmd += " XDG_RUNTIME_DIR=" + shell_quote(rt.string());
             cmd += " METRONOME_AUDIO=" + shell_quote("wav:" + wavs.back().string());
             cmd += " " + shell_quote(program.string());
-            cmd += " 2>" + shell_quote((copy / "stderr.txt").string()) + " >/dev/null & ";
+            cmd += " 2>" + shell_quote((copy / "stderr.txt").string()) + " >/dev/null; echo $? >" +
+                   shell_quote((copy / "status.txt").string()) + ") & ";
         }
         cmd += "wait";
         EXPECT_EQ(std::system(cmd.c_str()), 0);
+        for (int i = 0; i < kCopies; ++i) {
+            const fs::path copy = dir / ("copy" + std::to_string(i));
+            EXPECT_EQ(read_bytes(copy / "status.txt"), "0\n")
+                << "copy " << i << ": " << read_bytes(copy / "stderr.txt");
+        }
         return wavs;
     }
 };
