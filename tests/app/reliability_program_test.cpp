@@ -103,11 +103,13 @@ TEST_F(ReliabilityProgramTest, TwoCopiesStartedAtOnceRunOnlyOne) {
         SCOPED_TRACE(round);
         SetUp();
         // Each copy screenshots once its main form runs; a copy that hands over never does.
+        // Virtual time runs fast: the long wait keeps the first copy alive in real time long
+        // enough that a loaded machine still starts the second one while it runs.
         std::vector<pid_t> pids;
         for (int copy = 0; copy < 2; ++copy) {
             const fs::path shot = dir / ("shot" + std::to_string(copy) + ".bmp");
             const fs::path script = dir / ("twice" + std::to_string(copy) + ".txt");
-            std::ofstream(script) << "wait 200\nscreenshot " << shot.string() << "\nwait 200\n";
+            std::ofstream(script) << "wait 200\nscreenshot " << shot.string() << "\nwait 300000\n";
             const pid_t pid = ::fork();
             ASSERT_GE(pid, 0);
             if (pid == 0) {
