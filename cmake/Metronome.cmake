@@ -40,7 +40,9 @@ function(metronome_test name)
   # Tests find the built programs and the source tree's data through these.
   target_compile_definitions(${name} PRIVATE METRONOME_BIN_DIR="${METRONOME_RUNTIME_DIR}"
     METRONOME_SOURCE_DIR="${PROJECT_SOURCE_DIR}" METRONOME_TEST_TMP="${PROJECT_BINARY_DIR}/tests/tmp")
-  set(_props TIMEOUT 300)
+  # A test that names no registry folder of its own must never touch the user's settings (or,
+  # run as root, /etc): every test starts with one inside the build tree.
+  set(_props TIMEOUT 300 ENVIRONMENT "METRONOME_REGISTRY_DIR=${PROJECT_BINARY_DIR}/tests/tmp/registry")
   if(ARG_LABELS)
     list(APPEND _props LABELS "${ARG_LABELS}")
   endif()
