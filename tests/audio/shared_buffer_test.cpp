@@ -13,7 +13,10 @@ namespace {
 thread_local int64_t allocations = 0;
 }  // namespace
 
-// Counted so a test can show which views allocate.
+// Counted so a test can show which views allocate. GCC cannot see that these replace the
+// global pair together, so it takes free() of operator new's memory for a mismatch.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t size) {
     ++allocations;
     if (void* p = std::malloc(size == 0 ? 1 : size))
@@ -26,6 +29,7 @@ void operator delete(void* p) noexcept {
 void operator delete(void* p, std::size_t) noexcept {
     std::free(p);
 }
+#pragma GCC diagnostic pop
 
 namespace {
 
