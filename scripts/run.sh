@@ -3,6 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh run
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+# The same optimisation as the test script's plain build, so the two share one build folder.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 >/dev/null
 cmake --build build -j"$(nproc)" --target metronome
 exec build/bin/metronome "$@"
