@@ -9,6 +9,13 @@
 #include "platform/messages.h"
 
 namespace audio {
+namespace {
+
+platform::WaveFormat format_of(const PCMData& block) {
+    return {block.channels, block.bits_per_sample, block.samples_per_sec};
+}
+
+}  // namespace
 
 PlayerPCMImpl::PlayerPCMImpl(PlayerPCM& owner) : owner_(owner) {
     start();
@@ -83,9 +90,7 @@ void PlayerPCMImpl::on_request() {
             current_ = owner_.request_data(pull_frames);
         }
         if (!current_.empty()) {
-            channels_ = current_.channels;
-            bits_per_sample_ = current_.bits_per_sample;
-            samples_per_sec_ = current_.samples_per_sec;
+            format_ = format_of(current_);
             state_ = kPlaying;
             open_device();
         }
@@ -106,14 +111,10 @@ void PlayerPCMImpl::sync_pause() {
     }
 }
 
-platform::WaveFormat PlayerPCMImpl::format() const {
-    return {channels_, bits_per_sample_, samples_per_sec_};
-}
-
 void PlayerPCMImpl::open_device() {
     if (device_)
         return;
-    const platform::WaveFormat wanted = format();
+    const platform::WaveFormat wanted = format_;
     // The handle arrives with MM_WOM_OPEN. Without a device the next play tries again.
     if (!platform::wave_out_open(wanted, get_thread_id())) {
         state_ = kIdle;
@@ -196,10 +197,7 @@ bool PlayerPCMImpl::fill_buffers() {
             if (current_.empty()) {
                 current_ = owner_.request_data(pull_frames);
                 frames_sent_ += static_cast<uint32_t>(current_.frame_count());
-                const bool same = current_.channels == channels_ &&
-                                  current_.bits_per_sample == bits_per_sample_ &&
-                                  current_.samples_per_sec == samples_per_sec_;
-                if (current_.empty() || !same)
+                if (current_.empty() || format_of(current_) != format_)
                     format_ok = false;
             }
         }
@@ -242,7 +240,7 @@ void PlayerPCMImpl::on_close() {
         buffer.header = platform::WaveHeader{};
     state_ = kIdle;
     frames_sent_ = 0;
-    channels_ = bits_per_sample_ = samples_per_sec_ = 0;
+    format_ = platform::WaveFormat{};
     device_ = nullptr;
     paused_ = false;
     // A play still asked for reopens the device with the format of what is now current.

@@ -59,15 +59,12 @@ private:
     void sync_pause();
     void apply_volume();
     bool all_free() const;
-    platform::WaveFormat format() const;
 
     PlayerPCM& owner_;
     platform::WaveOut* device_ = nullptr;
     std::array<Buffer, buffer_count> buffers_;
     double volume_ = 1.0;
-    int32_t channels_ = 0;
-    int32_t bits_per_sample_ = 0;
-    int32_t samples_per_sec_ = 0;
+    platform::WaveFormat format_;  // of the open device; all zero while idle
     int32_t buffer_size_ = 0;
     // Wraps like the device's 32-bit position, so their difference stays right past 2^32.
     uint32_t frames_sent_ = 0;
