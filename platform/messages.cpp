@@ -70,7 +70,7 @@ void thread_queue_ends() {
         for (auto& [id, q] : s.queues)
             q->wake.notify_all();
     }
-    s.settled.notify_all();
+    notify_settled_locked(s);
 }
 
 Message make_message(WindowId window, uint32_t message, uintptr_t wparam, intptr_t lparam) {
@@ -257,7 +257,7 @@ Queue& own_queue_locked(State& s) {
     ThreadId me = current_thread_id();
     if (Queue* q = find_queue_locked(s, me))
         return *q;
-    auto q = std::make_unique<Queue>();
+    auto q = std::make_shared<Queue>();
     q->thread = me;
     Queue& ref = *q;
     s.queues.emplace(me, std::move(q));
@@ -341,6 +341,26 @@ bool post_thread_message(ThreadId thread, uint32_t message, uintptr_t wparam, in
     return true;
 }
 
+bool post_thread_messages(ThreadId thread, const Message* messages, size_t count) {
+    State& s = state();
+    std::shared_ptr<Queue> q;
+    {
+        std::lock_guard lock(s.mutex);
+        auto it = s.queues.find(thread);
+        if (it == s.queues.end())
+            return false;
+        q = it->second;
+        for (size_t i = 0; i < count; ++i)
+            q->posted.push_back(make_message(0, messages[i].message, messages[i].wparam,
+                                             messages[i].lparam));
+    }
+    // Woken after the lock is let go, so the receiver does not wake only to wait for it (the
+    // sound device's hand-back of finished buffers). The queue lives while it is held here.
+    if (count > 0)
+        q->wake.notify_all();
+    return true;
+}
+
 void post_quit_message(int exit_code) {
     State& s = state();
     std::lock_guard lock(s.mutex);
@@ -409,7 +429,7 @@ bool get_message(Message& out) {
         if (t == Take::Quit)
             return false;
         q->waiting = true;
-        s.settled.notify_all();
+        notify_settled_locked(s);
         if (clock_is_virtual()) {
             q->wake.wait(lock);
         } else {

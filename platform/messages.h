@@ -111,6 +111,9 @@ bool post_message(WindowId window, uint32_t message, uintptr_t wparam = 0, intpt
 // Appends a thread message (window 0) to thread's queue. False when the thread has no queue.
 bool post_thread_message(ThreadId thread, uint32_t message, uintptr_t wparam = 0,
                          intptr_t lparam = 0);
+// Appends count thread messages (their window and time are set here) in order, as one step: the
+// thread wakes once and finds them all. False when the thread has no queue.
+bool post_thread_messages(ThreadId thread, const Message* messages, size_t count);
 // Asks the calling thread's loop to end: get_message answers false with WM_QUIT once the
 // messages posted before it are taken.
 void post_quit_message(int exit_code);

@@ -1,6 +1,7 @@
 #include "platform/settle.h"
 
 #include <algorithm>
+#include <chrono>
 #include <limits>
 
 #include "platform/clock.h"
@@ -47,12 +48,42 @@ uint64_t next_due_locked(detail::State& s) {
     return best;
 }
 
+// The threads being waited for (a player refilling its device) usually go back to waiting within
+// tens of microseconds; watching for that on this core saves a sleep and a wake-up per step,
+// which is most of a headless render's time. Only then does it sleep on the condition.
+template <typename Ready>
+void wait_settled(detail::State& s, std::unique_lock<std::mutex>& lock, Ready ready) {
+    constexpr auto spin = std::chrono::microseconds(100);
+    while (!ready()) {
+        const uint64_t seen = s.settled_changes.load(std::memory_order_acquire);
+        lock.unlock();
+        bool changed = false;
+        for (auto start = std::chrono::steady_clock::now();
+             std::chrono::steady_clock::now() - start < spin;) {
+            if (s.settled_changes.load(std::memory_order_acquire) != seen) {
+                changed = true;
+                break;
+            }
+        }
+        lock.lock();
+        if (!changed) {
+            s.settled.wait(lock, ready);
+            return;
+        }
+    }
+}
+
 }  // namespace
+
+void detail::notify_settled_locked(State& s) {
+    s.settled_changes.fetch_add(1, std::memory_order_release);
+    s.settled.notify_all();
+}
 
 void settle(ThreadId wait_for_thread) {
     detail::State& s = detail::state();
     std::unique_lock lock(s.mutex);
-    s.settled.wait(lock, [&] {
+    wait_settled(s, lock, [&] {
         if (s.abandon_settle)
             return true;
         if (wait_for_thread && !detail::find_queue_locked(s, wait_for_thread))
@@ -99,11 +130,14 @@ void advance_and_settle(uint64_t ms, uint64_t max_step_ms) {
         settle();
         std::unique_lock lock(s.mutex);
         s.timers_held = false;
-        for (auto& [thread, q] : s.queues)
-            q->wake.notify_all();
+        // Only a timer now due gives a waiting thread something new to take.
+        if (next_due_locked(s) <= next) {
+            for (auto& [thread, q] : s.queues)
+                q->wake.notify_all();
+        }
         if (s.abandon_settle)
             return;
-        s.settled.wait(lock, [&] { return s.abandon_settle || all_settled_locked(s); });
+        wait_settled(s, lock, [&] { return s.abandon_settle || all_settled_locked(s); });
         if (s.abandon_settle)
             return;
     }
@@ -119,7 +153,7 @@ void settle_abandon() {
     detail::State& s = detail::state();
     std::lock_guard lock(s.mutex);
     s.abandon_settle = true;
-    s.settled.notify_all();
+    notify_settled_locked(s);
     for (auto& [id, q] : s.queues)
         q->wake.notify_all();  // a thread held until the main loop goes on too
 }

@@ -5,6 +5,7 @@
 // Locks, always taken in this order: screen_mutex() (recursive; guards every surface's pixels
 // and the composed screen), then State::mutex (everything else). The state mutex is never held
 // while a handler or a layer runs.
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -91,7 +92,7 @@ struct State {
     std::mutex mutex;
     std::map<WindowId, std::unique_ptr<WindowRec>> windows;
     std::vector<WindowId> z_order;  // topmost first
-    std::map<ThreadId, std::unique_ptr<Queue>> queues;
+    std::map<ThreadId, std::shared_ptr<Queue>> queues;  // shared: see post_thread_messages
     std::map<LayerId, std::unique_ptr<LayerRec>> layers;
     WindowId foreground = 0;
     WindowId focus = 0;
@@ -99,6 +100,7 @@ struct State {
     LayerId stylus_layer = 0;  // the layer that took the current stylus press
     bool stylus_down = false;
     std::condition_variable settled;  // a thread started waiting or a queue went
+    std::atomic<uint64_t> settled_changes{0};  // counts those notifications (see settle.cpp)
     bool abandon_settle = false;
     // While set, only this thread's get_message takes posted messages (see settle.h).
     ThreadId hold_until_loop = 0;
@@ -123,6 +125,8 @@ Queue* find_queue_locked(State& s, ThreadId thread);
 Queue& own_queue_locked(State& s);
 // The time window timers are due against: the platform clock unless a step holds them back.
 uint64_t timer_now_locked(State& s);
+// Tells settle() that a thread started waiting or a queue went.
+void notify_settled_locked(State& s);
 // Wakes a thread's get_message (after something became available to it).
 void wake_thread_locked(State& s, ThreadId thread);
 // The thread that gets raw input now; 0 for none.

@@ -19,26 +19,48 @@ struct PacedCore {
     PacedCore(const WaveFormat& f, ThreadId thread, WaveOut* device)
         : queue(f, thread, device), rate(f.samples_per_sec), block_align(f.block_align()) {}
 
-    // Consumes the frames the clock has given since the last call.
+    // Consumes the frames the clock has given since the last call. The finished buffers go back
+    // to the player before the played bytes go to the file, so that the refill and the file
+    // write run side by side.
     void tick(uint64_t now) {
-        std::lock_guard guard(tick_mutex);
+        // Each thread plays into its own bytes: the file write below runs without tick_mutex.
+        thread_local std::vector<uint8_t> played;
+        std::unique_lock sink_guard(sink_mutex, std::defer_lock);
+        size_t bytes = 0;
+        {
+            std::lock_guard guard(tick_mutex);
+            bytes = consume_until(now, played);
+            // Taken before tick_mutex is let go, so the file gets the bytes in playing order.
+            if (bytes > 0)
+                sink_guard.lock();
+        }
+        if (sink_guard.owns_lock())
+            sink->write(played.data(), static_cast<int64_t>(bytes));
+    }
+
+    // With tick_mutex held: the bytes played into played when there is a file (it only grows).
+    size_t consume_until(uint64_t now, std::vector<uint8_t>& played) {
         if (closed)
-            return;
+            return 0;
         const int64_t total =
             static_cast<int64_t>((now - origin_ms) * static_cast<uint64_t>(rate) / 1000);
         int64_t due = total - clocked;
         clocked = total;
+        size_t bytes = 0;
         while (due > 0) {
-            const int32_t chunk = static_cast<int32_t>(std::min<int64_t>(due, 4096));
+            // Chunks of a few buffers: a virtual-clock step of the queued span is one chunk.
+            const int32_t chunk = static_cast<int32_t>(std::min<int64_t>(due, 16384));
+            const size_t room = bytes + static_cast<size_t>(chunk) * static_cast<size_t>(block_align);
+            if (sink && played.size() < room)
+                played.resize(room);
+            const int32_t taken = queue.consume(sink ? played.data() + bytes : nullptr, chunk);
             if (sink)
-                scratch.resize(static_cast<size_t>(chunk) * static_cast<size_t>(block_align));
-            const int32_t taken = queue.consume(sink ? scratch.data() : nullptr, chunk);
-            if (sink)
-                sink->write(scratch.data(), static_cast<int64_t>(taken) * block_align);
+                bytes += static_cast<size_t>(taken) * static_cast<size_t>(block_align);
             if (taken < chunk)
                 break;  // paused or ran dry: that time is gone
             due -= chunk;
         }
+        return bytes;
     }
 
     // When the first queued buffer will have played out (real clock).
@@ -56,10 +78,10 @@ struct PacedCore {
     const int32_t block_align;
     std::shared_ptr<WavFileSink> sink;
     std::mutex tick_mutex;
+    std::mutex sink_mutex;  // after tick_mutex, never the other way round
     uint64_t origin_ms = 0;
     int64_t clocked = 0;
     bool closed = false;
-    std::vector<uint8_t> scratch;
     ClockSleeper sleeper;
 };
 
@@ -142,8 +164,10 @@ public:
             core_->sleeper.interrupt();
             worker_.join();
         }
-        if (core_->sink)
+        if (core_->sink) {
+            std::lock_guard guard(core_->sink_mutex);  // after a tick still writing
             core_->sink->flush();
+        }
         post_thread_message(core_->queue.callback_thread(), MM_WOM_CLOSE,
                             reinterpret_cast<uintptr_t>(this));
         delete this;

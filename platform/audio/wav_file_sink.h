@@ -1,8 +1,8 @@
 #pragma once
 // Where "wav:PATH" devices write what they play. One sink per path for the whole process: a
 // device that reopens with the same format goes on appending, one with another format starts
-// the file anew. The RIFF sizes are brought up to date after every write, so the file is a
-// valid WAVE file whenever a device has closed (flush) and when the program ends.
+// the file anew. The RIFF sizes are brought up to date whenever a device closes (flush) and when
+// the program ends, so the file is a valid WAVE file then.
 #include <cstdint>
 #include <memory>
 #include <string>

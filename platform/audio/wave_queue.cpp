@@ -56,11 +56,14 @@ bool WaveQueue::restart() {
 }
 
 bool WaveQueue::reset() {
-    std::lock_guard guard(mutex_);
-    while (!queue_.empty())
-        finish_head();
-    position_ = 0;
-    paused_ = false;
+    {
+        std::lock_guard guard(mutex_);
+        while (!queue_.empty())
+            finish_head();
+        position_ = 0;
+        paused_ = false;
+    }
+    post_finished();
     return true;
 }
 
@@ -101,8 +104,24 @@ void WaveQueue::finish_head() {
     queue_.pop_front();
     head_offset_ = 0;
     header->flags = (header->flags & ~WaveHeader::in_queue) | WaveHeader::done;
-    post_thread_message(thread_, MM_WOM_DONE, reinterpret_cast<uintptr_t>(device_),
-                        reinterpret_cast<intptr_t>(header));
+    finished_.push_back(Message{0, MM_WOM_DONE, reinterpret_cast<uintptr_t>(device_),
+                                reinterpret_cast<intptr_t>(header)});
+}
+
+void WaveQueue::post_finished() {
+    std::vector<Message> done;
+    {
+        std::lock_guard guard(mutex_);
+        if (finished_.empty())
+            return;
+        done.swap(finished_);
+    }
+    post_thread_messages(thread_, done.data(), done.size());
+    // Hand the storage back, so that finishing buffers allocates nothing after the first time.
+    done.clear();
+    std::lock_guard guard(mutex_);
+    if (finished_.empty())
+        finished_.swap(done);
 }
 
 void WaveQueue::copy_scaled(uint8_t* out, const uint8_t* in, int32_t frames) const {
@@ -133,6 +152,12 @@ void WaveQueue::copy_scaled(uint8_t* out, const uint8_t* in, int32_t frames) con
 }
 
 int32_t WaveQueue::consume(uint8_t* out, int32_t frames) {
+    const int32_t taken = take_frames(out, frames);
+    post_finished();
+    return taken;
+}
+
+int32_t WaveQueue::take_frames(uint8_t* out, int32_t frames) {
     std::lock_guard guard(mutex_);
     if (paused_ || block_align_ <= 0)
         return 0;

@@ -2,12 +2,15 @@
 // The buffer queue every wave-out device shares: headers in write order, the pause state, the
 // volume and the play position. A device's driver (a clock-paced thread or listener, or the
 // sound card's callback) takes frames with consume(); each buffer that runs out is marked done
-// and MM_WOM_DONE is posted for it. Thread-safe.
+// and MM_WOM_DONE is posted for it, for all of one call in one step once the queue's lock is let
+// go (the woken player writes to the device at once). Thread-safe.
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <vector>
 
 #include "platform/audio/wave_out.h"
+#include "platform/messages.h"
 
 namespace platform {
 
@@ -37,7 +40,9 @@ public:
     int32_t consume(uint8_t* out, int32_t frames);
 
 private:
-    void finish_head();  // with mutex_ held
+    int32_t take_frames(uint8_t* out, int32_t frames);  // consume() but for the posting
+    void finish_head();  // with mutex_ held; its message waits for post_finished
+    void post_finished();  // without mutex_: MM_WOM_DONE for the finished buffers, in order
     void copy_scaled(uint8_t* out, const uint8_t* in, int32_t frames) const;
 
     const WaveFormat format_;
@@ -46,6 +51,7 @@ private:
     WaveOut* const device_;
     mutable std::mutex mutex_;
     std::deque<WaveHeader*> queue_;
+    std::vector<Message> finished_;
     int32_t head_offset_ = 0;  // bytes of the first buffer already played
     uint32_t position_ = 0;
     uint32_t volume_ = WaveOut::full_volume;
