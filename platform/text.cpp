@@ -7,9 +7,15 @@
 #include FT_SYNTHESIS_H
 #include FT_TRUETYPE_TABLES_H
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -35,20 +41,56 @@ bool same_family(const std::string& a, const std::string& b) {
     return true;
 }
 
+// A font file mapped once for every face opened from it (each size and style is a face of its
+// own; mapping the file for each counted its pages again in the resident memory).
+struct MappedFile {
+    const FT_Byte* bytes = nullptr;
+    size_t size = 0;
+};
+
 // FreeType and fontconfig, set up once for the process. FreeType objects are not thread-safe,
-// so every use of a face happens under the engine's lock.
+// so every use of a face happens under the engine's lock. fontconfig is read only when a face
+// other than the system one is asked for: its configuration and caches take milliseconds and
+// memory that a skin drawn in Tahoma never needs.
 struct Engine {
     std::recursive_mutex mutex;
     FT_Library library = nullptr;
     FcConfig* config = nullptr;
+    bool config_tried = false;
+    std::unordered_map<std::string, MappedFile> files;  // kept to the end, like the faces
 
     Engine() {
         if (FT_Init_FreeType(&library) != 0)
             library = nullptr;
-        config = FcInitLoadConfigAndFonts();
-        if (config != nullptr) {
-            FcConfigAppFontAddDir(config, reinterpret_cast<const FcChar8*>(kWineFontDir));
+    }
+
+    FcConfig* fontconfig() {
+        if (!config_tried) {
+            config_tried = true;
+            config = FcInitLoadConfigAndFonts();
+            if (config != nullptr)
+                FcConfigAppFontAddDir(config, reinterpret_cast<const FcChar8*>(kWineFontDir));
         }
+        return config;
+    }
+
+    // The whole file, mapped read-only; nullptr when it cannot be read.
+    const MappedFile* map(const std::string& path) {
+        auto it = files.find(path);
+        if (it != files.end())
+            return &it->second;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return nullptr;
+        struct stat st {};
+        void* at = MAP_FAILED;
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+            at = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+        ::close(fd);
+        if (at == MAP_FAILED)
+            return nullptr;
+        MappedFile mapped{static_cast<const FT_Byte*>(at), static_cast<size_t>(st.st_size)};
+        return &files.emplace(path, mapped).first->second;
     }
 };
 
@@ -69,10 +111,28 @@ struct Synthesis {
     bool oblique = false;
 };
 
-// The file fontconfig picks for the family; empty when the family is not installed.
+bool is_regular_file(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The file fontconfig picks for the family; empty when the family is not installed. Tahoma is
+// taken from the wine package's folder straight away, as fontconfig would pick it there.
 FaceChoice match_family(Engine& e, const std::string& family, bool bold, bool italic) {
     FaceChoice choice;
-    if (e.config == nullptr)
+    if (same_family(family, kSystemFamily)) {
+        const std::string regular = std::string(kWineFontDir) + "/tahoma.ttf";
+        const std::string heavy = std::string(kWineFontDir) + "/tahomabd.ttf";
+        if (bold && is_regular_file(heavy)) {
+            choice.file = heavy;
+            return choice;
+        }
+        if (is_regular_file(regular)) {
+            choice.file = regular;
+            return choice;
+        }
+    }
+    if (e.fontconfig() == nullptr)
         return choice;
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
@@ -103,8 +163,12 @@ FaceChoice match_family(Engine& e, const std::string& family, bool bold, bool it
 bool open_face(Engine& e, const FaceChoice& choice, FT_Face* out) {
     if (e.library == nullptr || choice.file.empty())
         return false;
+    const MappedFile* file = e.map(choice.file);
+    if (file == nullptr)
+        return false;
     FT_Face face = nullptr;
-    if (FT_New_Face(e.library, choice.file.c_str(), choice.index, &face) != 0)
+    if (FT_New_Memory_Face(e.library, file->bytes, static_cast<FT_Long>(file->size), choice.index,
+                           &face) != 0)
         return false;
     if (!FT_IS_SCALABLE(face)) {
         FT_Done_Face(face);

@@ -125,6 +125,9 @@ Queue* find_queue_locked(State& s, ThreadId thread);
 Queue& own_queue_locked(State& s);
 // The time window timers are due against: the platform clock unless a step holds them back.
 uint64_t timer_now_locked(State& s);
+// The window's surface, made on first need: hidden helper windows (the scheduler's, the shell's)
+// never paint, and a surface the size of the work area each was most of their memory.
+Bitmap& ensure_surface_locked(WindowRec& w);
 // Tells settle() that a thread started waiting or a queue went.
 void notify_settled_locked(State& s);
 // Wakes a thread's get_message (after something became available to it).

@@ -175,6 +175,12 @@ void activate(WindowId window) {
 }
 
 }  // namespace
+
+Bitmap& ensure_surface_locked(WindowRec& w) {
+    if (!w.surface)
+        w.surface = std::make_shared<Bitmap>(w.rect.width(), w.rect.height());
+    return *w.surface;
+}
 }  // namespace detail
 
 using namespace detail;
@@ -219,7 +225,8 @@ WindowId create_window(const WindowDesc& desc, WindowHandler* handler) {
         w->visible = desc.visible;
         w->enabled = desc.enabled;
         w->rect = rect;
-        w->surface = std::make_shared<Bitmap>(rect.width(), rect.height());
+        if (desc.visible)
+            ensure_surface_locked(*w);
         w->handler = handler;
         w->invalid = {0, 0, rect.width(), rect.height()};
         w->erase = true;
@@ -364,6 +371,7 @@ bool show_window(WindowId window, bool visible, bool activate_it) {
             w->visible = visible;
             screen_dirty(w->rect);
             if (visible) {
+                ensure_surface_locked(*w);
                 w->invalid = {0, 0, w->rect.width(), w->rect.height()};
                 w->erase = true;
                 wake_thread_locked(s, w->thread);
@@ -437,7 +445,7 @@ void set_window_rect(WindowId window, const Rect& screen_rect) {
             screen_dirty(w->rect);
             screen_dirty(r);
         }
-        if (resized) {
+        if (resized && w->surface) {
             auto surface = std::make_shared<Bitmap>(r.width(), r.height());
             int32_t cw = std::min(r.width(), w->rect.width());
             int32_t ch = std::min(r.height(), w->rect.height());
@@ -445,6 +453,8 @@ void set_window_rect(WindowId window, const Rect& screen_rect) {
                 std::copy_n(w->surface->row(y), cw, surface->row(y));
             }
             w->surface = std::move(surface);
+        }
+        if (resized) {
             w->invalid = {0, 0, r.width(), r.height()};
             w->erase = true;
             wake_thread_locked(s, w->thread);
@@ -741,7 +751,7 @@ PaintScope::PaintScope(WindowId window) : window_(window), surface_(&empty_surfa
         WindowRec* w = find_window_locked(s, window);
         if (!w)
             return;
-        surface_ = w->surface.get();
+        surface_ = &ensure_surface_locked(*w);
         dirty_ = w->invalid;
         client_ = {0, 0, w->rect.width(), w->rect.height()};
         erase = w->erase;
