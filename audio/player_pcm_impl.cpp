@@ -72,6 +72,14 @@ void PlayerPCMImpl::run() {
         }
     }
     std::lock_guard guard(owner_.lock());
+    // Told to stop while a device was opening: its MM_WOM_OPEN is still queued, but the device is
+    // open all the same and has to be closed (its pacing thread kept the process from ending).
+    platform::Message pending;
+    while (platform::peek_message(pending, 0, platform::MM_WOM_OPEN, platform::MM_WOM_OPEN,
+                                  platform::PeekMode::Remove)) {
+        if (!device_)
+            device_ = reinterpret_cast<platform::WaveOut*>(pending.wparam);
+    }
     if (device_) {
         device_->reset();
         for (Buffer& buffer : buffers_) {

@@ -278,6 +278,22 @@ TEST_F(PlayerPCMTest, DestroyingWhilePlayingResetsAndClosesTheDevice) {
     EXPECT_TRUE(factory.log(0).closed);
 }
 
+TEST_F(PlayerPCMTest, DestroyedWhileTheDeviceOpensStillClosesIt) {
+    factory.faults.open_delay_ms = 50;
+    {
+        // Not unlinked first (that would wait for the open): this provider is never used again.
+        RampProvider source(1, 16, 44100);
+        audio::PlayerPCM player;
+        source.set_consumer(&player);
+        player.play();
+        while (factory.open_calls == 0)
+            std::this_thread::yield();
+        // The stop arrives during the open, before the player takes the device's MM_WOM_OPEN.
+    }
+    ASSERT_EQ(factory.device_count(), 1u);
+    EXPECT_TRUE(factory.log(0).closed);
+}
+
 TEST(PlayerPCMDeathTest, PushedDataIsAFatalError) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(

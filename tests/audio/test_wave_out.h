@@ -6,9 +6,12 @@
 // Drive it only while the player thread is settled (platform::settle()). A buffer that runs out
 // inside play_frames lets the player thread close the device at once; the shared device mutex
 // holds that close back until play_frames has returned.
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/audio/wave_out.h"
@@ -30,6 +33,7 @@ struct DeviceLog {
 
 struct Faults {
     bool fail_open = false;
+    int open_delay_ms = 0;  // real time the open takes
     bool fail_position = false;
     int64_t position_ahead = 0;  // frames the reported position runs ahead of what was played
 };
@@ -116,6 +120,8 @@ public:
                             platform::ThreadId thread) override {
         std::lock_guard guard(mutex_);
         ++open_calls;
+        if (faults.open_delay_ms > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(faults.open_delay_ms));
         if (faults.fail_open)
             return nullptr;
         logs_.push_back(std::make_unique<DeviceLog>());
@@ -138,7 +144,7 @@ public:
     }
 
     Faults faults;
-    int open_calls = 0;
+    std::atomic<int> open_calls{0};
 
 private:
     std::mutex mutex_;
