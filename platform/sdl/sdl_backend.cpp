@@ -160,9 +160,17 @@ public:
         ThreadId main_thread = main_;
         quit_signals_ = std::make_unique<sdl::QuitSignals>(
             [main_thread] { post_thread_message(main_thread, WM_QUIT, 0, 0); });
+        // The program takes no typed text (text input is stopped once the window is open), so
+        // Xlib's input method need not read the locale's compose table: thousands of lines,
+        // about 15 ms of every start. Only while the window opens (children such as the browser
+        // keep the user's setting), and never over a file the user chose.
+        const bool no_compose =
+            std::getenv("XCOMPOSEFILE") == nullptr && setenv("XCOMPOSEFILE", "/dev/null", 0) == 0;
         thread_ = std::thread([this] { run(); });
         std::unique_lock lock(mutex_);
         started_.wait(lock, [&] { return state_ != State::Starting; });
+        if (no_compose)
+            unsetenv("XCOMPOSEFILE");
         if (state_ == State::Failed) {
             thread_.join();
             std::fprintf(stderr, "metronome: cannot open the desktop window: %s\n", error_.c_str());
