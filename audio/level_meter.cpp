@@ -25,7 +25,8 @@ int32_t raw_peak_mono16(const uint8_t* bytes, int32_t count) {
         __m128i high_a = low_a;
         __m128i high_b = low_a;
         for (; i + 16 <= count; i += 16) {
-            const auto* at = reinterpret_cast<const __m128i*>(bytes + 2 * static_cast<ptrdiff_t>(i));
+            const auto* at =
+                reinterpret_cast<const __m128i*>(bytes + 2 * static_cast<ptrdiff_t>(i));
             const __m128i a = _mm_loadu_si128(at);
             const __m128i b = _mm_loadu_si128(at + 1);
             low_a = _mm_min_epi16(low_a, a);
@@ -44,8 +45,8 @@ int32_t raw_peak_mono16(const uint8_t* bytes, int32_t count) {
     }
 #endif
     for (; i < count; ++i) {
-        const auto value = static_cast<int16_t>(
-            static_cast<uint16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8)));
+        const auto value =
+            static_cast<int16_t>(static_cast<uint16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8)));
         low = std::min<int32_t>(low, value);
         high = std::max<int32_t>(high, value);
     }

@@ -351,8 +351,8 @@ bool post_thread_messages(ThreadId thread, const Message* messages, size_t count
             return false;
         q = it->second;
         for (size_t i = 0; i < count; ++i)
-            q->posted.push_back(make_message(0, messages[i].message, messages[i].wparam,
-                                             messages[i].lparam));
+            q->posted.push_back(
+                make_message(0, messages[i].message, messages[i].wparam, messages[i].lparam));
     }
     // Woken after the lock is let go, so the receiver does not wake only to wait for it (the
     // sound device's hand-back of finished buffers). The queue lives while it is held here.

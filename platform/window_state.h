@@ -91,7 +91,7 @@ struct LayerRec {
 struct State {
     std::mutex mutex;
     std::map<WindowId, std::unique_ptr<WindowRec>> windows;
-    std::vector<WindowId> z_order;  // topmost first
+    std::vector<WindowId> z_order;                      // topmost first
     std::map<ThreadId, std::shared_ptr<Queue>> queues;  // shared: see post_thread_messages
     std::map<LayerId, std::unique_ptr<LayerRec>> layers;
     WindowId foreground = 0;
@@ -99,7 +99,7 @@ struct State {
     WindowId capture = 0;
     LayerId stylus_layer = 0;  // the layer that took the current stylus press
     bool stylus_down = false;
-    std::condition_variable settled;  // a thread started waiting or a queue went
+    std::condition_variable settled;           // a thread started waiting or a queue went
     std::atomic<uint64_t> settled_changes{0};  // counts those notifications (see settle.cpp)
     bool abandon_settle = false;
     // While set, only this thread's get_message takes posted messages (see settle.h).

@@ -50,7 +50,8 @@ struct PacedCore {
         while (due > 0) {
             // Chunks of a few buffers: a virtual-clock step of the queued span is one chunk.
             const int32_t chunk = static_cast<int32_t>(std::min<int64_t>(due, 16384));
-            const size_t room = bytes + static_cast<size_t>(chunk) * static_cast<size_t>(block_align);
+            const size_t room =
+                bytes + static_cast<size_t>(chunk) * static_cast<size_t>(block_align);
             if (sink && played.size() < room)
                 played.resize(room);
             const int32_t taken = queue.consume(sink ? played.data() + bytes : nullptr, chunk);

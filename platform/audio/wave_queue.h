@@ -41,7 +41,7 @@ public:
 
 private:
     int32_t take_frames(uint8_t* out, int32_t frames);  // consume() but for the posting
-    void finish_head();  // with mutex_ held; its message waits for post_finished
+    void finish_head();    // with mutex_ held; its message waits for post_finished
     void post_finished();  // without mutex_: MM_WOM_DONE for the finished buffers, in order
     void copy_scaled(uint8_t* out, const uint8_t* in, int32_t frames) const;
 
