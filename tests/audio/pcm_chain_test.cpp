@@ -184,6 +184,25 @@ TEST(LevelMeter, HistoryKeepsTheNewestSecondOldestFirstAndARateChangeStartsAfres
     EXPECT_DOUBLE_EQ(meter.get_last_peak(), 0.5);
 }
 
+TEST(LevelMeter, TheLoudestSampleCountsWhereverItFallsInAWindow) {
+    // Windows of 100 frames are measured sixteen samples at a time with a shorter tail: every
+    // place in a window, and full scale below silence, must give the same peak.
+    struct Case {
+        size_t at;
+        int16_t value;
+        double peak;
+    };
+    for (const Case c : {Case{0, -32768, 1.0}, Case{15, 32767, 32767 / 32768.0},
+                         Case{16, -32768, 1.0}, Case{31, -16384, 0.5}, Case{95, 16384, 0.5},
+                         Case{96, -32768, 1.0}, Case{99, -1, 1 / 32768.0}}) {
+        audio::LevelMeter meter;
+        std::vector<int16_t> samples(100, 0);
+        samples[c.at] = c.value;
+        meter.process(block16(samples, 1500));
+        EXPECT_DOUBLE_EQ(meter.get_last_peak(), c.peak) << "at " << c.at << ": " << c.value;
+    }
+}
+
 TEST(LevelMeter, EightBitPeaksAreMeasuredAroundTheirMidpoint) {
     audio::LevelMeter meter;
     std::vector<uint8_t> bytes(200, 128);

@@ -188,27 +188,36 @@ TEST_F(WaveOutTest, WavDeviceWritesWhatItPlayedWithItsVolume) {
 TEST_F(WaveOutTest, WavFileContinuesAcrossReopensOfOneFormatAndRestartsForAnother) {
     const auto dir = wav_fixture::fresh_dir("wave_out_reopen");
     const std::string path = (dir / "out.wav").string();
-    auto play = [&](const WaveFormat& format, size_t frames) {
+    // Plays frames of a byte ramp starting at first; long enough to pass through the file's
+    // block writer more than once.
+    auto play = [&](const WaveFormat& format, size_t frames, uint8_t first) {
         WaveOut* device = open("wav:" + path, format);
-        Buffer buf(std::vector<uint8_t>(frames * static_cast<size_t>(format.block_align()), 7));
+        std::vector<uint8_t> bytes(frames * static_cast<size_t>(format.block_align()));
+        for (size_t i = 0; i < bytes.size(); ++i)
+            bytes[i] = static_cast<uint8_t>(first + i * 7);
+        Buffer buf(bytes);
         queue(device, buf);
-        platform::clock_advance(1000);
+        platform::clock_advance(frames * 1000 / static_cast<uint64_t>(format.samples_per_sec) + 10);
         take_messages();
         device->unprepare_header(buf.header);
-        ASSERT_TRUE(device->close());
+        EXPECT_TRUE(device->close());
         take_messages();
+        return bytes;
     };
-    auto length = [&] {
+    auto contents = [&] {
         audio::FileReaderWAVPCM reader(std::wstring(path.begin(), path.end()));
         EXPECT_TRUE(reader.is_valid());
-        return reader.get_length_bytes();
+        const audio::PCMData data = reader.get_data(1 << 20);
+        return std::vector<uint8_t>(data.data.bytes(), data.data.bytes() + data.data.length());
     };
-    play({1, 16, 8000}, 100);
-    EXPECT_EQ(length(), 200);
-    play({1, 16, 8000}, 50);
-    EXPECT_EQ(length(), 300);
-    play({1, 8, 8000}, 30);
-    EXPECT_EQ(length(), 30);
+    std::vector<uint8_t> expected = play({1, 16, 44100}, 200000, 0);
+    EXPECT_EQ(contents(), expected);
+    const std::vector<uint8_t> more = play({1, 16, 44100}, 150000, 3);
+    expected.insert(expected.end(), more.begin(), more.end());
+    EXPECT_EQ(contents(), expected) << "the same format goes on appending";
+    EXPECT_EQ(contents().size(), 700000u);
+    const std::vector<uint8_t> other = play({1, 8, 44100}, 300000, 5);
+    EXPECT_EQ(contents(), other) << "another format starts anew";
 }
 
 TEST_F(WaveOutTest, UnknownOutputFallsBackToSilence) {
