@@ -1,6 +1,7 @@
 #include "platform/audio/sdl_wave_out.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <cstdio>
 #include <cstring>
@@ -13,22 +14,53 @@
 namespace platform {
 namespace {
 
-bool init_sdl_audio() {
-    static std::once_flag once;
-    static bool ok = false;
-    std::call_once(once, [] { ok = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0; });
-    return ok;
+// SDL's sound calls, looked up in the SDL library when sound is first wanted. A program with a
+// desktop window has SDL loaded already and gets that same library; one without (the click
+// track, headless and null-sound runs) does not map SDL and the fifty libraries it needs, a
+// third of a click render's time, unless it plays on the card.
+struct SdlAudioCalls {
+    decltype(&SDL_InitSubSystem) init_subsystem = nullptr;
+    decltype(&SDL_OpenAudioDevice) open_device = nullptr;
+    decltype(&SDL_PauseAudioDevice) pause_device = nullptr;
+    decltype(&SDL_CloseAudioDevice) close_device = nullptr;
+    decltype(&SDL_GetAudioDeviceStatus) device_status = nullptr;
+};
+
+template <typename Call>
+bool look_up(void* library, const char* name, Call& call) {
+    call = reinterpret_cast<Call>(dlsym(library, name));
+    return call != nullptr;
+}
+
+// nullptr when SDL cannot be loaded or its sound cannot start.
+const SdlAudioCalls* sdl_audio() {
+    static const SdlAudioCalls* calls = [] () -> const SdlAudioCalls* {
+        void* library = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr)
+            return nullptr;
+        static SdlAudioCalls found;
+        const bool all = look_up(library, "SDL_InitSubSystem", found.init_subsystem) &&
+                         look_up(library, "SDL_OpenAudioDevice", found.open_device) &&
+                         look_up(library, "SDL_PauseAudioDevice", found.pause_device) &&
+                         look_up(library, "SDL_CloseAudioDevice", found.close_device) &&
+                         look_up(library, "SDL_GetAudioDeviceStatus", found.device_status);
+        if (!all || found.init_subsystem(SDL_INIT_AUDIO) != 0)
+            return nullptr;
+        return &found;
+    }();
+    return calls;
 }
 
 class SdlWaveOut : public WaveOut {
 public:
-    SdlWaveOut(const WaveFormat& format, ThreadId thread)
-        : queue_(format, thread, this),
+    SdlWaveOut(const SdlAudioCalls& sdl, const WaveFormat& format, ThreadId thread)
+        : sdl_(&sdl),
+          queue_(format, thread, this),
           block_align_(format.block_align()),
           silence_(format.bits_per_sample == 8 ? 0x80 : 0) {}
 
-    static WaveOut* create(const WaveFormat& format, ThreadId thread) {
-        auto* device = new SdlWaveOut(format, thread);
+    static WaveOut* create(const SdlAudioCalls& sdl, const WaveFormat& format, ThreadId thread) {
+        auto* device = new SdlWaveOut(sdl, format, thread);
         if (device->open())
             return device;
         delete device;
@@ -45,11 +77,11 @@ private:
         want.callback = &SdlWaveOut::callback;
         want.userdata = this;
         SDL_AudioSpec have{};
-        const SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        const SDL_AudioDeviceID id = sdl_->open_device(nullptr, 0, &want, &have, 0);
         if (id == 0)
             return false;
         device_ = id;
-        SDL_PauseAudioDevice(device_, 0);
+        sdl_->pause_device(device_, 0);
         return true;
     }
 
@@ -66,7 +98,7 @@ public:
     bool close() override {
         if (queue_.has_queued())
             return false;
-        SDL_CloseAudioDevice(device_);  // waits for a running callback
+        sdl_->close_device(device_);  // waits for a running callback
         post_thread_message(queue_.callback_thread(), MM_WOM_CLOSE,
                             reinterpret_cast<uintptr_t>(this));
         delete this;
@@ -90,7 +122,7 @@ private:
     // notices. The default output is opened again, at most once a second of the clock, until
     // one answers; until then the lost device plays into nothing.
     void reopen_if_lost() {
-        if (SDL_GetAudioDeviceStatus(device_) != SDL_AUDIO_STOPPED)
+        if (sdl_->device_status(device_) != SDL_AUDIO_STOPPED)
             return;
         const uint64_t now = clock_now_ms();
         if (now < next_reopen_ms_)
@@ -99,7 +131,7 @@ private:
         const SDL_AudioDeviceID lost = device_;
         if (!open())
             return;
-        SDL_CloseAudioDevice(lost);  // waits for its last callback
+        sdl_->close_device(lost);  // waits for its last callback
         static std::once_flag said;
         std::call_once(said, [] {
             std::fprintf(stderr,
@@ -116,6 +148,7 @@ private:
             std::memset(stream + used, self->silence_, static_cast<size_t>(len - used));
     }
 
+    const SdlAudioCalls* sdl_;
     WaveQueue queue_;
     const int32_t block_align_;
     const int silence_;
@@ -126,9 +159,10 @@ private:
 }  // namespace
 
 WaveOut* open_sdl_wave_out(const WaveFormat& format, ThreadId callback_thread) {
-    if (!init_sdl_audio())
+    const SdlAudioCalls* sdl = sdl_audio();
+    if (sdl == nullptr)
         return nullptr;
-    return SdlWaveOut::create(format, callback_thread);
+    return SdlWaveOut::create(*sdl, format, callback_thread);
 }
 
 }  // namespace platform
