@@ -331,14 +331,8 @@ bool post_message(WindowId window, uint32_t message, uintptr_t wparam, intptr_t 
 }
 
 bool post_thread_message(ThreadId thread, uint32_t message, uintptr_t wparam, intptr_t lparam) {
-    State& s = state();
-    std::lock_guard lock(s.mutex);
-    Queue* q = find_queue_locked(s, thread);
-    if (!q)
-        return false;
-    q->posted.push_back(make_message(0, message, wparam, lparam));
-    q->wake.notify_all();
-    return true;
+    const Message one{0, message, wparam, lparam};
+    return post_thread_messages(thread, &one, 1);
 }
 
 bool post_thread_messages(ThreadId thread, const Message* messages, size_t count) {
@@ -354,8 +348,8 @@ bool post_thread_messages(ThreadId thread, const Message* messages, size_t count
             q->posted.push_back(
                 make_message(0, messages[i].message, messages[i].wparam, messages[i].lparam));
     }
-    // Woken after the lock is let go, so the receiver does not wake only to wait for it (the
-    // sound device's hand-back of finished buffers). The queue lives while it is held here.
+    // Woken after the lock is let go, so the receiver does not wake only to wait for it. The
+    // queue lives while it is held here.
     if (count > 0)
         q->wake.notify_all();
     return true;

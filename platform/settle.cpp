@@ -50,9 +50,6 @@ uint64_t next_due_locked(detail::State& s) {
     return best;
 }
 
-// The threads being waited for (a player refilling its device) usually go back to waiting within
-// tens of microseconds; watching for that on this core saves a sleep and a wake-up per step,
-// which is most of a headless render's time. Only then does it sleep on the condition.
 // With a single core to run on, watching would only keep the awaited thread from running.
 bool several_cores() {
     static const bool several = [] {
@@ -63,6 +60,9 @@ bool several_cores() {
     return several;
 }
 
+// The threads being waited for (a player refilling its device) usually go back to waiting within
+// tens of microseconds; watching for that on this core saves a sleep and a wake-up per step,
+// which is most of a headless render's time. Only then does it sleep on the condition.
 template <typename Ready>
 void wait_settled(detail::State& s, std::unique_lock<std::mutex>& lock, Ready ready) {
     constexpr auto spin = std::chrono::microseconds(100);
