@@ -79,7 +79,8 @@ struct Engine {
         auto it = files.find(path);
         if (it != files.end())
             return &it->second;
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        // Non-blocking: a fifo in a font folder must not hang the program (it is refused below).
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         if (fd < 0)
             return nullptr;
         struct stat st {};
