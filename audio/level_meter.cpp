@@ -12,46 +12,35 @@
 namespace audio {
 namespace {
 
-// Mono 16 bit, the metronome's own format: the lowest and highest value of the run, eight
-// samples at a time in vector registers where the machine has them.
-int32_t raw_peak_mono16(const uint8_t* bytes, int32_t count) {
-    int32_t i = 0;
-    int32_t low = 0;
-    int32_t high = 0;
 #if defined(__SSE2__)
-    if (count >= 32) {
-        __m128i low_a = _mm_setzero_si128();
-        __m128i low_b = low_a;
-        __m128i high_a = low_a;
-        __m128i high_b = low_a;
-        for (; i + 16 <= count; i += 16) {
-            const auto* at =
-                reinterpret_cast<const __m128i*>(bytes + 2 * static_cast<ptrdiff_t>(i));
-            const __m128i a = _mm_loadu_si128(at);
-            const __m128i b = _mm_loadu_si128(at + 1);
-            low_a = _mm_min_epi16(low_a, a);
-            high_a = _mm_max_epi16(high_a, a);
-            low_b = _mm_min_epi16(low_b, b);
-            high_b = _mm_max_epi16(high_b, b);
-        }
-        alignas(16) int16_t lows[8];
-        alignas(16) int16_t highs[8];
-        _mm_store_si128(reinterpret_cast<__m128i*>(lows), _mm_min_epi16(low_a, low_b));
-        _mm_store_si128(reinterpret_cast<__m128i*>(highs), _mm_max_epi16(high_a, high_b));
-        for (int k = 0; k < 8; ++k) {
-            low = std::min<int32_t>(low, lows[k]);
-            high = std::max<int32_t>(high, highs[k]);
-        }
+// Mono 16 bit, the metronome's own format: the distance from silence of the loudest of the first
+// frames, sixteen at a time in vector registers; done tells how many were looked at (the rest is
+// left to the plain loop).
+int32_t vector_peak_mono16(const uint8_t* bytes, int32_t count, int32_t& done) {
+    __m128i low_a = _mm_setzero_si128();
+    __m128i low_b = low_a;
+    __m128i high_a = low_a;
+    __m128i high_b = low_a;
+    done = 0;
+    for (; done + 16 <= count; done += 16) {
+        const auto* at = reinterpret_cast<const __m128i*>(bytes + 2 * static_cast<ptrdiff_t>(done));
+        const __m128i a = _mm_loadu_si128(at);
+        const __m128i b = _mm_loadu_si128(at + 1);
+        low_a = _mm_min_epi16(low_a, a);
+        high_a = _mm_max_epi16(high_a, a);
+        low_b = _mm_min_epi16(low_b, b);
+        high_b = _mm_max_epi16(high_b, b);
     }
-#endif
-    for (; i < count; ++i) {
-        const auto value =
-            static_cast<int16_t>(static_cast<uint16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8)));
-        low = std::min<int32_t>(low, value);
-        high = std::max<int32_t>(high, value);
-    }
-    return std::max(high, -low);
+    alignas(16) int16_t lows[8];
+    alignas(16) int16_t highs[8];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lows), _mm_min_epi16(low_a, low_b));
+    _mm_store_si128(reinterpret_cast<__m128i*>(highs), _mm_max_epi16(high_a, high_b));
+    int32_t peak = 0;
+    for (int k = 0; k < 8; ++k)
+        peak = std::max({peak, -static_cast<int32_t>(lows[k]), static_cast<int32_t>(highs[k])});
+    return peak;
 }
+#endif
 
 // The largest distance from silence among count frames of the first channel. Kept in integers
 // so the per-frame loop is a plain max; the level is made once per run of frames (dividing by a
@@ -63,9 +52,14 @@ int32_t raw_peak(const uint8_t* frame, int32_t count, int32_t step, int32_t bits
             peak = std::max(peak, std::abs(static_cast<int32_t>(frame[0]) - 128));
         return peak;
     }
-    if (step == 2)
-        return raw_peak_mono16(frame, count);
-    for (int32_t i = 0; i < count; ++i, frame += step) {
+    int32_t i = 0;
+#if defined(__SSE2__)
+    if (step == 2 && count >= 32) {
+        peak = vector_peak_mono16(frame, count, i);
+        frame += static_cast<ptrdiff_t>(i) * step;
+    }
+#endif
+    for (; i < count; ++i, frame += step) {
         const auto value = static_cast<int16_t>(static_cast<uint16_t>(frame[0] | (frame[1] << 8)));
         peak = std::max(peak, std::abs(static_cast<int32_t>(value)));
     }

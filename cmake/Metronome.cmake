@@ -6,6 +6,9 @@ set(METRONOME_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wol
 add_library(metronome_options INTERFACE)
 target_compile_options(metronome_options INTERFACE $<$<COMPILE_LANGUAGE:CXX>:${METRONOME_WARNINGS}>)
 target_include_directories(metronome_options INTERFACE ${PROJECT_SOURCE_DIR})
+# A program maps only the libraries it calls (metronome-click without a window needs no SDL: the
+# sound card's output looks SDL up when it is first opened); each one costs start-up time.
+target_link_options(metronome_options INTERFACE -Wl,--as-needed)
 if(METRONOME_WERROR)
   target_compile_options(metronome_options INTERFACE -Werror)
 endif()

@@ -112,11 +112,6 @@ struct Synthesis {
     bool oblique = false;
 };
 
-bool is_regular_file(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 // The file fontconfig picks for the family; empty when the family is not installed. Tahoma is
 // taken from the wine package's folder straight away, as fontconfig would pick it there.
 FaceChoice match_family(Engine& e, const std::string& family, bool bold, bool italic) {
@@ -124,11 +119,11 @@ FaceChoice match_family(Engine& e, const std::string& family, bool bold, bool it
     if (same_family(family, kSystemFamily)) {
         const std::string regular = std::string(kWineFontDir) + "/tahoma.ttf";
         const std::string heavy = std::string(kWineFontDir) + "/tahomabd.ttf";
-        if (bold && is_regular_file(heavy)) {
+        if (bold && e.map(heavy) != nullptr) {
             choice.file = heavy;
             return choice;
         }
-        if (is_regular_file(regular)) {
+        if (e.map(regular) != nullptr) {
             choice.file = regular;
             return choice;
         }
