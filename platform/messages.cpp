@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "platform/text_encoding.h"
 #include "platform/virtual_keys.h"
+#include "platform/watch.h"
 #include "platform/window_state.h"
 
 namespace platform {
@@ -326,6 +327,7 @@ bool post_message(WindowId window, uint32_t message, uintptr_t wparam, intptr_t 
     if (!q)
         return false;
     q->posted.push_back(make_message(window, message, wparam, lparam));
+    q->posts.fetch_add(1, std::memory_order_release);
     q->wake.notify_all();
     return true;
 }
@@ -347,6 +349,7 @@ bool post_thread_messages(ThreadId thread, const Message* messages, size_t count
         for (size_t i = 0; i < count; ++i)
             q->posted.push_back(
                 make_message(0, messages[i].message, messages[i].wparam, messages[i].lparam));
+        q->posts.fetch_add(1, std::memory_order_release);
     }
     // Woken after the lock is let go, so the receiver does not wake only to wait for it. The
     // queue lives while it is held here.
@@ -416,6 +419,7 @@ bool get_message(Message& out) {
         }
         q->wake.wait(lock);
     }
+    bool watched = false;
     for (;;) {
         Take t = take_next(s, *q, lock, out, 0, 0, 0, PeekMode::Remove);
         if (t == Take::Found)
@@ -424,6 +428,19 @@ bool get_message(Message& out) {
             return false;
         q->waiting = true;
         notify_settled_locked(s);
+        if (clock_is_virtual() && !watched && detail::several_cores()) {
+            // A stepping clock posts the next finished buffers a few microseconds after this
+            // thread settles: watched for once, then looked at again with everything else that
+            // came meanwhile, before sleeping.
+            watched = true;
+            const uint64_t seen = q->posts.load(std::memory_order_acquire);
+            lock.unlock();
+            detail::watch_for_change(q->posts, seen, std::chrono::microseconds(60));
+            lock.lock();
+            q = &own_queue_locked(s);
+            q->waiting = false;
+            continue;
+        }
         if (clock_is_virtual()) {
             q->wake.wait(lock);
         } else {

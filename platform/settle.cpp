@@ -4,9 +4,8 @@
 #include <chrono>
 #include <limits>
 
-#include <sched.h>
-
 #include "platform/clock.h"
+#include "platform/watch.h"
 #include "platform/window_state.h"
 
 namespace platform {
@@ -50,37 +49,14 @@ uint64_t next_due_locked(detail::State& s) {
     return best;
 }
 
-// With a single core to run on, watching would only keep the awaited thread from running.
-bool several_cores() {
-    static const bool several = [] {
-        cpu_set_t set;
-        CPU_ZERO(&set);
-        return sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 1;
-    }();
-    return several;
-}
-
-// The threads being waited for (a player refilling its device) usually go back to waiting within
-// tens of microseconds; watching for that on this core saves a sleep and a wake-up per step,
-// which is most of a headless render's time. Only then does it sleep on the condition.
+// Only once the awaited threads stay busy past the watch does this sleep on the condition.
 template <typename Ready>
 void wait_settled(detail::State& s, std::unique_lock<std::mutex>& lock, Ready ready) {
-    constexpr auto spin = std::chrono::microseconds(100);
-    if (!several_cores()) {
-        s.settled.wait(lock, ready);
-        return;
-    }
     while (!ready()) {
         const uint64_t seen = s.settled_changes.load(std::memory_order_acquire);
         lock.unlock();
-        bool changed = false;
-        for (auto start = std::chrono::steady_clock::now();
-             std::chrono::steady_clock::now() - start < spin;) {
-            if (s.settled_changes.load(std::memory_order_acquire) != seen) {
-                changed = true;
-                break;
-            }
-        }
+        const bool changed =
+            detail::watch_for_change(s.settled_changes, seen, std::chrono::microseconds(100));
         lock.lock();
         if (!changed) {
             s.settled.wait(lock, ready);

@@ -73,6 +73,7 @@ struct Queue {
     bool quit = false;
     int quit_code = 0;
     bool waiting = false;  // blocked in get_message with nothing to take
+    std::atomic<uint64_t> posts{0};  // counts messages posted, for a thread watching its queue
     std::condition_variable wake;
 };
 
