@@ -21,6 +21,7 @@ bool watch_for_change(const std::atomic<uint64_t>& counter, uint64_t seen,
          std::chrono::steady_clock::now() - start < span;) {
         if (counter.load(std::memory_order_acquire) != seen)
             return true;
+        sched_yield();
     }
     return false;
 }

@@ -11,7 +11,8 @@ namespace platform::detail {
 // False with one core to run on, where watching would only keep the awaited thread from running.
 bool several_cores();
 
-// Watches counter for up to span (only when several_cores()); true once it differs from seen.
+// Watches counter for up to span (only when several_cores()), yielding between looks, since the
+// awaited thread may be waiting for this very core; true once the counter differs from seen.
 bool watch_for_change(const std::atomic<uint64_t>& counter, uint64_t seen,
                       std::chrono::microseconds span);
 
