@@ -151,14 +151,7 @@ void ControlButtonImplMenuItem::checked_changed(bool) {
 }
 
 void ControlButtonImplMenuItem::visible_changed(bool visible) {
-    Form* form = get_button()->get_form();
-    if (form == nullptr)
-        return;
-    if (visible) {
-        MenuManager::add_item(*form, this);
-    } else {
-        MenuManager::remove_item(this);
-    }
+    MenuManager::show_item(get_button()->get_form(), this, visible);
 }
 
 void ControlButtonImplMenuItem::menu_changed() {

@@ -35,14 +35,7 @@ std::wstring MenuMainButton::get_placement() {
 }
 
 void MenuMainButton::on_visible_changed(bool visible) {
-    Form* form = get_form();
-    if (form == nullptr)
-        return;
-    if (visible) {
-        MenuManager::add_item(*form, this);
-    } else {
-        MenuManager::remove_item(this);
-    }
+    MenuManager::show_item(get_form(), this, visible);
 }
 
 void MenuMainButton::on_enabled_changed(bool) {

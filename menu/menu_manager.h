@@ -88,6 +88,9 @@ public:
     // list the item is in (nothing when it is in none).
     static void add_item(Form& form, Item* item);
     static void remove_item(Item* item);
+    // An item whose control was shown or hidden: in form's list or out of it; nothing without a
+    // form.
+    static void show_item(Form* form, Item* item, bool visible);
 
 private:
     void changed();

@@ -42,6 +42,15 @@ void MenuManager::remove_item(Item* item) {
         manager->remove(item);
 }
 
+void MenuManager::show_item(Form* form, Item* item, bool visible) {
+    if (form == nullptr)
+        return;
+    if (visible)
+        add_item(*form, item);
+    else
+        remove_item(item);
+}
+
 MenuItemInfo MenuManager::left_soft_key(const std::wstring& id) const {
     return left_soft_key(id, skin_translation(form_));
 }
