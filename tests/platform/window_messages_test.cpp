@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "platform/virtual_keys.h"
@@ -14,6 +15,41 @@ class MessagesTest : public ::testing::Test {
 protected:
     test::DeviceFixture device_;
 };
+
+// Under the virtual clock a thread that runs out of messages first watches its queue, then
+// sleeps. Whatever comes before, during or after the watch must still reach it: a wake-up lost
+// between the two leaves the message unread and settle() waiting for ever.
+TEST_F(MessagesTest, a_thread_that_ran_out_of_messages_takes_what_comes_at_any_moment_of_its_wait) {
+    test::UiThread ui;
+    test::Recorder rec;
+    rec.on_message = [](WindowId, uint32_t msg, uintptr_t wp, intptr_t, intptr_t& answer) {
+        if (msg != WM_USER + 2)
+            return false;
+        answer = static_cast<intptr_t>(wp) + 1;
+        return true;
+    };
+    WindowId w = ui.run([&] { return create_window(test::window_desc(L"W", {}, false), &rec); });
+    for (const auto pause : {std::chrono::microseconds(0), std::chrono::microseconds(20),
+                             std::chrono::microseconds(200), std::chrono::microseconds(5000)}) {
+        for (uintptr_t round = 0; round < 20; ++round) {
+            settle();
+            std::this_thread::sleep_for(pause);
+            ASSERT_TRUE(post_message(w, WM_USER + 1, round, 0));
+            settle();
+            std::this_thread::sleep_for(pause);
+            ASSERT_EQ(send_message(w, WM_USER + 2, round, 0), static_cast<intptr_t>(round + 1))
+                << pause.count() << " us";
+            settle();
+            std::this_thread::sleep_for(pause);
+            ASSERT_EQ(ui.run([&] { return round; }), round);
+        }
+    }
+    EXPECT_EQ(rec.only(WM_USER + 1).size(), 80u);
+    ui.run([&] {
+        destroy_window(w);
+        return 0;
+    });
+}
 
 TEST_F(MessagesTest, posting_to_a_thread_needs_its_queue_and_fails_after_the_thread_ends) {
     std::atomic<ThreadId> id{0};
