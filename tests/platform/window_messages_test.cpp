@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "platform/virtual_keys.h"
@@ -10,6 +11,17 @@
 namespace {
 
 using namespace platform;
+
+// A recorder's handler that answers message with f(wparam) and leaves every other message alone.
+std::function<bool(WindowId, uint32_t, uintptr_t, intptr_t, intptr_t&)> answers(
+    uint32_t message, intptr_t (*f)(uintptr_t)) {
+    return [message, f](WindowId, uint32_t msg, uintptr_t wp, intptr_t, intptr_t& answer) {
+        if (msg != message)
+            return false;
+        answer = f(wp);
+        return true;
+    };
+}
 
 class MessagesTest : public ::testing::Test {
 protected:
@@ -22,12 +34,8 @@ protected:
 TEST_F(MessagesTest, a_thread_that_ran_out_of_messages_takes_what_comes_at_any_moment_of_its_wait) {
     test::UiThread ui;
     test::Recorder rec;
-    rec.on_message = [](WindowId, uint32_t msg, uintptr_t wp, intptr_t, intptr_t& answer) {
-        if (msg != WM_USER + 2)
-            return false;
-        answer = static_cast<intptr_t>(wp) + 1;
-        return true;
-    };
+    rec.on_message =
+        answers(WM_USER + 2, [](uintptr_t wp) { return static_cast<intptr_t>(wp) + 1; });
     WindowId w = ui.run([&] { return create_window(test::window_desc(L"W", {}, false), &rec); });
     for (const auto pause : {std::chrono::microseconds(0), std::chrono::microseconds(20),
                              std::chrono::microseconds(200), std::chrono::microseconds(5000)}) {
@@ -108,12 +116,8 @@ TEST_F(MessagesTest, post_quit_message_comes_after_what_was_posted_before) {
 TEST_F(MessagesTest, send_to_another_threads_window_waits_for_its_answer) {
     test::UiThread ui;
     test::Recorder rec;
-    rec.on_message = [](WindowId, uint32_t msg, uintptr_t wp, intptr_t, intptr_t& answer) {
-        if (msg != WM_USER + 5)
-            return false;
-        answer = static_cast<intptr_t>(wp * 2);
-        return true;
-    };
+    rec.on_message =
+        answers(WM_USER + 5, [](uintptr_t wp) { return static_cast<intptr_t>(wp * 2); });
     WindowId w = ui.run([&] { return create_window(test::window_desc(L"W", {}, false), &rec); });
     EXPECT_EQ(send_message(w, WM_USER + 5, 21, 0), 42);
     auto got = rec.only(WM_USER + 5);
