@@ -62,8 +62,7 @@ bool deliver(WindowId target, uint32_t message, uintptr_t wparam, intptr_t lpara
         return true;
     }
     if (Queue* q = find_queue_locked(s, w->thread)) {
-        q->posted.push_back(m);
-        q->posts.fetch_add(1, std::memory_order_release);
+        add_posted_locked(*q, m);
         q->wake.notify_all();
     }
     return false;

@@ -270,6 +270,11 @@ uint64_t timer_now_locked(State& s) {
     return s.timers_held ? s.timer_clock : clock_now_ms();
 }
 
+void add_posted_locked(Queue& q, const Message& m) {
+    q.posted.push_back(m);
+    q.posts.fetch_add(1, std::memory_order_release);
+}
+
 void wake_thread_locked(State& s, ThreadId thread) {
     if (Queue* q = find_queue_locked(s, thread))
         q->wake.notify_all();
@@ -326,8 +331,7 @@ bool post_message(WindowId window, uint32_t message, uintptr_t wparam, intptr_t 
     Queue* q = find_queue_locked(s, w->thread);
     if (!q)
         return false;
-    q->posted.push_back(make_message(window, message, wparam, lparam));
-    q->posts.fetch_add(1, std::memory_order_release);
+    add_posted_locked(*q, make_message(window, message, wparam, lparam));
     q->wake.notify_all();
     return true;
 }
@@ -346,10 +350,10 @@ bool post_thread_messages(ThreadId thread, const Message* messages, size_t count
         if (it == s.queues.end())
             return false;
         q = it->second;
-        for (size_t i = 0; i < count; ++i)
-            q->posted.push_back(
-                make_message(0, messages[i].message, messages[i].wparam, messages[i].lparam));
-        q->posts.fetch_add(1, std::memory_order_release);
+        for (size_t i = 0; i < count; ++i) {
+            add_posted_locked(
+                *q, make_message(0, messages[i].message, messages[i].wparam, messages[i].lparam));
+        }
     }
     // Woken after the lock is let go, so the receiver does not wake only to wait for it. The
     // queue lives while it is held here.
@@ -437,7 +441,6 @@ bool get_message(Message& out) {
             lock.unlock();
             detail::watch_for_change(q->posts, seen, std::chrono::microseconds(60));
             lock.lock();
-            q = &own_queue_locked(s);
             q->waiting = false;
             continue;
         }

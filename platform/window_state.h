@@ -131,6 +131,9 @@ uint64_t timer_now_locked(State& s);
 Bitmap& ensure_surface_locked(WindowRec& w);
 // Tells settle() that a thread started waiting or a queue went.
 void notify_settled_locked(State& s);
+// Puts m at the end of q's posted messages, counted for a thread watching its queue; the caller
+// wakes the thread.
+void add_posted_locked(Queue& q, const Message& m);
 // Wakes a thread's get_message (after something became available to it).
 void wake_thread_locked(State& s, ThreadId thread);
 // The thread that gets raw input now; 0 for none.
