@@ -2,24 +2,57 @@
 
 #include <algorithm>
 
+#include "runtime/log.h"
 #include "skin/canvas.h"
 
 namespace skinner {
 
 namespace {
 
-// The template's name when some form of the skin answers to it, else empty: a panel whose
-// template the skin lacks shows its background alone instead of ending the program.
-std::wstring usable_template(const Properties* skin, const std::wstring& name) {
-    if (name.empty() || skin == nullptr || !skin->impl().is_valid())
-        return name;
-    const SkinReader& reader = skin->impl().reader();
+bool has_form_named(const SkinReader& reader, const std::wstring& name) {
     bool found = false;
     reader.walk_preorder(reader.forms_root(), [&](uint32_t node) {
         if (!found && reader.node_name(node).starts_with(name))
             found = true;
     });
-    return found ? name : std::wstring();
+    return found;
+}
+
+// The panel whose nested container c is; null for a form or a free-standing container.
+ControlPanel* panel_of(Container* c) {
+    auto* panel = dynamic_cast<ControlPanel*>(c->get_listener());
+    return panel != nullptr && panel->as_container() == c ? panel : nullptr;
+}
+
+// Whether the form that name selects is already being shown by outer, or by a container
+// around it: building it again inside would never end.
+bool leads_back(Properties* skin, const std::wstring& name, Container* outer) {
+    PropertiesImpl& impl = skin->impl();
+    const uint32_t form = impl.find_form(name);
+    for (Container* c = outer; c != nullptr;) {
+        if (c->get_skin() == skin && !c->get_form_name().empty() &&
+            impl.find_form(c->get_form_name()) == form)
+            return true;
+        ControlPanel* panel = panel_of(c);
+        c = panel != nullptr ? panel->Control::get_container() : nullptr;
+    }
+    return false;
+}
+
+// The template's name when some form of the skin answers to it and it does not lead back to a
+// form the panel is part of, else empty: such a panel shows its background alone instead of
+// ending the program.
+std::wstring usable_template(Properties* skin, const std::wstring& name, Container* outer) {
+    if (name.empty() || skin == nullptr || !skin->impl().is_valid())
+        return name;
+    if (!has_form_named(skin->impl().reader(), name))
+        return std::wstring();
+    if (leads_back(skin, name, outer)) {
+        os::get_log() << L"ControlPanel: FormTemplate {" << name
+                      << L"} leads back to a form it is part of; not built\n";
+        return std::wstring();
+    }
+    return name;
 }
 
 }  // namespace
@@ -29,7 +62,7 @@ ControlPanel::ControlPanel(Container* container, const std::wstring& name, Contr
     : Control(container, name, source),
       nested_(container->get_form(), skin != nullptr ? skin : container->get_skin(),
               usable_template(skin != nullptr ? skin : container->get_skin(),
-                              get_string(L"FormTemplate", L"")),
+                              get_string(L"FormTemplate", L""), container),
               this) {
     read_background();
     set_rect(get_position(), get_size());
@@ -90,7 +123,8 @@ bool ControlPanel::hit_test(Point p) {
         return true;
     if (!Control::hit_test(p))
         return false;
-    return background_.bitmap() == nullptr ||
+    // Without a bitmap the background is transparent everywhere: only the parts are hit.
+    return background_.bitmap() != nullptr &&
            !is_transparent_at(background_, p, get_position(), get_size());
 }
 
@@ -149,7 +183,8 @@ Point ControlPanel::get_preferred_size() {
 
 void ControlPanel::reload() {
     Control::reload();
-    nested_.set_form_name(usable_template(nested_.get_skin(), get_string(L"FormTemplate", L"")));
+    nested_.set_form_name(usable_template(nested_.get_skin(), get_string(L"FormTemplate", L""),
+                                          Control::get_container()));
     nested_.reload();
     read_background();
 }

@@ -50,9 +50,9 @@ void ControlPicture::fit_picture(Point natural, Point control_size, int32_t hali
     offset = Point{place(halign, control_size.x, drawn.x), place(valign, control_size.y, drawn.y)};
 }
 
+// Painted whatever the implementation: a caption or title picture stays part of the skin even
+// where the platform shows the button's role elsewhere.
 void ControlPicture::paint(CanvasImpl& canvas, Point, Point) {
-    if (!is_on_screen())
-        return;
     const platform::Size natural = picture_.size();
     if (natural.cx <= 0 || natural.cy <= 0)
         return;

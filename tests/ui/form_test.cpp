@@ -15,9 +15,11 @@
 #include "skin/canvas.h"
 #include "tests/ui/skin_form_fixture.h"
 #include "tests/ui/ui_test_support.h"
+#include "ui/control_button_impl.h"
 #include "ui/control_factory.h"
 #include "ui/control_frame.h"
 #include "ui/control_panel.h"
+#include "ui/control_picture.h"
 
 namespace ui_test {
 namespace {
@@ -82,6 +84,137 @@ TEST_F(FormTest, APanelWithoutAUsableTemplateHasOnlyItsBackground) {
         EXPECT_TRUE(panel.hit_test({5, 5})) << name;
     }
 }
+
+struct LoopCase {
+    const char* name;
+    const wchar_t* form;
+    int built_levels;       // templates built below the form before the loop is cut
+    const wchar_t* cut_at;  // the panel that shows only its background
+};
+
+class PanelLoopTest : public SkinFormTest, public ::testing::WithParamInterface<LoopCase> {
+protected:
+    // Follows the first panel of each level down to the one whose template was not built.
+    static skinner::ControlPanel* cut_panel(Container& top, int& levels) {
+        levels = 0;
+        for (Container* c = &top;;) {
+            skinner::ControlPanel* panel = nullptr;
+            for (Control* ctl : c->get_controls()) {
+                panel = panel != nullptr ? panel : dynamic_cast<skinner::ControlPanel*>(ctl);
+            }
+            if (panel == nullptr)
+                return nullptr;
+            if (panel->get_container()->get_form_name().empty())
+                return panel;
+            ++levels;
+            c = panel->get_container();
+        }
+    }
+    void expect_cut(Container& top) {
+        const LoopCase& c = GetParam();
+        int levels = 0;
+        skinner::ControlPanel* panel = cut_panel(top, levels);
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(levels, c.built_levels);
+        EXPECT_EQ(panel->get_id(), c.cut_at);
+        EXPECT_TRUE(panel->get_container()->get_controls().empty());
+        EXPECT_NE(panel->get_background().bitmap(), nullptr);
+    }
+};
+
+TEST_P(PanelLoopTest, ATemplateIsBuiltOnceOnThePathFromTheForm) {
+    Container top(nullptr, &skin, GetParam().form, nullptr);
+    top.create_own_controls();
+    expect_cut(top);
+    top.reload();
+    expect_cut(top);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Loops, PanelLoopTest,
+    ::testing::Values(LoopCase{"its_own_form", L"LoopSelf", 0, L"pnlSelf"},
+                      LoopCase{"through_a_second_form", L"LoopTop", 2, L"pnlSecond"},
+                      LoopCase{"from_inside_the_loop", L"LoopFirst", 1, L"pnlSecond"},
+                      LoopCase{"a_shorter_name_for_the_same_form", L"LoopPrefixed", 0,
+                               L"pnlPrefix"}),
+    [](const ::testing::TestParamInfo<LoopCase>& param_info) {
+        return std::string(param_info.param.name);
+    });
+
+struct BareCase {
+    const char* name;
+    Point tap;
+    const wchar_t* hit;  // empty: nothing
+};
+
+class BarePanelTest : public SkinFormTest, public ::testing::WithParamInterface<BareCase> {};
+
+TEST_P(BarePanelTest, APanelWithoutBackgroundIsHitOnlyThroughItsParts) {
+    const BareCase& c = GetParam();
+    Container top(nullptr, &skin, L"NoBack", nullptr);
+    top.create_own_controls();
+    top.set_activated(true);
+    Control* before = top.get_focused();
+    Control* hit = top.control_at(c.tap);
+    EXPECT_EQ(hit != nullptr ? hit->get_id() : L"", c.hit);
+    top.on_stylus_down(c.tap, 0);
+    top.on_stylus_up(c.tap, 0);
+    if (hit == nullptr) {
+        EXPECT_EQ(top.get_focused(), before);
+    } else {
+        EXPECT_EQ(top.get_focused(), hit);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Taps, BarePanelTest,
+    ::testing::Values(
+        BareCase{"through_a_bare_panel_to_the_button_under_it", {10, 10}, L"btnUnder"},
+        BareCase{"beside_the_button_under_the_bare_panel", {80, 10}, L""},
+        BareCase{"on_a_part_of_a_template_panel", {10, 60}, L"pnlParts"},
+        BareCase{"in_the_gap_between_the_parts", {50, 60}, L""}),
+    [](const ::testing::TestParamInfo<BareCase>& param_info) {
+        return std::string(param_info.param.name);
+    });
+
+struct PictureImplCase {
+    const char* name;
+    bool has_impl;
+    bool on_screen;
+};
+
+class PictureImplTest : public SkinFormTest,
+                        public ::testing::WithParamInterface<PictureImplCase> {};
+
+// The implementation decides where the button's role shows (a caption goes to the title bar);
+// the picture is part of the skin and is painted in every case.
+TEST_P(PictureImplTest, ThePictureIsPaintedWhateverTheImplementation) {
+    const PictureImplCase& c = GetParam();
+    skinner::set_button_impl_factory(
+        [c](skinner::ControlButtonBase& b) -> std::unique_ptr<skinner::ControlButtonImpl> {
+            if (!c.has_impl)
+                return nullptr;
+            return std::make_unique<skinner::ControlButtonImpl>(&b, c.on_screen, false);
+        });
+    Container box(nullptr, &skin, L"UiTest", nullptr);
+    skinner::ControlPicture picture(&box, L"picLogo", skinner::FromForm);
+    skinner::set_button_impl_factory(nullptr);
+    platform::Bitmap bitmap(240, 240, rgb(1, 2, 3));
+    platform::DrawContext dc(&bitmap);
+    skinner::CanvasImpl canvas(dc, {0, 0}, {240, 240});
+    picture.paint(canvas, {0, 0}, {240, 240});
+    // 40 x 20 centred in 40 x 40 at (10, 190); its left half is orange.
+    EXPECT_EQ(bitmap.at(20, 205), kLogo);
+    EXPECT_EQ(bitmap.at(20, 195), rgb(1, 2, 3));
+}
+
+INSTANTIATE_TEST_SUITE_P(Implementations, PictureImplTest,
+                         ::testing::Values(PictureImplCase{"on_screen", true, true},
+                                           PictureImplCase{"not_on_screen", true, false},
+                                           PictureImplCase{"none", false, false}),
+                         [](const ::testing::TestParamInfo<PictureImplCase>& param_info) {
+                             return std::string(param_info.param.name);
+                         });
 
 TEST_F(FormTest, HidingAPanelHidesItsNestedControls) {
     UiTestForm form(&skin);
