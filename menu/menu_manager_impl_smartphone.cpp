@@ -116,6 +116,7 @@ void MenuManagerImplSmartphone::press_key(Form& form, bool left) {
     build_popup(key, menu, commands);
     const uint32_t flags =
         (left ? shell::kPopupLeftAlign : shell::kPopupRightAlign) | shell::kPopupBottomAlign;
+    window_.keys_lost();  // the popup takes the keys until it closes
     const uint32_t chosen = shell::track_popup_menu(menu, flags, anchor);
     dispatch_command(commands, chosen);
 }

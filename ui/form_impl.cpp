@@ -139,7 +139,9 @@ bool FormImpl::is_key_down(int key) {
     return platform::get_key_state(vk) < 0;
 }
 
-void FormImpl::show_message(Form*, const std::wstring& caption, const std::wstring& text) {
+void FormImpl::show_message(Form* form, const std::wstring& caption, const std::wstring& text) {
+    if (form != nullptr && form->get_impl() != nullptr)
+        form->get_impl()->keys_lost();
     platform::show_message_box(caption, text);
 }
 
@@ -361,12 +363,15 @@ intptr_t FormImpl::handle(uint32_t message, uintptr_t wparam, intptr_t lparam, b
         case WM_KEYDOWN:
         case WM_SYSKEYDOWN:
             if (smartphone())
-                form_->on_key_down(translate_key(static_cast<uint32_t>(wparam)));
+                key_down(translate_key(static_cast<uint32_t>(wparam)));
             break;
         case WM_KEYUP:
-        case WM_SYSKEYUP:
-            form_->on_key_up(translate_key(static_cast<uint32_t>(wparam)));
+        case WM_SYSKEYUP: {
+            const KeyCode key = translate_key(static_cast<uint32_t>(wparam));
+            held_keys_.reset(static_cast<size_t>(key));
+            form_->on_key_up(key);
             break;
+        }
         case WM_CHAR:
             if (smartphone() && wparam >= 32) {
                 form_->on_text(std::wstring(1, static_cast<wchar_t>(wparam)));
@@ -377,8 +382,9 @@ intptr_t FormImpl::handle(uint32_t message, uintptr_t wparam, intptr_t lparam, b
                 bool handled = false;
                 if (lparam != 0)
                     handled = form_->on_text(std::wstring(1, static_cast<wchar_t>(lparam)));
-                if (lparam == 0 || !handled)
-                    form_->on_key_down(translate_key(static_cast<uint32_t>(wparam)));
+                // A typed character without a key (wparam 0) is never a key press.
+                if ((lparam == 0 || !handled) && wparam != 0)
+                    key_down(translate_key(static_cast<uint32_t>(wparam)));
             }
             break;
         case WM_TIMER:
@@ -388,6 +394,7 @@ intptr_t FormImpl::handle(uint32_t message, uintptr_t wparam, intptr_t lparam, b
             menu_manager_->handle_command(*form_, wparam, lparam);
             break;
         case WM_INITMENUPOPUP:
+            keys_lost();  // the popup opening takes the keys
             menu_manager_->handle_popup(*form_, wparam, lparam);
             break;
         case WM_HOTKEY:
@@ -406,6 +413,8 @@ intptr_t FormImpl::handle(uint32_t message, uintptr_t wparam, intptr_t lparam, b
                        form_->get_focused()->keeps_native_focus()) {
                 call_default = false;
             }
+            if (wparam == WA_INACTIVE)
+                keys_lost();
             break;
         case WM_SETFOCUS:
         case WM_KILLFOCUS:
@@ -413,6 +422,8 @@ intptr_t FormImpl::handle(uint32_t message, uintptr_t wparam, intptr_t lparam, b
                 log_focus(message, static_cast<WindowId>(wparam));
             if (message == WM_SETFOCUS)
                 call_default = false;
+            else
+                keys_lost();
             break;
         case WM_CLOSE:
             os::get_log() << platform::tick_count() << L" WM_CLOSE received\n";
@@ -454,6 +465,22 @@ intptr_t FormImpl::handle(uint32_t message, uintptr_t wparam, intptr_t lparam, b
     }
     after_message(message);
     return result;
+}
+
+void FormImpl::key_down(KeyCode key) {
+    held_keys_.set(static_cast<size_t>(key));
+    form_->on_key_down(key);
+}
+
+void FormImpl::keys_lost() {
+    if (held_keys_.none())
+        return;
+    held_keys_.reset();
+    // Released as a focus change releases them: nothing is clicked, and the focus stays.
+    if (form_ != nullptr && form_->is_active()) {
+        form_->set_activated(false);
+        form_->set_activated(true);
+    }
 }
 
 void FormImpl::log_focus(uint32_t message, platform::WindowId other) {
@@ -520,8 +547,11 @@ void FormImpl::run_modal_loop(Form* form) {
             send_message(m.window, kMessageKeyAndChar, m.wparam,
                          static_cast<intptr_t>(c >= 32 ? c : 0));
         } else if (pocket && m.message == WM_CHAR) {
-            send_message(m.window, kMessageKeyAndChar, m.wparam,
-                         static_cast<intptr_t>(m.wparam >= 32 ? m.wparam : 0));
+            // A character typed without a key is no virtual key, whatever its code; only the
+            // control characters keep their keys (Backspace, Tab, Enter, Escape).
+            const bool typed = m.wparam >= 32;
+            send_message(m.window, kMessageKeyAndChar, typed ? 0 : m.wparam,
+                         static_cast<intptr_t>(typed ? m.wparam : 0));
         }
     }
     --modal_depth();

@@ -7,6 +7,7 @@
 //
 // Main thread only. Owned by its form (FormImplHolder); the form pointer is not owned.
 #include <array>
+#include <bitset>
 #include <deque>
 #include <memory>
 #include <string>
@@ -57,6 +58,9 @@ public:
     void bring_to_front();
     // Runs until the form's window is closed or the application quits.
     void run_modal_loop(Form* form);
+    // The keys go elsewhere (another window, a popup menu, a message box): the key-ups of the
+    // keys held now will never come here, so what they hold down is released.
+    void keys_lost();
 
     // Moves and sizes the window (screen coordinates of its outer rectangle).
     void move(Point position, Point size);
@@ -88,11 +92,14 @@ private:
     void log_focus(uint32_t message, platform::WindowId other);
     void capture_changed();
     void after_message(uint32_t message);
+    void key_down(KeyCode key);
 
     std::unique_ptr<MenuManagerImpl> menu_manager_;
     std::deque<std::wstring> pending_texts_;
     std::array<bool, 3> pressed_{};
     std::array<uint8_t, 3> double_click_{};
+    // The keys whose key-down reached the form and whose key-up did not yet.
+    std::bitset<64> held_keys_;
     Point last_release_{-1, -1};
     bool direct_painting_ = false;
     Point dirty_origin_{};

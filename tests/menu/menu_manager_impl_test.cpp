@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "menu/menu_main_button.h"
 #include "menu/menu_manager.h"
@@ -16,8 +18,10 @@
 #include "platform/shell/shell.h"
 #include "platform/virtual_keys.h"
 #include "platform/window.h"
+#include "runtime/device_queries.h"
 #include "runtime/fatal_error.h"
 #include "tests/menu/menu_test_form.h"
+#include "ui/control_button.h"
 #include "ui/form_impl.h"
 
 namespace {
@@ -117,6 +121,30 @@ TEST_F(ManagerTest, SmartphoneSingleItemKeyActsOnlyWhileEnabled) {
     // The empty right key does nothing either.
     form.get_impl()->get_menu_manager()->handle_command(form, shell::kSoftKeyRightCommand, 0);
     EXPECT_EQ(form.events, (std::vector<std::wstring>{L"command play"}));
+}
+
+// The soft-key popup takes the keys while it is open: a key held on the form when it opens has
+// its key-up there, so what it held is released as the popup opens, without a click.
+TEST_F(ManagerTest, SmartphonePopupReleasesAButtonHeldByAKey) {
+    TestForm& form = make_form(Kind::Smartphone);
+    item(form, L"play", 1, kPlacementOk);
+    item(form, L"stop", 2, kPlacementOk);
+    update(form);
+    ControlButton held(&form, L"btnPlain", FromForm);
+    form.set_activated(true);
+    form.set_focus(&held);
+    const platform::WindowId window = form.get_impl()->get_window();
+    const bool smartphone = os::static_capability_is_smartphone();
+    platform::send_message(window, smartphone ? platform::WM_KEYDOWN : kMessageKeyAndChar,
+                           platform::VK_RETURN, 0);
+    ASSERT_TRUE(held.is_down());
+    platform::inject_key(platform::VK_ESCAPE, true);  // closes the popup once it is open
+    form.get_impl()->get_menu_manager()->handle_command(form, shell::kSoftKeyLeftCommand, 0);
+    EXPECT_FALSE(held.is_down());
+    platform::send_message(window, platform::WM_KEYUP, platform::VK_RETURN, 0);
+    pump();
+    EXPECT_TRUE(form.events.empty());
+    EXPECT_TRUE(form.is_focused(&held));
 }
 
 TEST_F(ManagerTest, HiddenItemLeavesTheKeysAndReturnsWhenShown) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 
 #include "platform/cursor.h"
@@ -411,6 +412,58 @@ TEST_F(FormTest, DownWalksThroughThePanelAndLeavesIt) {
     key(form, platform::VK_RETURN);
     EXPECT_EQ(form.events, (Events{L"click btnOne 0 40 25"}));
 }
+
+enum class Loss { FocusElsewhere, Foreground, PopupMenu, AnotherForm };
+
+struct KeysLostCase {
+    const char* name;
+    Loss loss;
+};
+
+class KeysLostTest : public SkinFormTest, public ::testing::WithParamInterface<KeysLostCase> {};
+
+// A key-up that goes to another window never comes back: what the key held down is released
+// the moment the keys go elsewhere, without a click, and the focus stays where it was.
+TEST_P(KeysLostTest, AButtonHeldByAKeyIsReleasedWhenTheFormLosesTheKeys) {
+    UiTestForm form(&skin);
+    form.set_activated(true);
+    auto* one = dynamic_cast<skinner::ControlButtonBase*>(form.find_control(L"btnOne"));
+    ASSERT_NE(one, nullptr);
+    ASSERT_EQ(form.get_focused(), one);
+    send(form, platform::WM_KEYDOWN, platform::VK_RETURN);
+    ASSERT_TRUE(one->is_down());
+    std::unique_ptr<UiTestForm> other;
+    switch (GetParam().loss) {
+        case Loss::FocusElsewhere:
+            send(form, platform::WM_KILLFOCUS);
+            break;
+        case Loss::Foreground:
+            send(form, platform::WM_ACTIVATE, platform::WA_INACTIVE);
+            break;
+        case Loss::PopupMenu:
+            send(form, platform::WM_INITMENUPOPUP);
+            break;
+        case Loss::AnotherForm:
+            other = std::make_unique<UiTestForm>(&skin, &form);
+            pump();
+            break;
+    }
+    EXPECT_FALSE(one->is_down());
+    EXPECT_TRUE(form.is_focused(one));
+    send(form, platform::WM_KEYUP, platform::VK_RETURN);  // the late key-up clicks nothing
+    EXPECT_TRUE(form.events.empty());
+    other.reset();
+    pump();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, KeysLostTest,
+                         ::testing::Values(KeysLostCase{"focus_elsewhere", Loss::FocusElsewhere},
+                                           KeysLostCase{"foreground_lost", Loss::Foreground},
+                                           KeysLostCase{"popup_menu_opens", Loss::PopupMenu},
+                                           KeysLostCase{"another_form_opens", Loss::AnotherForm}),
+                         [](const ::testing::TestParamInfo<KeysLostCase>& param_info) {
+                             return std::string(param_info.param.name);
+                         });
 
 TEST_F(FormTest, TheProgressBarAsksAndTheFormAnswers) {
     UiTestForm form(&skin);

@@ -60,6 +60,26 @@ TEST_F(PocketFormTest, ATypedKeyIsOfferedAsTextFirstAndAsAKeyWhenTheTextIsRefuse
     EXPECT_EQ(journal, expected);
 }
 
+// Characters typed without a key (an input panel, another program): the ones whose codes are
+// also arrow, page or function keys are text, never those keys.
+TEST_F(PocketFormTest, ATypedCharacterNoControlTakesIsDroppedNotPressedAsAKey) {
+    UiTestForm form(&skin);
+    Events journal;
+    TextProbe probe(&form, &journal);
+    form.set_focus(&probe);
+    const platform::WindowId w = window_of(form);
+    const wchar_t typed[] = {L'(', L'&', L'%', L'\'', L'!', L'$', L's', L'x', L'\b'};
+    for (wchar_t c : typed)
+        platform::post_message(w, platform::WM_CHAR, static_cast<uintptr_t>(c));
+    platform::post_message(w, platform::WM_KEYDOWN, platform::VK_ESCAPE);
+    form.do_modal();
+    const Events expected{L"text (", L"text &", L"text %", L"text '",
+                          L"text !", L"text $", L"text s", L"text x",
+                          L"key 11",  // a control character keeps its key: Backspace
+                          L"key 8"};
+    EXPECT_EQ(journal, expected);
+}
+
 TEST_F(PocketFormTest, KeyMessagesOutsideTheLoopAreNotKeysOfTheForm) {
     UiTestForm form(&skin);
     Events journal;
