@@ -52,7 +52,8 @@ FormMainMetronome::FormMainMetronome(skinner::Form* parent, skinner::Properties*
       panel_volume(this, L"panelVolume", skinner::FromForm),
       chk_play_stop(this, L"chkPlayStop", skinner::FromForm),
       easy_tap(this, L"EasyTap", skinner::FromForm),
-      menu(this, L"Menu", properties->translate(L"Menu", L"Menu"), 1, skinner::kPlacementMenu),
+      // The item translates its name itself, at once and after every language change.
+      menu(this, L"Menu", L"Menu", 1, skinner::kPlacementMenu),
       menu_main(this, L"MenuMain", skinner::FromForm) {
     load_sample(beat.accent_sample, L"%app_path%/ding.wav");
     load_sample(beat.click_sample, L"%app_path%/chpok.wav");

@@ -8,7 +8,7 @@ namespace skinner {
 MenuMainButton::MenuMainButton(Container* container, const std::wstring& name,
                                const std::wstring& text, int32_t order,
                                const std::wstring& placement)
-    : Control(container, name, NoSkin), text_(text), placement_(placement) {
+    : Control(container, name, NoSkin), given_text_(text), text_(text), placement_(placement) {
     set_zorder(order);
     translate_text();
     if (is_visible()) {
@@ -49,6 +49,7 @@ void MenuMainButton::reload() {
 }
 
 void MenuMainButton::set_text(const std::wstring& text) {
+    given_text_ = text;
     text_ = text;
     menu_changed();
 }
@@ -68,9 +69,11 @@ void MenuMainButton::set_image_index(int32_t index) {
     menu_changed();
 }
 
+// From the given text, never from an earlier translation: a language without the entry shows
+// the given text, as it does when the program starts in it.
 void MenuMainButton::translate_text() {
-    if (!text_.empty())
-        text_ = translate(get_id(), text_);
+    if (!given_text_.empty())
+        text_ = translate(get_id(), given_text_);
 }
 
 void MenuMainButton::menu_changed() {

@@ -34,7 +34,8 @@ public:
     // Re-translates the shown text (language or skin changed).
     void reload() override;
 
-    // Each change invalidates the form's menu.
+    // Each change invalidates the form's menu. The text becomes the fallback of later
+    // translations too.
     void set_text(const std::wstring& text);
     void set_checked(bool v);
     void set_separator_after(bool v);
@@ -49,7 +50,8 @@ private:
     void translate_text();
     void menu_changed();
 
-    std::wstring text_;
+    std::wstring given_text_;  // the fallback of the translation
+    std::wstring text_;        // shown
     std::wstring placement_;
     bool separator_after_ = false;
     bool checked_ = false;

@@ -177,6 +177,49 @@ TEST_F(ManagerTest, MenuItemShowsTheTranslationOfItsName) {
     EXPECT_EQ(items[1]->get_text(), L"Text one");  // no translation: the given text
 }
 
+struct SwitchCase {
+    const char* name;
+    std::vector<const char*> languages;  // loaded one after another, the form made after the first
+    const wchar_t* shown;                // what a start in the last language shows
+};
+
+class LanguageSwitchTest : public ManagerTest, public testing::WithParamInterface<SwitchCase> {
+protected:
+    std::wstring language(const char* entries) {
+        const auto dir = std::filesystem::path(METRONOME_TEST_TMP) / "menu_language_switch";
+        std::filesystem::create_directories(dir);
+        const auto file = dir / (std::to_string(files++) + ".lng");
+        std::ofstream(file) << entries;
+        return file.wstring();
+    }
+    int files = 0;
+};
+
+// A switch at run time gives the soft key a start in the new language would give it.
+TEST_P(LanguageSwitchTest, TheSoftKeyShowsWhatAStartInTheLanguageShows) {
+    const SwitchCase& c = GetParam();
+    ASSERT_TRUE(skin.load_language(language(c.languages.front())));
+    TestForm& form = make_form(Kind::Smartphone);
+    item(form, L"play", 1, kPlacementOk);
+    for (size_t i = 1; i < c.languages.size(); ++i)
+        ASSERT_TRUE(skin.load_language(language(c.languages[i])));
+    update(form);
+    const auto bar = manager<MenuManagerImplSmartphone>(form).get_bar();
+    EXPECT_EQ(shell::get_button(bar, 0)->text, c.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Switches, LanguageSwitchTest,
+    testing::Values(
+        SwitchCase{"to_one_without_the_entry", {"play Spielen\n", "stop Halt\n"}, L"Text play"},
+        SwitchCase{"to_another_word", {"play Spielen\n", "play Jouer\n"}, L"Jouer"},
+        SwitchCase{
+            "away_and_back", {"play Spielen\n", "stop Halt\n", "play Spielen\n"}, L"Spielen"},
+        SwitchCase{"from_one_without_the_entry", {"stop Halt\n", "play Jouer\n"}, L"Jouer"}),
+    [](const testing::TestParamInfo<SwitchCase>& param_info) {
+        return std::string(param_info.param.name);
+    });
+
 class TextBox : public platform::WindowHandler {
 public:
     intptr_t handle_message(platform::WindowId w, uint32_t message, uintptr_t wparam,
