@@ -58,7 +58,19 @@ private:
     BeatStreamProvider inner_;
 };
 
+// The count would prove nothing if a sanitizer's runtime took the allocations past it.
+void expect_counting_works() {
+    watched_thread = true;
+    const int64_t before = watched_allocations.load();
+    static int* volatile kept;  // seen from outside, so the pair is not left out
+    kept = new int(1);
+    delete kept;
+    watched_thread = false;
+    ASSERT_EQ(watched_allocations.load(), before + 1) << "operator new is not the counting one";
+}
+
 TEST(PlayerAllocations, SteadyPlayAllocatesNothingOnThePlayerThread) {
+    expect_counting_works();
     test_audio::TestWaveOutFactory factory;
     BeatStream stream;
     std::vector<int16_t> ding(BeatStream::sound_length, 1000);
