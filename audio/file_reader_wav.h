@@ -2,8 +2,9 @@
 // The WAV file reader. FileReaderWAV owns the open file, the validity flag and the lock and
 // answers the format questions from its header; FileReaderWAVPCM parses a PCM header at
 // construction and serves the sample data as PCMData blocks, by pull (get_data) or push
-// (send_bytes). Construction never fails outwardly: a missing, short or unsupported file only
-// leaves is_valid() false, and every read then gives empty blocks.
+// (send_bytes). Construction never fails outwardly: a missing or unsupported file, or one whose
+// header is cut short, only leaves is_valid() false, and every read then gives empty blocks.
+// Sample data cut short is served up to the last whole frame the file holds.
 //
 // Threads: every operation runs under the reader's recursive lock, so any thread may use it;
 // get_data is entered with the pulling consumer's lock held.

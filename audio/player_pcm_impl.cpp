@@ -94,9 +94,8 @@ void PlayerPCMImpl::run() {
 void PlayerPCMImpl::on_request() {
     std::lock_guard guard(owner_.lock());
     if (play_requested_.load(std::memory_order_relaxed) && state_ == kIdle) {
-        if (current_.empty()) {
-            current_ = owner_.request_data(pull_frames);
-        }
+        if (current_.empty())
+            pull();
         if (!current_.empty()) {
             format_ = format_of(current_);
             state_ = kPlaying;
@@ -104,6 +103,12 @@ void PlayerPCMImpl::on_request() {
         }
     }
     sync_pause();
+}
+
+void PlayerPCMImpl::pull() {
+    // A spent block still held here would be shared, and the provider could not reuse it.
+    current_ = PCMData();
+    current_ = owner_.request_data(pull_frames);
 }
 
 void PlayerPCMImpl::sync_pause() {
@@ -203,7 +208,7 @@ bool PlayerPCMImpl::fill_buffers() {
             room -= n;
             current_.data = liba::SharedBuffer::slice(current_.data, n, current_.data.length() - n);
             if (current_.empty()) {
-                current_ = owner_.request_data(pull_frames);
+                pull();
                 frames_sent_ += static_cast<uint32_t>(current_.frame_count());
                 if (current_.empty() || format_of(current_) != format_)
                     format_ok = false;

@@ -48,6 +48,8 @@ private:
 
     bool post_request();
     void on_request();
+    // Replaces the spent current block by the next pull of pull_frames.
+    void pull();
     void on_open(platform::WaveOut* device);
     void on_done(platform::WaveOut* device, platform::WaveHeader* header);
     void on_close();

@@ -1,5 +1,6 @@
 #include "audio/wav_info.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -85,9 +86,13 @@ bool WAVInfo::read_header(liba::ResourceReader& file) {
         }
     }
     const uint32_t offset = file.tell();
-    // Sample data cut short would be served as a failed read; take it as a broken file.
-    if (static_cast<uint64_t>(offset) + data_size > file.get_size() ||
-        offset > static_cast<uint32_t>(std::numeric_limits<int32_t>::max()) ||
+    const uint32_t size = file.get_size();
+    if (offset > size)
+        return false;
+    // A WAV streamed to a pipe cannot have its data size written afterwards (it says 0x7ffff000
+    // or more), and a copy cut short looks the same: the data is what the file holds.
+    data_size = std::min(data_size, size - offset);
+    if (offset > static_cast<uint32_t>(std::numeric_limits<int32_t>::max()) ||
         data_size > static_cast<uint32_t>(std::numeric_limits<int32_t>::max())) {
         return false;
     }

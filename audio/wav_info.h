@@ -17,8 +17,9 @@ public:
     virtual bool is_supported() const { return true; }
 
     // Parses the header of an open stream, leaving its position at the first data byte. False
-    // (the fields then are meaningless) when the stream has errors, is short, or is no WAVE file
-    // with a supported "fmt " chunk directly after "WAVE" and a "data" chunk after it.
+    // (the fields then are meaningless) when the stream has errors, the header is cut short, or
+    // it is no WAVE file with a supported "fmt " chunk directly after "WAVE" and a "data" chunk
+    // after it. A data chunk claiming more than the file holds is taken as what the file holds.
     bool read_header(liba::ResourceReader& file);
     void clear() { WAVInfo::operator=(WAVInfo()); }
 

@@ -31,8 +31,8 @@ void put_u16(std::vector<uint8_t>& out, uint16_t v) {
     out.push_back(static_cast<uint8_t>(v >> 8));
 }
 
-// The decoder allocates before it reads the pixels, so a header claiming a huge image must be
-// refused before it gets there.
+// The decoder allocates before it reads the pixels, so a header claiming more pixels than the
+// file can hold must be refused before it gets there.
 bool header_is_plausible(const uint8_t* data, size_t size) {
     if (size < 26 || data[0] != 'B' || data[1] != 'M')
         return false;
@@ -65,7 +65,14 @@ bool header_is_plausible(const uint8_t* data, size_t size) {
         const int64_t packed = offset < size ? static_cast<int64_t>(size - offset) : 0;
         return width * height <= std::max<int64_t>(65536, packed * 256);
     }
-    return true;
+    // Uncompressed rows are read from the pixel offset; every row but the last has its padding
+    // to four bytes, and the last at least its pixels. A file too short for them is refused
+    // here, not after a bitmap of the claimed size has been made.
+    const uint32_t offset = read_u32(data + 10);
+    const int64_t row_bits = width * bits;
+    const int64_t stride = (row_bits + 31) / 32 * 4;
+    const int64_t pixel_bytes = (height - 1) * stride + (row_bits + 7) / 8;
+    return offset <= size && pixel_bytes <= static_cast<int64_t>(size - offset);
 }
 
 // Widens an n-bit channel so that its largest value becomes 255 (SDL's own conversion of 16-bit

@@ -1,5 +1,7 @@
 #include "skin/font.h"
 
+#include <algorithm>
+
 #include "platform/device.h"
 #include "runtime/log.h"
 #include "skin/canvas.h"
@@ -9,6 +11,8 @@ namespace skinner {
 namespace {
 
 constexpr size_t kMaxFaceLength = 31;
+// Taller than any phone screen at any skin scale, and a glyph of it is still a few megabytes.
+constexpr int64_t kMaxHeight = 2048;
 constexpr wchar_t kEllipsis[] = L"\u2026";
 
 uint32_t text_format(int32_t horizontal, int32_t vertical) {
@@ -36,8 +40,12 @@ int32_t width_of(const platform::Font* handle, std::wstring_view text) {
 }  // namespace
 
 FontRep::FontRep(const FontDesc& desc) {
-    // Sizes are points at 96 dpi whatever the screen says; the dpi is only logged.
-    spec_.height = -(desc.size * desc.scale * 96) / 72;
+    // Sizes are points at 96 dpi whatever the screen says; the dpi is only logged. A skin may
+    // ask for any size, so the height is computed wide (from a product held below 2^40, far past
+    // any height kept) and kept to what a screen can show.
+    const int64_t points =
+        std::clamp<int64_t>(int64_t{desc.size} * desc.scale, -(int64_t{1} << 40), int64_t{1} << 40);
+    spec_.height = static_cast<int32_t>(std::clamp(-(points * 96) / 72, -kMaxHeight, kMaxHeight));
     spec_.weight = desc.bold ? 700 : 400;
     spec_.italic = desc.italic;
     spec_.underline = desc.underline;

@@ -45,8 +45,9 @@ struct FontDesc {
     friend bool operator==(const FontDesc&, const FontDesc&) = default;
 };
 
-// One font handle made from a description. Height = -(size * scale * 96) / 72, truncated;
-// weight 700 when bold, 400 otherwise; the face cut to its first 31 characters.
+// One font handle made from a description. Height = -(size * scale * 96) / 72, truncated and
+// kept within -2048..2048 pixels; weight 700 when bold, 400 otherwise; the face cut to its first
+// 31 characters.
 class FontRep {
 public:
     explicit FontRep(const FontDesc& desc);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "platform/text_encoding.h"
 
@@ -466,17 +466,33 @@ private:
         return offset <= size_ && length <= size_ - offset;
     }
 
+    // A node is checked once however many links lead to it (two forms may share one controls
+    // tree); only a link back to a node on the way down to it is a cycle.
     bool tree_ok(uint32_t root, size_t node_size, bool forms) {
-        std::vector<uint32_t> stack;
+        std::unordered_map<uint32_t, Mark>& marks = forms ? form_marks_ : node_marks_;
+        struct Step {
+            uint32_t node;
+            bool leaving;
+        };
+        std::vector<Step> stack;
         if (root != 0)
-            stack.push_back(root);
+            stack.push_back({root, false});
         while (!stack.empty()) {
-            uint32_t node = stack.back();
+            const Step step = stack.back();
             stack.pop_back();
+            const uint32_t node = step.node;
+            if (step.leaving) {
+                marks[node] = Mark::kChecked;
+                continue;
+            }
             if (!range_ok(node, node_size))
                 return false;
-            if (!visited_.insert(node).second)
-                return false;  // shared or cyclic
+            const auto [mark, first_visit] = marks.try_emplace(node, Mark::kOnPath);
+            if (!first_visit) {
+                if (mark->second == Mark::kOnPath)
+                    return false;  // a cycle
+                continue;
+            }
             if (!string_ok(r_.u32(size_t{node} + 8)))
                 return false;
             if (!arrays_ok(node))
@@ -493,10 +509,11 @@ private:
                 if (!tree_ok(r_.controls_root(node), kSkinNodeSize, false))
                     return false;
             }
+            stack.push_back({node, true});
             if (r_.left(node) != 0)
-                stack.push_back(r_.left(node));
+                stack.push_back({r_.left(node), false});
             if (r_.right(node) != 0)
-                stack.push_back(r_.right(node));
+                stack.push_back({r_.right(node), false});
         }
         return true;
     }
@@ -505,9 +522,11 @@ private:
         for (size_t t = 0; t < kPropertyTypeCount; ++t) {
             uint32_t begin = r_.u32(size_t{node} + 12 + 8 * t);
             uint32_t end = r_.u32(size_t{node} + 16 + 8 * t);
-            if (end < begin || end > size_ || (end - begin) % kEntrySize[t] != 0)
+            if (end < begin || end > size_)
                 return false;
-            for (size_t e = begin; e < end; e += kEntrySize[t]) {
+            // A tail too short for one more entry is not read, as lookups count whole entries.
+            const size_t last = end - (end - begin) % kEntrySize[t];
+            for (size_t e = begin; e < last; e += kEntrySize[t]) {
                 if (!string_ok(r_.u16(e)))
                     return false;
                 auto type = static_cast<PropertyType>(t);
@@ -523,11 +542,14 @@ private:
         return true;
     }
 
+    enum class Mark : uint8_t { kOnPath, kChecked };
     static constexpr size_t kNone = std::numeric_limits<size_t>::max();
     const SkinReader& r_;
     size_t size_;
     std::vector<size_t> next_zero_;
-    std::unordered_set<uint32_t> visited_;
+    // Forms are checked as forms, controls and kinds as plain nodes: one offset may be both.
+    std::unordered_map<uint32_t, Mark> form_marks_;
+    std::unordered_map<uint32_t, Mark> node_marks_;
 };
 
 }  // namespace

@@ -45,6 +45,7 @@ struct WaveHeader {
     int32_t buffer_length = 0;  // bytes to play
     uintptr_t user = 0;         // the caller's
     uint32_t flags = 0;
+    WaveHeader* next = nullptr;  // the device's, while queued
 };
 
 class WaveOut {

@@ -37,7 +37,13 @@ bool WaveQueue::write(WaveHeader& header) {
         return false;
     }
     header.flags = (header.flags | WaveHeader::in_queue) & ~WaveHeader::done;
-    queue_.push_back(&header);
+    header.next = nullptr;
+    if (tail_ != nullptr) {
+        tail_->next = &header;
+    } else {
+        head_ = &header;
+    }
+    tail_ = &header;
     if (header.buffer_length > 0)
         trace_once(TracePoint::Sample);
     return true;
@@ -58,7 +64,7 @@ bool WaveQueue::restart() {
 bool WaveQueue::reset() {
     {
         std::lock_guard guard(mutex_);
-        while (!queue_.empty())
+        while (head_ != nullptr)
             finish_head();
         position_ = 0;
         paused_ = false;
@@ -69,7 +75,7 @@ bool WaveQueue::reset() {
 
 bool WaveQueue::has_queued() const {
     std::lock_guard guard(mutex_);
-    return !queue_.empty();
+    return head_ != nullptr;
 }
 
 bool WaveQueue::is_paused() const {
@@ -94,14 +100,17 @@ uint32_t WaveQueue::position() const {
 
 int64_t WaveQueue::head_frames_left() const {
     std::lock_guard guard(mutex_);
-    if (queue_.empty() || block_align_ <= 0)
+    if (head_ == nullptr || block_align_ <= 0)
         return 0;
-    return (queue_.front()->buffer_length - head_offset_) / block_align_;
+    return (head_->buffer_length - head_offset_) / block_align_;
 }
 
 void WaveQueue::finish_head() {
-    WaveHeader* header = queue_.front();
-    queue_.pop_front();
+    WaveHeader* header = head_;
+    head_ = header->next;
+    if (head_ == nullptr)
+        tail_ = nullptr;
+    header->next = nullptr;
     head_offset_ = 0;
     header->flags = (header->flags & ~WaveHeader::in_queue) | WaveHeader::done;
     finished_.push_back(Message{0, MM_WOM_DONE, reinterpret_cast<uintptr_t>(device_),
@@ -162,8 +171,8 @@ int32_t WaveQueue::take_frames(uint8_t* out, int32_t frames) {
     if (paused_ || block_align_ <= 0)
         return 0;
     int32_t taken = 0;
-    while (taken < frames && !queue_.empty()) {
-        WaveHeader* head = queue_.front();
+    while (taken < frames && head_ != nullptr) {
+        WaveHeader* head = head_;
         const int32_t available = (head->buffer_length - head_offset_) / block_align_;
         const int32_t n = std::min(frames - taken, available);
         if (n > 0) {

@@ -5,7 +5,6 @@
 // and MM_WOM_DONE is posted for it, for all of one call in one step once the queue's lock is let
 // go (the woken player writes to the device at once). Thread-safe.
 #include <cstdint>
-#include <deque>
 #include <mutex>
 #include <vector>
 
@@ -50,7 +49,9 @@ private:
     const ThreadId thread_;
     WaveOut* const device_;
     mutable std::mutex mutex_;
-    std::deque<WaveHeader*> queue_;
+    // Linked through the headers themselves, so that writing a buffer never allocates.
+    WaveHeader* head_ = nullptr;
+    WaveHeader* tail_ = nullptr;
     std::vector<Message> finished_;
     int32_t head_offset_ = 0;  // bytes of the first buffer already played
     uint32_t position_ = 0;

@@ -101,11 +101,6 @@ TEST_F(FileReaderWAVTest, RejectsBrokenOrUnsupportedFiles) {
     Bytes data_first;  // "data" before "fmt "
     put_chunk(data_first, "data", data);
     put_chunk(data_first, "fmt ", fmt_body(1, 1, 44100, 16));
-    Bytes short_data;  // the data chunk claims more than the file holds
-    put_chunk(short_data, "fmt ", fmt_body(1, 1, 44100, 16));
-    put_id(short_data, "data");
-    put32(short_data, 1000);
-    short_data.insert(short_data.end(), data.begin(), data.end());
     Bytes no_data;
     put_chunk(no_data, "fmt ", fmt_body(1, 1, 44100, 16));
     put_chunk(no_data, "LIST", Bytes(8, 1));
@@ -140,7 +135,6 @@ TEST_F(FileReaderWAVTest, RejectsBrokenOrUnsupportedFiles) {
         {"float format", with_chunks_before_data(fmt_body(3, 1, 44100, 32), {}, data)},
         {"extensible format",
          with_chunks_before_data(fmt_body(0xFFFE, 1, 44100, 16, 24), {}, data)},
-        {"data cut short", riff(short_data)},
         {"no data chunk", riff(no_data)},
         {"chunk size past the end", riff(huge_chunk)},
         {"format chunk too short", riff(short_fmt)},
@@ -160,17 +154,73 @@ TEST_F(FileReaderWAVTest, RejectsBrokenOrUnsupportedFiles) {
     EXPECT_FALSE(missing.is_valid());
 }
 
-TEST_F(FileReaderWAVTest, EveryTruncationOfAFileIsRejectedSafely) {
-    const Bytes whole = with_chunks_before_data(fmt_body(1, 1, 44100, 16, 2),
-                                                {{"LIST", Bytes(7, 'y')}}, pcm16(ramp(20)));
+// A data chunk that claims more bytes than the file holds: a WAV streamed to a pipe (whose
+// writer could not go back to fill in the size) or a file cut short by a copy.
+TEST_F(FileReaderWAVTest, DataCutShortIsServedUpToTheLastWholeFrame) {
+    const struct {
+        const char* name;
+        uint16_t channels;
+        uint32_t claimed;
+        size_t present;  // bytes of sample data in the file
+    } cases[] = {
+        {"streamed to a pipe", 1, 0x7ffff000u, 200},
+        {"size unknown", 1, 0xFFFFFFFFu, 200},
+        {"copy cut short", 1, 1000, 20},
+        {"cut inside a frame", 1, 1000, 21},
+        {"stereo cut inside a frame", 2, 4000, 403},
+        {"no sample data at all", 1, 0x7ffff000u, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes samples = pcm16(ramp(c.present / 2 + 1));
+        Bytes chunks;
+        put_chunk(chunks, "fmt ", fmt_body(1, c.channels, 44100, 16));
+        put_id(chunks, "data");
+        put32(chunks, c.claimed);
+        chunks.insert(chunks.end(), samples.begin(),
+                      samples.begin() + static_cast<long>(c.present));
+        FileReaderWAVPCM reader(put("streamed.wav", riff(chunks)));
+        ASSERT_TRUE(reader.is_valid());
+        EXPECT_EQ(reader.get_length_bytes(), static_cast<int32_t>(c.present));
+
+        const size_t align = 2u * c.channels;
+        Bytes served;
+        for (int i = 0; i < 100; ++i) {
+            const PCMData block = reader.get_data(7);
+            EXPECT_EQ(block.channels, c.channels) << "no read may fail";
+            if (block.data.length() == 0)
+                break;
+            served.insert(served.end(), block.data.bytes(),
+                          block.data.bytes() + block.data.length());
+        }
+        EXPECT_EQ(served, Bytes(samples.begin(),
+                                samples.begin() + static_cast<long>(c.present / align * align)));
+    }
+}
+
+TEST_F(FileReaderWAVTest, AHeaderCutShortIsRefusedAndDataCutShortServedUpToTheCut) {
+    const Bytes data = pcm16(ramp(20));
+    const Bytes whole =
+        with_chunks_before_data(fmt_body(1, 1, 44100, 16, 2), {{"LIST", Bytes(7, 'y')}}, data);
+    const size_t data_offset = whole.size() - data.size();
     for (size_t n = 0; n < whole.size(); ++n) {
         FileReaderWAVPCM reader(
             put("cut.wav", Bytes(whole.begin(), whole.begin() + static_cast<long>(n))));
-        EXPECT_FALSE(reader.is_valid()) << "cut after " << n << " bytes";
-        EXPECT_EQ(reader.get_data(10).data.length(), 0) << n;
+        if (n < data_offset) {
+            EXPECT_FALSE(reader.is_valid()) << "header cut after " << n << " bytes";
+            EXPECT_EQ(reader.get_data(10).data.length(), 0) << n;
+            continue;
+        }
+        ASSERT_TRUE(reader.is_valid()) << "data cut after " << n << " bytes";
+        const size_t whole_frames = (n - data_offset) / 2;
+        const PCMData block = reader.get_data(100);
+        ASSERT_EQ(block.data.length(), static_cast<int32_t>(2 * whole_frames)) << n;
+        EXPECT_EQ(Bytes(block.data.bytes(), block.data.bytes() + block.data.length()),
+                  Bytes(data.begin(), data.begin() + static_cast<long>(2 * whole_frames)));
+        const PCMData end = reader.get_data(100);
+        EXPECT_EQ(end.data.length(), 0) << n;
+        EXPECT_EQ(end.channels, 1) << "the end of the data, not a failed read: " << n;
     }
-    FileReaderWAVPCM reader(put("cut.wav", whole));
-    EXPECT_TRUE(reader.is_valid());
 }
 
 TEST_F(FileReaderWAVTest, ServesBlocksUntilTheEndOfTheData) {

@@ -1,13 +1,55 @@
 // BMP files whose header promises more pixels than the file holds: found by fuzzing the decoder
-// (a 54-byte file decoded to a 200 MB bitmap of nothing).
+// (a 54-byte file decoded to a 200 MB bitmap of nothing) and by trying files from outside (a
+// 54-byte file cost 1 GiB before it was refused).
+#include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
 #include "platform/bmp.h"
 
 namespace {
+
+// The largest single block SDL is asked for while one of these is alive: the decoder makes its
+// surfaces through SDL.
+class LargestSdlAllocation {
+public:
+    LargestSdlAllocation() {
+        SDL_GetMemoryFunctions(&malloc_, &calloc_, &realloc_, &free_);
+        largest_ = 0;
+        SDL_SetMemoryFunctions(counted_malloc, counted_calloc, counted_realloc, free_);
+    }
+    ~LargestSdlAllocation() { SDL_SetMemoryFunctions(malloc_, calloc_, realloc_, free_); }
+    size_t bytes() const { return largest_.load(); }
+
+private:
+    static void note(size_t n) {
+        size_t seen = largest_.load();
+        while (n > seen && !largest_.compare_exchange_weak(seen, n)) {
+        }
+    }
+    static void* counted_malloc(size_t n) {
+        note(n);
+        return malloc_(n);
+    }
+    static void* counted_calloc(size_t count, size_t n) {
+        note(count * n);
+        return calloc_(count, n);
+    }
+    static void* counted_realloc(void* p, size_t n) {
+        note(n);
+        return realloc_(p, n);
+    }
+
+    static inline SDL_malloc_func malloc_ = nullptr;
+    static inline SDL_calloc_func calloc_ = nullptr;
+    static inline SDL_realloc_func realloc_ = nullptr;
+    static inline SDL_free_func free_ = nullptr;
+    static inline std::atomic<size_t> largest_{0};
+};
 
 void put(std::vector<uint8_t>& b, uint32_t v, int bytes) {
     for (int i = 0; i < bytes; ++i)
@@ -79,6 +121,59 @@ TEST(BmpFaults, PixelRowsMissingFromTheFileAreRefused) {
                              0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x6e,
                              0x02, 0x00, 0x00, 0x6e, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
     EXPECT_FALSE(platform::decode_bmp(found, sizeof found).has_value());
+}
+
+// A file whose rows cannot all be in it is refused before any bitmap of its claimed size is made.
+TEST(BmpFaults, NoBitmapIsMadeForPixelsTheFileCannotHold) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> file;
+        bool decodes;
+    };
+    const auto with = [](std::vector<uint8_t> b, size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            b[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
+        return b;
+    };
+    std::vector<uint8_t> core = {'B', 'M'};  // a 12-byte header: 16-bit sides
+    put(core, 26, 4);
+    put(core, 0, 4);
+    put(core, 26, 4);
+    put(core, 12, 4);
+    put(core, 16384, 2);
+    put(core, 16384, 2);
+    put(core, 1, 2);
+    put(core, 24, 2);
+    const Case cases[] = {
+        {"16384 x 16384 at 32 bits in 54 bytes", bmp(16384, 16384, 32, 0), false},
+        {"16384 x 16384 at 24 bits, top-down", bmp(16384, -16384, 24, 0), false},
+        {"16384 x 16384 at 16 bits", bmp(16384, 16384, 16, 0), false},
+        {"16384 x 16384 at 8 bits", bmp(16384, 16384, 8, 0), false},
+        {"16384 x 16384 at 4 bits", bmp(16384, 16384, 4, 0), false},
+        {"16384 x 16384 at 1 bit", bmp(16384, 16384, 1, 0), false},
+        {"16384 x 16384 bit fields",
+         with(with(with(with(bmp(16384, 16384, 32, 12), 30, 3), 54, 0xFF0000), 58, 0xFF00), 62,
+              0xFF),
+         false},
+        {"16384 x 16384 in a 12-byte header", core, false},
+        {"pixel offset past the end", with(bmp(4, 2, 24, 2 * 12), 10, 1000), false},
+        {"1000 x 1000 at 24 bits, half the rows", bmp(1000, 1000, 24, 500 * 3000), false},
+        {"1000 x 1000 at 24 bits, one byte short", bmp(1000, 1000, 24, 1000 * 3000 - 1), false},
+        // What is there must still decode: the last row needs no padding after its pixels.
+        {"4 x 2 at 24 bits", bmp(4, 2, 24, 2 * 12), true},
+        {"20 x 3 at 1 bit, last row unpadded", bmp(20, 3, 1, 2 * 4 + 3), true},
+        {"5 x 2 at 4 bits, last row unpadded", bmp(5, 2, 4, 4 + 3), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const LargestSdlAllocation largest;
+        const auto bitmap = platform::decode_bmp(c.file.data(), c.file.size());
+        EXPECT_EQ(bitmap.has_value(), c.decodes);
+        if (!c.decodes) {
+            EXPECT_LE(largest.bytes(), std::max<size_t>(c.file.size(), 4096))
+                << "a refused file costs no block larger than itself";
+        }
+    }
 }
 
 }  // namespace

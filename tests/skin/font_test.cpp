@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include "platform/cursor.h"
@@ -36,10 +37,20 @@ TEST(FontRep, height_weight_and_face_follow_the_description) {
         int32_t weight;
     };
     const Case cases[] = {
-        {desc(12, 1), -16, 400},       {desc(10, 1), -13, 400},
-        {desc(12, 2, true), -32, 700}, {desc(8, 1), -10, 400},  // 10.67 truncated
-        {desc(-5, 1), 6, 400},  // -(-480) / 72 = 6.67 truncated toward zero
+        {desc(12, 1), -16, 400},
+        {desc(10, 1), -13, 400},
+        {desc(12, 2, true), -32, 700},
+        {desc(8, 1), -10, 400},  // 10.67 truncated
+        {desc(-5, 1), 6, 400},   // -(-480) / 72 = 6.67 truncated toward zero
         {desc(7, 3), -28, 400},
+        // Sizes past what a screen can show are held to 2048 pixels either way.
+        {desc(1536, 1), -2048, 400},
+        {desc(1537, 1), -2048, 400},
+        {desc(-1537, 1), 2048, 400},
+        {desc(1000000, 4), -2048, 400},
+        {desc(std::numeric_limits<int32_t>::max(), 4), -2048, 400},
+        {desc(std::numeric_limits<int32_t>::min(), 4), 2048, 400},
+        {desc(12, std::numeric_limits<int32_t>::max()), -2048, 400},
     };
     for (const Case& c : cases) {
         skinner::FontRep rep(c.desc);

@@ -175,6 +175,8 @@ TEST(SkinReader, damaged_files_are_invalid) {
     uint32_t pic_entry = gr.entry_at(main, PropertyType::kPicture, 0);
     uint32_t font_entry = gr.entry_at(kind, PropertyType::kFont, 0);
     uint32_t string_entry = gr.entry_at(play, PropertyType::kString, 0);
+    uint32_t controls = gr.controls_root(main);
+    uint32_t controls_child = gr.left(controls) != 0 ? gr.left(controls) : gr.right(controls);
     struct Case {
         const char* what;
         std::function<void(std::vector<uint8_t>&)> damage;
@@ -204,8 +206,6 @@ TEST(SkinReader, damaged_files_are_invalid) {
          [&](auto& d) { put32(d, main + 16, static_cast<uint32_t>(d.size() + 8)); }},
         {"array end before its begin",
          [&](auto& d) { put32(d, main + 16, gr.u32(main + 12) - 8); }},
-        {"array not a whole number of entries",
-         [&](auto& d) { put32(d, main + 16, gr.u32(main + 16) - 3); }},
         {"property name offset at an unterminated string",
          [&](auto& d) {
              put16(d, pic_entry, static_cast<uint16_t>(d.size() - 2));
@@ -215,6 +215,7 @@ TEST(SkinReader, damaged_files_are_invalid) {
         {"picture index beyond the list", [&](auto& d) { d[pic_entry + 18] = 2; }},
         {"font index beyond the list", [&](auto& d) { put32(d, font_entry + 4, 2); }},
         {"a tree that loops", [&](auto& d) { put32(d, play, play); }},
+        {"a loop of two nodes", [&](auto& d) { put32(d, controls_child, controls); }},
         {"a node in two places", [&](auto& d) { put32(d, main + 4, main); }},
         {"a creation list running past the data",
          [&](auto& d) { put32(d, main + kControlCountOffset, 0x40000000); }},
@@ -231,6 +232,83 @@ TEST(SkinReader, damaged_files_are_invalid) {
         uint32_t f = r.find_node(r.forms_root(), L"Main");
         r.find_picture(f, L"Background");
         r.walk_preorder(r.forms_root(), [](uint32_t) {});
+    }
+}
+
+// Layouts the format allows that a strict check could take for damage.
+TEST(SkinReader, unusual_but_well_formed_files_are_valid) {
+    const auto good =
+        skin_test::compile(std::string(kSkin) + "form Other {\n    control Solo {}\n}\n");
+    SkinReader gr(good);
+    const uint32_t main = gr.find_node(gr.forms_root(), L"Main");
+    const uint32_t other = gr.find_node(gr.forms_root(), L"Other");
+    const uint32_t play = gr.find_node(gr.controls_root(main), L"Play");
+    const uint32_t controls = gr.controls_root(main);
+    const uint32_t controls_child = gr.left(controls) != 0 ? gr.left(controls) : gr.right(controls);
+    // The end offset of a node's range of one type.
+    auto end_of = [&](uint32_t node, PropertyType type) {
+        return node + 16 + 8 * static_cast<uint32_t>(type);
+    };
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<uint8_t>&)> change;
+        bool valid;
+        const wchar_t* other_control = L"Solo";  // a control the form Other then finds
+    };
+    const Case cases[] = {
+        {"two forms sharing one controls tree",
+         [&](auto& d) { put32(d, other + kControlsRootOffset, controls); }, true, L"Play"},
+        {"a form whose controls tree is part of another form's",
+         [&](auto& d) { put32(d, other + kControlsRootOffset, play); }, true, L"Play"},
+        {"integers with a spare tail of 7 bytes",
+         [&](auto& d) {
+             put32(d, end_of(main, PropertyType::kInteger),
+                   gr.u32(end_of(main, PropertyType::kInteger)) + 7);
+         },
+         true},
+        {"pictures with a spare tail of 19 bytes",
+         [&](auto& d) {
+             put32(d, end_of(main, PropertyType::kPicture),
+                   gr.u32(end_of(main, PropertyType::kPicture)) + 19);
+         },
+         true},
+        {"strings with a spare tail of 3 bytes",
+         [&](auto& d) {
+             put32(d, end_of(play, PropertyType::kString),
+                   gr.u32(end_of(play, PropertyType::kString)) + 3);
+         },
+         true},
+        // Sharing is no licence for loops, nor for ranges that leave the file.
+        {"a loop in a controls tree two forms share",
+         [&](auto& d) {
+             put32(d, other + kControlsRootOffset, controls);
+             put32(d, controls_child, controls);
+         },
+         false},
+        {"a spare tail past the end of the file",
+         [&](auto& d) {
+             put32(d, end_of(main, PropertyType::kInteger), static_cast<uint32_t>(d.size() + 3));
+         },
+         false},
+    };
+    ASSERT_TRUE(gr.validate());
+    for (const Case& c : cases) {
+        auto bytes = good;
+        c.change(bytes);
+        SkinReader r(bytes);
+        EXPECT_EQ(r.validate(), c.valid) << c.what;
+        if (!c.valid)
+            continue;
+        // Every property and control is still found where it was.
+        const uint32_t f = r.find_node(r.forms_root(), L"Main");
+        EXPECT_EQ(r.entry_count(f, PropertyType::kInteger), 2u) << c.what;
+        EXPECT_EQ(r.find_int(f, L"A"), 1) << c.what;
+        EXPECT_EQ(r.find_int(f, L"B"), -2) << c.what;
+        EXPECT_TRUE(r.find_picture(f, L"Background")) << c.what;
+        const uint32_t p = r.find_node(r.controls_root(f), L"Play");
+        EXPECT_EQ(r.find_string(p, L"Text"), L"Play") << c.what;
+        const uint32_t o = r.find_node(r.forms_root(), L"Other");
+        EXPECT_NE(r.find_node(r.controls_root(o), c.other_control), 0u) << c.what;
     }
 }
 
