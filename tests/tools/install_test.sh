@@ -134,9 +134,8 @@ check_tree() {
     done
     local svg=$prefix/share/icons/hicolor/scalable/apps/metronome.svg
     [ -f "$svg" ] || fail "no scalable icon"
-    python3 -c 'import sys, xml.etree.ElementTree as E; r = E.parse(sys.argv[1]).getroot();
-sys.exit(0 if r.tag.endswith("svg") and len(list(r)) > 3 else 1)' "$svg" ||
-        fail "$svg is no SVG drawing"
+    grep -q '^<svg xmlns="http://www.w3.org/2000/svg"' "$svg" && grep -q '^</svg>$' "$svg" &&
+        [ "$(grep -cE '^  <(rect|polygon|line) ' "$svg")" -ge 4 ] || fail "$svg is no SVG drawing"
 
     local metainfo=$prefix/share/metainfo/$appstream_id.metainfo.xml
     [ -f "$metainfo" ] || fail "no AppStream metadata $metainfo"
