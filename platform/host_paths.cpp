@@ -1,6 +1,8 @@
 #include "platform/host_paths.h"
 
+#include <limits.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <cstdlib>
 #include <string>
@@ -47,6 +49,31 @@ std::wstring executable_path() {
         }
         buffer.resize(buffer.size() * 2);
     }
+}
+
+std::wstring installed_state_folder() {
+    const std::string program = wide_to_utf8(executable_path());
+    const size_t slash = program.rfind('/');
+    if (slash == std::string::npos)
+        return std::wstring();
+    const std::string name = program.substr(slash + 1);
+    const std::string folder = program.substr(0, slash);
+    const std::string lib_suffix = "/lib/" + name;
+    if (name.empty() || folder.size() <= lib_suffix.size() ||
+        folder.compare(folder.size() - lib_suffix.size(), lib_suffix.size(), lib_suffix) != 0) {
+        return std::wstring();
+    }
+    const std::string link =
+        folder.substr(0, folder.size() - lib_suffix.size()) + "/bin/" + name;
+    struct stat link_stat {};
+    struct stat program_stat {};
+    if (::lstat(link.c_str(), &link_stat) != 0 || !S_ISLNK(link_stat.st_mode) ||
+        ::stat(link.c_str(), &link_stat) != 0 || ::stat(program.c_str(), &program_stat) != 0 ||
+        link_stat.st_dev != program_stat.st_dev || link_stat.st_ino != program_stat.st_ino) {
+        return std::wstring();
+    }
+    const std::string state = xdg("XDG_STATE_HOME", "/.local/state");
+    return state.empty() ? std::wstring() : utf8_to_wide(state + "/Zorquin");
 }
 
 std::wstring special_folder(int csidl) {

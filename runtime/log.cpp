@@ -3,7 +3,10 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/directory.h"
+#include "platform/host_paths.h"
 #include "platform/text_encoding.h"
+#include "runtime/paths.h"
 #include "runtime/registry.h"
 
 namespace os {
@@ -52,6 +55,15 @@ LogState& state() {
     return s;
 }
 
+// Beside the program, except for an installed copy, whose folder is not the user's to write.
+std::wstring log_path() {
+    const std::wstring state_folder = platform::installed_state_folder();
+    if (state_folder.empty())
+        return L"%app_full_name%.txt";
+    platform::make_directories(state_folder);
+    return state_folder + L"/" + path_file_name(get_module_file_name()) + L".txt";
+}
+
 }  // namespace
 
 liba::TextOStream<wchar_t>& get_log() {
@@ -63,7 +75,7 @@ liba::TextOStream<wchar_t>& get_log() {
     if (!s.stream || on != s.switched_on) {
         s.stream.reset();  // closes the old file before a new one empties it
         if (on) {
-            s.stream = std::make_unique<Log<wchar_t>>(L"%app_full_name%.txt");
+            s.stream = std::make_unique<Log<wchar_t>>(log_path());
         } else {
             s.stream = std::make_unique<liba::TextOStreamEmpty<wchar_t>>();
         }

@@ -1,5 +1,5 @@
 # Packaging checks on the finished build: an install into a scratch prefix, run from there, and
-# the Debian package (installed and removed again only when the test runs as root).
+# the Debian package, checked and installed into a throw-away root of its own.
 foreach(_mode tree deb)
   add_test(NAME install_${_mode}
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/install_test.sh ${_mode} ${PROJECT_BINARY_DIR})

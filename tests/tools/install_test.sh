@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
 # install_test.sh tree|deb BUILD_DIR
 #   tree: `cmake --install` into a fresh prefix; checks the layout, the links, the desktop entry,
-#         icons and man pages, and runs the installed program headless through its link.
-#   deb:  `cpack -G DEB`; checks the package's files and Depends; as root also installs it with
-#         apt-get, plays a second of beat with the installed metronome-click and removes it.
+#         icons, AppStream metadata and man pages, and runs the installed program headless
+#         through its link.
+#   deb:  `cpack -G DEB`; checks the package's files, control fields and Depends (resolvable,
+#         asked of apt-get with --simulate), lintian's verdict, and installs it into a throw-away
+#         root of its own (dpkg --root), plays from there and removes it. The machine's own
+#         package list is never touched.
 set -euo pipefail
 # Package listings name the non-ASCII language files as they are only in a UTF-8 locale.
 export LC_ALL=C.UTF-8
 mode=$1
 cmake=${CMAKE:-cmake}
+SOURCE_DIR=$(cd "$(dirname "$0")/../.." && pwd)
 cpack=${CPACK:-cpack}
 build=$(cd "$2" && pwd)
 tmp=$build/tests/tmp/install_$mode
@@ -22,7 +26,8 @@ fail() {
 programs=(metronome metronome-click skinc)
 skin=Classic
 language=English
-icon_sizes=(16 22 32 44 64)
+icon_sizes=(16 22 24 32 48 64 128 256)
+appstream_id=com.zorquin.metronome
 
 # The data files the program expects beside itself, as the build tree has them.
 program_files() {
@@ -60,10 +65,25 @@ run_headless() {
     env -i PATH="$PATH" HOME="$out" METRONOME_BACKEND=headless METRONOME_AUDIO=null \
         METRONOME_SCRIPT="$out/script.txt" METRONOME_REGISTRY_DIR="$out/registry" \
         METRONOME_WINDOWS_DIR="$out/windows" XDG_RUNTIME_DIR="$runtime" \
-        "$@" "$program" >"$out/stdout.txt" 2>"$out/stderr.txt" || status=$?
+        XDG_STATE_HOME="$out/state" "$@" "$program" >"$out/stdout.txt" 2>"$out/stderr.txt" || status=$?
     rm -rf "$runtime"
     [ "$status" -eq 0 ] || fail "$program exited with $status: $(cat "$out/stderr.txt")"
     [ -s "$out/screen.bmp" ] || fail "$program wrote no screenshot"
+}
+
+# Name, GenericName and Comment in every language that names its locale.
+check_desktop_texts() {
+    local desktop=$1 src locale key
+    for src in "$SOURCE_DIR"/languages/*.txt; do
+        locale=$(sed -n 's/^Locale \([A-Za-z_@]*\)$/\1/p' "$src")
+        [ -n "$locale" ] && [ "$locale" != en ] || continue
+        for key in Name GenericName Comment; do
+            local text
+            text=$(sed -n "s/^Desktop$key //p" "$src")
+            grep -qxF "$key[$locale]=$text" "$desktop" ||
+                fail "desktop entry lacks $key[$locale]=$text"
+        done
+    done
 }
 
 check_tree() {
@@ -97,17 +117,49 @@ check_tree() {
     done
     grep -q '^Exec=metronome$' "$desktop" || fail "desktop entry does not start metronome"
 
+    check_desktop_texts "$desktop"
+
     for s in "${icon_sizes[@]}"; do
         local icon=$prefix/share/icons/hicolor/${s}x${s}/apps/metronome.png
         [ -f "$icon" ] || fail "no icon $icon"
         [ "$(od -An -tx1 -N8 "$icon" | tr -d ' \n')" = 89504e470d0a1a0a ] || fail "$icon is no PNG"
         [ "$(png_size "$icon")" = "${s}x${s}" ] || fail "$icon is $(png_size "$icon")"
+        # Colour type 6: the icon has an alpha channel, clear in the corners, solid inside.
+        [ "$(od -An -tx1 -j25 -N1 "$icon" | tr -d ' ')" = 06 ] || fail "$icon has no alpha channel"
+        local corner middle
+        corner=$(convert "$icon" -format '%[fx:p{0,0}.a]' info:)
+        middle=$(convert "$icon" -format "%[fx:p{$((s / 2)),$((s * 3 / 4))}.a]" info:)
+        [ "$corner" = 0 ] || fail "$icon is not clear in its corner (alpha $corner)"
+        [ "$middle" = 1 ] || fail "$icon is not solid inside (alpha $middle)"
+    done
+    local svg=$prefix/share/icons/hicolor/scalable/apps/metronome.svg
+    [ -f "$svg" ] || fail "no scalable icon"
+    grep -q '^<svg xmlns="http://www.w3.org/2000/svg"' "$svg" && grep -q '^</svg>$' "$svg" &&
+        [ "$(grep -cE '^  <(rect|polygon|line) ' "$svg")" -ge 4 ] || fail "$svg is no SVG drawing"
+
+    local metainfo=$prefix/share/metainfo/$appstream_id.metainfo.xml
+    [ -f "$metainfo" ] || fail "no AppStream metadata $metainfo"
+    local as_verdict
+    as_verdict=$(appstreamcli validate --no-net --no-color "$metainfo" 2>&1) ||
+        fail "appstreamcli validate: $as_verdict"
+    grep -qF "<launchable type=\"desktop-id\">metronome.desktop</launchable>" "$metainfo" ||
+        fail "the AppStream metadata does not name the desktop entry"
+    # Every screenshot it names is one of ours.
+    local shot
+    while IFS= read -r shot; do
+        [ -f "$SOURCE_DIR/docs/screenshots/$shot" ] || fail "AppStream names $shot, not in docs/screenshots"
+    done < <(grep -o 'screenshots/[^<]*\.png' "$metainfo" | sed 's|screenshots/||')
+    for f in copyright changelog.gz; do
+        [ -s "$prefix/share/doc/metronome/$f" ] || fail "no share/doc/metronome/$f"
     done
 
     for p in "${programs[@]}"; do
         local page=$prefix/share/man/man1/$p.1.gz
         [ -f "$page" ] || fail "no man page $page"
         zcat "$page" | grep -q "^\.TH ${p^^} 1 " || fail "$page is not the page of $p"
+        if zcat "$page" | grep -qE '@[A-Z_]+@|/usr/lib/metronome'; then
+            fail "$page names another program folder than $dir"
+        fi
         if command -v groff >/dev/null; then
             local warnings
             warnings=$(zcat "$page" | groff -man -ww -z 2>&1)
@@ -131,7 +183,12 @@ check_tree() {
     grep -q '^"Volume"="..*"' "$reg" || fail "no Volume in the settings: $(cat "$reg")"
     grep -qxF "\"Skin\"=\"$skin\"" "$reg" || fail "skin $skin not kept: $(cat "$reg")"
     grep -qxF "\"Language\"=\"$language\"" "$reg" || fail "language $language not kept: $(cat "$reg")"
-    echo "installed program ran: $colours colours on screen, settings written"
+    # The installed copy logs into the user's state folder; the built one beside itself.
+    [ -s "$tmp/installed/state/Zorquin/metronome.txt" ] ||
+        fail "the installed program wrote no log to \$XDG_STATE_HOME/Zorquin"
+    [ ! -e "$dir/metronome.txt" ] || fail "the installed program wrote a log into $dir"
+    [ ! -e "$tmp/built/state" ] || fail "the program run from the build folder logged elsewhere"
+    echo "installed program ran: $colours colours on screen, settings written, log in the state folder"
 
     # A user who may not write the program folder gets the same program.
     local as_nobody=(setpriv --reuid=65534 --regid=65534 --clear-groups)
@@ -190,35 +247,51 @@ check_deb() {
     fi
     echo "package layout: ${#expected[@]} paths checked; Depends: $depends"
 
-    if [ "$(id -u)" -ne 0 ]; then
-        echo "not root: the package is not installed"
-        return
-    fi
-    if dpkg-query -W -f='${Status}' metronome 2>/dev/null | grep -q 'install ok installed'; then
-        echo "metronome is already installed on this system: the package is not installed again"
-        return
-    fi
-    export DEBIAN_FRONTEND=noninteractive
-    trap 'apt-get remove -y -qq -o DPkg::Lock::Timeout=120 metronome >/dev/null 2>&1 || true' EXIT
-    apt-get install -y -qq -o DPkg::Lock::Timeout=120 --no-install-recommends "$deb" \
-        >"$tmp/apt.log" 2>&1 || fail "apt-get install failed: $(tail -20 "$tmp/apt.log")"
+    dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/man/man1/metronome.1.gz | zcat |
+        grep -qF /usr/lib/metronome/ || fail "the packaged manual page does not name /usr/lib/metronome"
+    for field in Version Architecture Maintainer Section Description; do
+        [ -n "$(dpkg-deb -f "$deb" "$field")" ] || fail "the package has no $field"
+    done
+    # Resolvable here: apt-get only works out what an install would do.
+    local simulated
+    simulated=$(apt-get install --simulate -o Debug::NoLocking=1 "$deb" 2>&1) ||
+        fail "Depends cannot be met: $(tail -5 <<<"$simulated")"
+    grep -q '^Inst metronome ' <<<"$simulated" || fail "apt-get would not install it: $simulated"
+
+    local verdict
+    verdict=$(lintian --no-tag-display-limit "$deb" 2>&1 | grep -v 'running with root privileges') || true
+    if grep -q '^E: ' <<<"$verdict"; then fail "lintian: $(grep '^E: ' <<<"$verdict")"; fi
+    echo "lintian: $(grep -c '^W: ' <<<"$verdict") warnings, no error"
+
+    # A root of its own: its own package database, nothing of the machine's.
+    local root=$tmp/root
+    mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
+    : >"$root/var/lib/dpkg/status"
+    local dpkg_root=(dpkg "--root=$root" --force-not-root --force-script-chrootless --log=/dev/null)
+    "${dpkg_root[@]}" --force-depends -i "$deb" >"$tmp/dpkg.log" 2>&1 ||
+        fail "dpkg could not install it into $root: $(tail -20 "$tmp/dpkg.log")"
     local runtime
     runtime=$(mktemp -d /tmp/metronome-install.XXXXXX)
     local status=0
-    (cd "$tmp" && env -i PATH=/usr/bin:/bin HOME="$tmp" XDG_RUNTIME_DIR="$runtime" \
+    (cd "$tmp" && env -i PATH=/usr/bin:/bin HOME="$tmp/home" XDG_RUNTIME_DIR="$runtime" \
         METRONOME_BACKEND=headless METRONOME_AUDIO="wav:$tmp/click.wav" \
-        metronome-click --seconds 1) >"$tmp/click.log" 2>&1 || status=$?
-    rm -rf "$runtime"
+        "$root/usr/bin/metronome-click" --seconds 1) >"$tmp/click.log" 2>&1 || status=$?
     [ "$status" -eq 0 ] || fail "installed metronome-click exited with $status: $(cat "$tmp/click.log")"
     # One second of 44100 Hz mono 16-bit sound, beyond the 44-byte header.
     local bytes
     bytes=$(stat -c %s "$tmp/click.wav" 2>/dev/null || echo 0)
     [ "$bytes" -ge 88200 ] || fail "installed metronome-click played $bytes bytes"
-    apt-get remove -y -qq -o DPkg::Lock::Timeout=120 metronome >"$tmp/apt-remove.log" 2>&1 ||
-        fail "apt-get remove failed: $(tail -20 "$tmp/apt-remove.log")"
-    trap - EXIT
-    [ ! -e /usr/lib/metronome ] || fail "/usr/lib/metronome is left after removal"
-    echo "installed with apt-get, metronome-click played $bytes bytes, removed again"
+    rm -rf "$runtime"
+    run_headless "$root/usr/bin/metronome" "$tmp/from_package"
+    [ -s "$tmp/from_package/state/Zorquin/metronome.txt" ] ||
+        fail "the packaged program wrote no log to its user's state folder"
+
+    "${dpkg_root[@]}" --purge metronome >"$tmp/dpkg-remove.log" 2>&1 ||
+        fail "dpkg could not remove it: $(tail -20 "$tmp/dpkg-remove.log")"
+    local left
+    left=$(cd "$root" && find . -path ./var -prune -o -print | grep -vxF . || true)
+    [ -z "$left" ] || fail "left after removal: $left"
+    echo "installed into a root of its own, metronome-click played $bytes bytes, removed without a trace"
 }
 
 case $mode in

@@ -214,6 +214,11 @@ platform::Bitmap toolbar_strip(int32_t size) {
 
 platform::Bitmap application_icon(int32_t size) {
     Raster r(size, 0x1C3A6E);
+    paint_metronome(r);
+    return r.resolve();
+}
+
+void paint_metronome(Painter& r) {
     // Wooden pyramid body with a lighter face and the scale behind the rod.
     r.polygon({{5.2, 1.5}, {10.8, 1.5}, {14, 15}, {2, 15}}, 0x5A3212);
     r.polygon({{5.8, 2.3}, {10.2, 2.3}, {13, 14.2}, {3, 14.2}}, 0xC07838);
@@ -222,7 +227,6 @@ platform::Bitmap application_icon(int32_t size) {
     r.line(8, 12.5, 11.2, 3.5, 1.1, kBlack);
     r.polygon({{9.2, 6.2}, {11.6, 7}, {11.1, 8.6}, {8.7, 7.8}}, 0xE8E8E8);
     r.rect(2, 12.5, 14, 15, 0x5A3212);
-    return r.resolve();
 }
 
 }  // namespace make_resources

@@ -13,15 +13,20 @@ constexpr int32_t kSupersample = 4;
 Raster::Raster(int32_t size, platform::Pixel background)
     : size_(size),
       samples_(size * kSupersample),
-      data_(static_cast<size_t>(samples_) * static_cast<size_t>(samples_), background) {}
+      data_(static_cast<size_t>(samples_) * static_cast<size_t>(samples_), background),
+      painted_(data_.size(), 1) {}
+
+Raster::Raster(int32_t size) : Raster(size, 0) { std::fill(painted_.begin(), painted_.end(), 0); }
 
 void Raster::fill(const std::function<bool(Vec)>& inside, platform::Pixel colour) {
     const double unit = 16.0 / samples_;
     for (int32_t y = 0; y < samples_; ++y) {
         for (int32_t x = 0; x < samples_; ++x) {
             if (inside({(x + 0.5) * unit, (y + 0.5) * unit})) {
-                data_[static_cast<size_t>(y) * static_cast<size_t>(samples_) +
-                      static_cast<size_t>(x)] = colour;
+                const size_t i =
+                    static_cast<size_t>(y) * static_cast<size_t>(samples_) + static_cast<size_t>(x);
+                data_[i] = colour;
+                painted_[i] = 1;
             }
         }
     }
@@ -113,6 +118,39 @@ platform::Bitmap Raster::resolve() const {
                     platform::rgb(static_cast<uint8_t>((r + n / 2) / n),
                                   static_cast<uint8_t>((g + n / 2) / n),
                                   static_cast<uint8_t>((b + n / 2) / n)));
+        }
+    }
+    return out;
+}
+
+TransparentPicture Raster::resolve_transparent() const {
+    TransparentPicture out{platform::Bitmap(size_, size_),
+                           std::vector<uint8_t>(static_cast<size_t>(size_) * static_cast<size_t>(size_))};
+    const int32_t n = kSupersample * kSupersample;
+    for (int32_t y = 0; y < size_; ++y) {
+        for (int32_t x = 0; x < size_; ++x) {
+            int32_t r = 0, g = 0, b = 0, count = 0;
+            for (int32_t sy = 0; sy < kSupersample; ++sy) {
+                for (int32_t sx = 0; sx < kSupersample; ++sx) {
+                    const size_t i =
+                        static_cast<size_t>(y * kSupersample + sy) * static_cast<size_t>(samples_) +
+                        static_cast<size_t>(x * kSupersample + sx);
+                    if (!painted_[i])
+                        continue;
+                    r += platform::red_of(data_[i]);
+                    g += platform::green_of(data_[i]);
+                    b += platform::blue_of(data_[i]);
+                    ++count;
+                }
+            }
+            if (count > 0) {
+                out.colour.set(x, y,
+                               platform::rgb(static_cast<uint8_t>((r + count / 2) / count),
+                                             static_cast<uint8_t>((g + count / 2) / count),
+                                             static_cast<uint8_t>((b + count / 2) / count)));
+            }
+            out.alpha[static_cast<size_t>(y) * static_cast<size_t>(size_) +
+                      static_cast<size_t>(x)] = static_cast<uint8_t>((count * 255 + n / 2) / n);
         }
     }
     return out;
