@@ -389,7 +389,8 @@ public:
                                 static_cast<int>(end - start));
             hb_buffer_set_direction(buffer, HB_DIRECTION_LTR);
             // The same glyphs whatever the user's locale: no language-specific forms.
-            hb_buffer_set_language(buffer, hb_language_from_string("und", -1));
+            static const hb_language_t neutral = hb_language_from_string("und", -1);
+            hb_buffer_set_language(buffer, neutral);
             hb_buffer_guess_segment_properties(buffer);
             hb_shape(slot.shaper, buffer, nullptr, 0);
             unsigned count = 0;
