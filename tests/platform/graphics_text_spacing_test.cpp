@@ -14,8 +14,8 @@
 #include <fstream>
 #include <map>
 #include <memory>
-#include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -313,7 +313,6 @@ TEST(TextSpacingBold, letters_sit_in_the_middle_of_their_bold_advance) {
 TEST(TextSpacingFonts, the_cases_are_the_fonts_of_the_skins) {
     std::set<std::string> used;               // "points bold italic face"
     std::map<std::string, int32_t> smallest;  // "bold italic face" -> points
-    const std::regex description(R"re(\bfont\b[^"]*"\s*(\d+)\s+(\d+)\s+(\d+)\s+\d+\s+([^"]*)")re");
     for (const auto& entry :
          std::filesystem::recursive_directory_iterator(METRONOME_SOURCE_DIR "/skins")) {
         if (entry.path().extension() != ".skinsrc")
@@ -321,12 +320,22 @@ TEST(TextSpacingFonts, the_cases_are_the_fonts_of_the_skins) {
         std::ifstream in(entry.path());
         std::string line;
         while (std::getline(in, line)) {
-            std::smatch m;
-            if (!std::regex_search(line, m, description))
+            // font "8 1 0 0 Tahoma" or font Normal = "8 1 0 0 Tahoma"
+            std::istringstream words(line);
+            std::string keyword;
+            const size_t open = line.find('"');
+            const size_t close = line.rfind('"');
+            if (!(words >> keyword) || keyword != "font" || open == std::string::npos ||
+                close <= open)
                 continue;
-            used.insert(m[1].str() + " " + m[2].str() + " " + m[3].str() + " " + m[4].str());
-            const std::string font = m[2].str() + " " + m[3].str() + " " + m[4].str();
-            const int32_t points = std::stoi(m[1].str());
+            std::istringstream fields(line.substr(open + 1, close - open - 1));
+            int32_t points = 0, bold = 0, italic = 0, underline = 0;
+            std::string face;
+            ASSERT_TRUE(fields >> points >> bold >> italic >> underline) << line;
+            std::getline(fields >> std::ws, face);
+            const std::string font =
+                std::to_string(bold) + " " + std::to_string(italic) + " " + face;
+            used.insert(std::to_string(points) + " " + font);
             auto [it, added] = smallest.emplace(font, points);
             if (!added)
                 it->second = std::min(it->second, points);
