@@ -138,5 +138,5 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libc6 (>= 2.34), libgcc-s1, libstdc++6 (>= 12), libsdl2-2.0-0 (>= 2.0.12), libfreetype6, libfontconfig1, fonts-wine, fonts-dejavu-core")
+    "libc6 (>= 2.34), libgcc-s1, libstdc++6 (>= 12), libsdl2-2.0-0 (>= 2.0.12), libfreetype6, libfontconfig1, libharfbuzz0b, fonts-wine, fonts-dejavu-core")
 include(CPack)

@@ -6,6 +6,7 @@
 #include FT_OUTLINE_H
 #include FT_SYNTHESIS_H
 #include FT_TRUETYPE_TABLES_H
+#include <hb.h>
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -48,16 +49,25 @@ struct MappedFile {
     size_t size = 0;
 };
 
-// FreeType and fontconfig, set up once for the process. FreeType objects are not thread-safe,
-// so every use of a face happens under the engine's lock. fontconfig is read only when a face
-// other than the system one is asked for: its configuration and caches take milliseconds and
-// memory that a skin drawn in Tahoma never needs.
+struct FaceChoice {
+    std::string file;
+    int index = 0;
+};
+
+// FreeType, HarfBuzz and fontconfig, set up once for the process. FreeType objects are not
+// thread-safe, so every use of a face happens under the engine's lock. fontconfig is read only
+// when a face other than the system one is asked for: its configuration and caches take
+// milliseconds and memory that a skin drawn in Tahoma never needs.
 struct Engine {
     std::recursive_mutex mutex;
     FT_Library library = nullptr;
     FcConfig* config = nullptr;
     bool config_tried = false;
     std::unordered_map<std::string, MappedFile> files;  // kept to the end, like the faces
+    // HarfBuzz's view of each face file, read from the same mapping; its tables are parsed
+    // when a text first needs them.
+    std::unordered_map<std::string, hb_face_t*> shaper_faces;
+    hb_buffer_t* buffer = hb_buffer_create();  // reused by every shaping, under the lock
 
     Engine() {
         if (FT_Init_FreeType(&library) != 0)
@@ -93,6 +103,23 @@ struct Engine {
         MappedFile mapped{static_cast<const FT_Byte*>(at), static_cast<size_t>(st.st_size)};
         return &files.emplace(path, mapped).first->second;
     }
+
+    // nullptr when the file cannot be read.
+    hb_face_t* shaper_face(const FaceChoice& choice) {
+        const std::string key = choice.file + '\n' + std::to_string(choice.index);
+        auto it = shaper_faces.find(key);
+        if (it != shaper_faces.end())
+            return it->second;
+        const MappedFile* file = map(choice.file);
+        if (file == nullptr)
+            return nullptr;
+        hb_blob_t* blob = hb_blob_create(reinterpret_cast<const char*>(file->bytes),
+                                         static_cast<unsigned>(file->size), HB_MEMORY_MODE_READONLY,
+                                         nullptr, nullptr);
+        hb_face_t* face = hb_face_create(blob, static_cast<unsigned>(choice.index));
+        hb_blob_destroy(blob);
+        return shaper_faces.emplace(key, face).first->second;
+    }
 };
 
 Engine& engine() {
@@ -100,16 +127,12 @@ Engine& engine() {
     return *instance;
 }
 
-struct FaceChoice {
-    std::string file;
-    int index = 0;
-};
-
 // What a face lacks of the style asked for and has to be made up when glyphs are rendered.
 struct Synthesis {
     bool embolden = false;          // thicker strokes and a wider advance
     bool embolden_outline = false;  // thicker strokes only: the face's advances are already bold
     bool oblique = false;
+    FaceChoice regular;  // with embolden_outline: the face whose outlines these are
 };
 
 // The file fontconfig picks for the family; empty when the family is not installed. Tahoma is
@@ -202,8 +225,11 @@ Synthesis synthesis_for(Engine& e, FT_Face face, const std::string& family, bool
         return s;
     }
     FT_Face regular = nullptr;
-    if (open_face(e, match_family(e, family, false, italic), &regular)) {
+    const FaceChoice choice = match_family(e, family, false, italic);
+    if (open_face(e, choice, &regular)) {
         s.embolden_outline = same_outline(face, regular);
+        if (s.embolden_outline)
+            s.regular = choice;
         FT_Done_Face(regular);
     }
     return s;
@@ -214,17 +240,76 @@ struct Glyph {
     int32_t top = 0;   // from the baseline up to the bitmap's first row
     int32_t width = 0;
     int32_t height = 0;
-    int32_t advance = 0;
     std::vector<uint8_t> coverage;
 };
 
+// Glyphs are placed at quarter pixels: closer steps would only multiply the cached bitmaps.
+constexpr int32_t kPhases = 4;
+constexpr int32_t kPhaseStep = 64 / kPhases;  // in 26.6 units
+
+// One face of a font, as FreeType draws it and HarfBuzz places its glyphs.
+struct FaceSlot {
+    FT_Face face = nullptr;
+    hb_font_t* shaper = nullptr;
+    // With synthesis.embolden_outline: the regular face's advances, which its outlines were
+    // drawn for.
+    hb_font_t* regular = nullptr;
+    Synthesis synthesis;
+    FT_Pos extra_advance = 0;  // 26.6: what synthesised bold adds to every advance
+
+    void release() {
+        if (regular)
+            hb_font_destroy(regular);
+        if (shaper)
+            hb_font_destroy(shaper);
+        if (face)
+            FT_Done_Face(face);
+        regular = nullptr;
+        shaper = nullptr;
+        face = nullptr;
+    }
+
+    // After the face's size is set: the shaper works in the 26.6 pixels FreeType draws in.
+    bool prepare(Engine& e, const FaceChoice& choice) {
+        hb_face_t* shaper_face = e.shaper_face(choice);
+        if (shaper_face == nullptr)
+            return false;
+        shaper = hb_font_create(shaper_face);
+        const FT_Size_Metrics& m = face->size->metrics;
+        const int x_scale = static_cast<int>(FT_MulFix(face->units_per_EM, m.x_scale));
+        const int y_scale = static_cast<int>(FT_MulFix(face->units_per_EM, m.y_scale));
+        hb_font_set_scale(shaper, x_scale, y_scale);
+        if (synthesis.embolden_outline) {
+            if (hb_face_t* regular_face = e.shaper_face(synthesis.regular)) {
+                regular = hb_font_create(regular_face);
+                hb_font_set_scale(regular, x_scale, y_scale);
+            }
+        }
+        // The amount FT_GlyphSlot_Embolden widens a glyph by.
+        if (synthesis.embolden)
+            extra_advance = FT_MulFix(face->units_per_EM, m.y_scale) / 24;
+        return true;
+    }
+};
+
+// A glyph of a shaped line: which face, which glyph, where (26.6, from the pen's start on the
+// baseline, y up).
+struct PlacedGlyph {
+    bool fallback = false;
+    FT_UInt index = 0;
+    FT_Pos x = 0;
+    FT_Pos y = 0;
+};
+
+// Glyphs are positioned by HarfBuzz from the face's own advances and kerning, at sub-pixel
+// positions, and drawn with vertical-only hinting, which leaves those advances true: hinting
+// that also moves stems sideways changes every glyph's width, and at 8 to 12 pixels that opens
+// gaps inside words and closes spaces.
 class FontImpl final : public Font {
 public:
     ~FontImpl() override {
-        if (face_)
-            FT_Done_Face(face_);
-        if (fallback_)
-            FT_Done_Face(fallback_);
+        primary_.release();
+        fallback_.release();
     }
 
     bool open(Engine& e, const FontSpec& spec) {
@@ -233,22 +318,23 @@ public:
             family = kSystemFamily;
         const bool bold = spec.weight >= 700;
         FaceChoice choice = match_family(e, family, bold, spec.italic);
-        if (!open_face(e, choice, &face_)) {
+        if (!open_face(e, choice, &primary_.face)) {
             family = kFallbackFamily;
             choice = match_family(e, family, bold, spec.italic);
-            if (!open_face(e, choice, &face_))
+            if (!open_face(e, choice, &primary_.face))
                 return false;
             is_fallback_ = true;
         }
+        FT_Face face = primary_.face;
         file_ = choice.file;
-        synthesis_ = synthesis_for(e, face_, family, bold, spec.italic);
+        primary_.synthesis = synthesis_for(e, face, family, bold, spec.italic);
         bold_ = bold;
         italic_ = spec.italic;
         underline_ = spec.underline;
 
-        const double upem = face_->units_per_EM > 0 ? face_->units_per_EM : 2048.0;
-        double win_ascent = face_->ascender, win_descent = -face_->descender;
-        if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face_, FT_SFNT_OS2));
+        const double upem = face->units_per_EM > 0 ? face->units_per_EM : 2048.0;
+        double win_ascent = face->ascender, win_descent = -face->descender;
+        if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
             os2 != nullptr && os2->usWinAscent + os2->usWinDescent > 0) {
             win_ascent = os2->usWinAscent;
             win_descent = os2->usWinDescent;
@@ -260,14 +346,14 @@ public:
             em = spec.height * upem / (win_ascent + win_descent);
         }
         em_26_6_ = std::max<FT_F26Dot6>(1, static_cast<FT_F26Dot6>(std::lround(em * 64.0)));
-        if (FT_Set_Char_Size(face_, 0, em_26_6_, 72, 72) != 0)
+        if (FT_Set_Char_Size(face, 0, em_26_6_, 72, 72) != 0 || !primary_.prepare(e, choice))
             return false;
         ascent_ = static_cast<int32_t>(std::lround(win_ascent * em / upem));
         descent_ = static_cast<int32_t>(std::lround(win_descent * em / upem));
         underline_top_ =
-            ascent_ - static_cast<int32_t>(std::lround(face_->underline_position * em / upem));
+            ascent_ - static_cast<int32_t>(std::lround(face->underline_position * em / upem));
         underline_thickness_ = std::max<int32_t>(
-            1, static_cast<int32_t>(std::lround(face_->underline_thickness * em / upem)));
+            1, static_cast<int32_t>(std::lround(face->underline_thickness * em / upem)));
         return true;
     }
 
@@ -276,18 +362,67 @@ public:
     int32_t descent() const override { return descent_; }
 
     // The rest runs under the engine lock.
-    const Glyph& glyph(wchar_t c) {
-        auto it = glyphs_.find(c);
-        if (it != glyphs_.end())
-            return it->second;
-        return glyphs_.emplace(c, render(c)).first->second;
+
+    // Shapes one line: visit(const PlacedGlyph&) for each glyph in drawing order; returns the
+    // line's advance in 26.6 units. Runs of characters the face lacks are shaped with the
+    // fallback face.
+    template <typename Visit>
+    FT_Pos shape(std::wstring_view text, Visit&& visit) {
+        static_assert(sizeof(wchar_t) == sizeof(uint32_t), "wide strings hold UTF-32");
+        FT_Pos pen = 0;
+        size_t start = 0;
+        while (start < text.size()) {
+            const bool fallback = uses_fallback(text[start]);
+            size_t end = start + 1;
+            while (end < text.size() && uses_fallback(text[end]) == fallback)
+                ++end;
+            const FaceSlot& slot = fallback ? fallback_ : primary_;
+            if (slot.shaper == nullptr) {  // a font without any face draws nothing
+                start = end;
+                continue;
+            }
+            hb_buffer_t* buffer = engine().buffer;
+            hb_buffer_clear_contents(buffer);
+            // The whole line is the context, so shaping sees the neighbours of the run.
+            hb_buffer_add_utf32(buffer, reinterpret_cast<const uint32_t*>(text.data()),
+                                static_cast<int>(text.size()), static_cast<unsigned>(start),
+                                static_cast<int>(end - start));
+            hb_buffer_set_direction(buffer, HB_DIRECTION_LTR);
+            // The same glyphs whatever the user's locale: no language-specific forms.
+            static const hb_language_t neutral = hb_language_from_string("und", -1);
+            hb_buffer_set_language(buffer, neutral);
+            hb_buffer_guess_segment_properties(buffer);
+            hb_shape(slot.shaper, buffer, nullptr, 0);
+            unsigned count = 0;
+            const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
+            const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
+            for (unsigned i = 0; i < count; ++i) {
+                const hb_glyph_position_t& p = positions[i];
+                FT_Pos x = pen + p.x_offset;
+                if (slot.regular != nullptr)
+                    x += centring(slot, infos[i], text[infos[i].cluster]);
+                visit(PlacedGlyph{fallback, infos[i].codepoint, x, p.y_offset});
+                pen += p.x_advance;
+                if (p.x_advance != 0)
+                    pen += slot.extra_advance;
+            }
+            start = end;
+        }
+        return pen;
     }
 
     int32_t width_of(std::wstring_view text) {
-        int32_t w = 0;
-        for (wchar_t c : text)
-            w += glyph(c).advance;
-        return w;
+        return static_cast<int32_t>((shape(text, [](const PlacedGlyph&) {}) + 32) >> 6);
+    }
+
+    // The glyph drawn at a pen position whose fraction of a pixel is phase / kPhases.
+    const Glyph& glyph(const PlacedGlyph& placed, int32_t phase) {
+        const uint64_t key = (static_cast<uint64_t>(placed.index) << 8) |
+                             (placed.fallback ? 0x80u : 0u) | static_cast<uint64_t>(phase);
+        auto it = glyphs_.find(key);
+        if (it != glyphs_.end())
+            return it->second;
+        return glyphs_.emplace(key, render(placed, phase)).first->second;
     }
 
     bool underline() const { return underline_; }
@@ -295,55 +430,67 @@ public:
     int32_t underline_thickness() const { return underline_thickness_; }
 
 private:
-    // The face holding c: the chosen one, or DejaVu Sans for characters it lacks.
-    FT_Face face_for(wchar_t c, FT_UInt* index, Synthesis* synthesis) {
-        *index = FT_Get_Char_Index(face_, static_cast<FT_ULong>(c));
-        *synthesis = synthesis_;
-        if (*index != 0 || is_fallback_)
-            return face_;
+    // A regular outline in a bold advance would keep all the extra width on its right, which
+    // opens a gap after every wide letter: the outline is moved to the middle instead.
+    static FT_Pos centring(const FaceSlot& slot, const hb_glyph_info_t& info, wchar_t c) {
+        hb_codepoint_t regular_glyph = 0;
+        if (!hb_font_get_nominal_glyph(slot.regular, static_cast<hb_codepoint_t>(c),
+                                       &regular_glyph))
+            return 0;
+        const hb_position_t extra = hb_font_get_glyph_h_advance(slot.shaper, info.codepoint) -
+                                    hb_font_get_glyph_h_advance(slot.regular, regular_glyph);
+        return extra > 0 ? extra / 2 : 0;
+    }
+
+    // Whether c is drawn from DejaVu Sans because the chosen face lacks it.
+    bool uses_fallback(wchar_t c) {
+        if (is_fallback_ || FT_Get_Char_Index(primary_.face, static_cast<FT_ULong>(c)) != 0)
+            return false;
         if (!fallback_tried_) {
             fallback_tried_ = true;
             Engine& e = engine();
-            if (open_face(e, match_family(e, kFallbackFamily, bold_, italic_), &fallback_)) {
-                FT_Set_Char_Size(fallback_, 0, em_26_6_, 72, 72);
-                fallback_synthesis_ = synthesis_for(e, fallback_, kFallbackFamily, bold_, italic_);
+            const FaceChoice choice = match_family(e, kFallbackFamily, bold_, italic_);
+            if (open_face(e, choice, &fallback_.face)) {
+                fallback_.synthesis =
+                    synthesis_for(e, fallback_.face, kFallbackFamily, bold_, italic_);
+                if (FT_Set_Char_Size(fallback_.face, 0, em_26_6_, 72, 72) != 0 ||
+                    !fallback_.prepare(e, choice))
+                    fallback_.release();
             }
         }
-        if (fallback_ == nullptr)
-            return face_;
-        FT_UInt other = FT_Get_Char_Index(fallback_, static_cast<FT_ULong>(c));
-        if (other == 0)
-            return face_;
-        *index = other;
-        *synthesis = fallback_synthesis_;
-        return fallback_;
+        return fallback_.face != nullptr &&
+               FT_Get_Char_Index(fallback_.face, static_cast<FT_ULong>(c)) != 0;
     }
 
-    Glyph render(wchar_t c) {
+    Glyph render(const PlacedGlyph& placed, int32_t phase) {
         Glyph g;
-        FT_UInt index = 0;
-        Synthesis synthesis;
-        FT_Face face = face_for(c, &index, &synthesis);
+        const FaceSlot& slot = placed.fallback ? fallback_ : primary_;
+        FT_Face face = slot.face;
+        const Synthesis& synthesis = slot.synthesis;
         // Small sizes of the wine faces carry 1-bit bitmaps; the outlines look like the phone.
-        if (FT_Load_Glyph(face, index, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_NORMAL) != 0)
+        if (FT_Load_Glyph(face, placed.index, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_LIGHT) != 0)
             return g;
-        FT_GlyphSlot slot = face->glyph;
+        FT_GlyphSlot glyph_slot = face->glyph;
         if (synthesis.oblique)
-            FT_GlyphSlot_Oblique(slot);
+            FT_GlyphSlot_Oblique(glyph_slot);
         if (synthesis.embolden)
-            FT_GlyphSlot_Embolden(slot);
-        if (synthesis.embolden_outline && slot->format == FT_GLYPH_FORMAT_OUTLINE) {
-            // The strength FreeType's own emboldening uses, applied to the strokes alone.
-            const FT_Pos strength = FT_MulFix(face->units_per_EM, face->size->metrics.y_scale) / 24;
-            FT_Outline_Embolden(&slot->outline, strength);
-            FT_Outline_Translate(&slot->outline, -strength / 2, 0);
+            FT_GlyphSlot_Embolden(glyph_slot);
+        if (glyph_slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+            FT_Pos shift = phase * kPhaseStep;
+            if (synthesis.embolden_outline) {
+                // The strength FreeType's own emboldening uses, applied to the strokes alone.
+                const FT_Pos strength =
+                    FT_MulFix(face->units_per_EM, face->size->metrics.y_scale) / 24;
+                FT_Outline_Embolden(&glyph_slot->outline, strength);
+                shift -= strength / 2;
+            }
+            FT_Outline_Translate(&glyph_slot->outline, shift, 0);
         }
-        g.advance = static_cast<int32_t>((slot->advance.x + 32) >> 6);
-        if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0)
+        if (FT_Render_Glyph(glyph_slot, FT_RENDER_MODE_NORMAL) != 0)
             return g;
-        const FT_Bitmap& bm = slot->bitmap;
-        g.left = slot->bitmap_left;
-        g.top = slot->bitmap_top;
+        const FT_Bitmap& bm = glyph_slot->bitmap;
+        g.left = glyph_slot->bitmap_left;
+        g.top = glyph_slot->bitmap_top;
         g.width = static_cast<int32_t>(bm.width);
         g.height = static_cast<int32_t>(bm.rows);
         g.coverage.resize(static_cast<size_t>(g.width) * static_cast<size_t>(g.height));
@@ -354,22 +501,20 @@ private:
         return g;
     }
 
-    FT_Face face_ = nullptr;
-    FT_Face fallback_ = nullptr;
+    FaceSlot primary_;
+    FaceSlot fallback_;
     bool fallback_tried_ = false;
     bool is_fallback_ = false;
     std::string file_;
     bool bold_ = false;
     bool italic_ = false;
     bool underline_ = false;
-    Synthesis synthesis_;
-    Synthesis fallback_synthesis_;
     FT_F26Dot6 em_26_6_ = 16 * 64;
     int32_t ascent_ = 0;
     int32_t descent_ = 0;
     int32_t underline_top_ = 0;
     int32_t underline_thickness_ = 1;
-    std::unordered_map<wchar_t, Glyph> glyphs_;
+    std::unordered_map<uint64_t, Glyph> glyphs_;
 };
 
 // Lines of a text: the whole text when single-line, else split at '\n' with '\r' dropped.
@@ -407,14 +552,18 @@ Pixel blend(Pixel d, Pixel s, uint32_t c) {
     return (r << 16) | (g << 8) | b;
 }
 
-void draw_line(Bitmap& target, const Rect& clip, FontImpl& font, std::wstring_view line, int32_t x,
-               int32_t top, Pixel colour) {
+// Draws shaped glyphs with the pen starting at x (whole pixels) on the line whose top is top.
+void draw_line(Bitmap& target, const Rect& clip, FontImpl& font,
+               const std::vector<PlacedGlyph>& glyphs, FT_Pos advance, int32_t x, int32_t top,
+               Pixel colour) {
     const int32_t baseline = top + font.ascent();
-    const int32_t start_x = x;
-    for (wchar_t c : line) {
-        const Glyph& g = font.glyph(c);
-        const int32_t gx = x + g.left;
-        const int32_t gy = baseline - g.top;
+    for (const PlacedGlyph& placed : glyphs) {
+        // The nearest quarter pixel: its whole pixels move the bitmap, its fraction picks it.
+        const FT_Pos quarters = (static_cast<FT_Pos>(x) * 64 + placed.x + kPhaseStep / 2) >> 4;
+        const int32_t phase = static_cast<int32_t>(quarters & (kPhases - 1));
+        const Glyph& g = font.glyph(placed, phase);
+        const int32_t gx = static_cast<int32_t>(quarters >> 2) + g.left;
+        const int32_t gy = baseline - static_cast<int32_t>((placed.y + 32) >> 6) - g.top;
         const Rect area = Rect{gx, gy, gx + g.width, gy + g.height}.intersected(clip);
         for (int32_t y = area.top; y < area.bottom; ++y) {
             const uint8_t* cov = g.coverage.data() + static_cast<ptrdiff_t>(y - gy) * g.width;
@@ -426,11 +575,11 @@ void draw_line(Bitmap& target, const Rect& clip, FontImpl& font, std::wstring_vi
                 row[px] = cv == 255 ? colour : blend(row[px], colour, cv);
             }
         }
-        x += g.advance;
     }
-    if (font.underline() && x > start_x) {
+    const int32_t end_x = x + static_cast<int32_t>((advance + 32) >> 6);
+    if (font.underline() && end_x > x) {
         const int32_t uy = baseline + (font.underline_top() - font.ascent());
-        const Rect bar = Rect{start_x, uy, x, uy + font.underline_thickness()}.intersected(clip);
+        const Rect bar = Rect{x, uy, end_x, uy + font.underline_thickness()}.intersected(clip);
         for (int32_t y = bar.top; y < bar.bottom; ++y) {
             std::fill(target.row(y) + bar.left, target.row(y) + bar.right, colour);
         }
@@ -491,15 +640,19 @@ void draw_text(DrawContext& dc, const Font* font, std::wstring_view text, const 
             top = (rect.top + rect.bottom - line_height) / 2;
         }
     }
+    std::vector<PlacedGlyph> glyphs;
     for (std::wstring_view line : lines) {
-        const int32_t width = impl->width_of(line);
+        glyphs.clear();
+        const FT_Pos advance =
+            impl->shape(line, [&glyphs](const PlacedGlyph& g) { glyphs.push_back(g); });
+        const int32_t width = static_cast<int32_t>((advance + 32) >> 6);
         int32_t x = rect.left;
         if (format & kTextRight) {
             x = rect.right - width;
         } else if (format & kTextCenter) {
             x = (rect.left + rect.right - width) / 2;
         }
-        draw_line(*dc.target(), clip, *impl, line, x, top, colour);
+        draw_line(*dc.target(), clip, *impl, glyphs, advance, x, top, colour);
         top += line_height;
     }
 }

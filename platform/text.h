@@ -1,7 +1,8 @@
 #pragma once
-// Fonts and single-line text, drawn with FreeType from faces that fontconfig finds. "Tahoma"
-// comes from the wine fonts folder, which is added to the program's font set; a face that is
-// not installed falls back to "DejaVu Sans". Glyphs a face lacks are taken from the fallback.
+// Fonts and single-line text, drawn with FreeType from faces that fontconfig finds and placed by
+// HarfBuzz (the face's advances and kerning, at sub-pixel positions). "Tahoma" comes from the
+// wine fonts folder, which is added to the program's font set; a face that is not installed
+// falls back to "DejaVu Sans". Glyphs a face lacks are taken from the fallback.
 //
 // Threads: any thread may create, measure and draw; the FreeType state is serialised inside.
 #include <cstdint>

@@ -3,7 +3,7 @@
 # Usage: scripts/deps.sh run|test
 set -euo pipefail
 run_pkgs=(build-essential cmake pkg-config ccache libsdl2-dev libfreetype-dev libfontconfig-dev
-          fonts-dejavu-core fonts-wine libgtest-dev libgmock-dev libbenchmark-dev)
+          libharfbuzz-dev fonts-dejavu-core fonts-wine libgtest-dev libgmock-dev libbenchmark-dev)
 test_pkgs=(xvfb xauth xdotool imagemagick sox zip unzip clang libclang-rt-14-dev desktop-file-utils
            lintian appstream)
 pkgs=("${run_pkgs[@]}")

@@ -221,7 +221,8 @@ check_deb() {
     depends=$(dpkg-deb -f "$deb" Depends)
     local names
     names=$(sed 's/([^)]*)//g; s/ //g' <<<"$depends" | tr ',|' '\n\n')
-    for need in libsdl2-2.0-0 libfreetype6 libfontconfig1 fonts-wine fonts-dejavu-core libstdc++6; do
+    for need in libsdl2-2.0-0 libfreetype6 libfontconfig1 libharfbuzz0b fonts-wine fonts-dejavu-core \
+        libstdc++6; do
         grep -qxF "$need" <<<"$names" || fail "Depends lacks $need: $depends"
     done
 
