@@ -188,9 +188,7 @@ void FormMainMetronome::on_command(const std::wstring& command) {
         stop();
         chk_play_stop.set_checked(false);
     } else if (command == L"#ScreenResolution#") {
-        const std::wstring skin = properties.get_skin_path();
-        properties.load_skin_and_language(skin, properties.get_language_path(),
-                                          current_screen_size());
+        reload_skin_for_screen(properties, get_form_name());
         show_skin_name();
     } else if (command.compare(0, 5, L"Skin_") == 0) {
         choose_skin(properties, command.substr(5));
