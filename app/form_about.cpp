@@ -35,7 +35,13 @@ AboutControls::AboutControls(FormAbout* about, const std::wstring& product_line)
     frm_product->set_text(product_line);
 
     portal = read_portal_name(L"%app_path%/portal.txt");
-    const skinner::Properties& properties = *about->get_skin();
+    show_logo();
+    if (os::static_capability_is_smartphone())
+        btn_logo->set_visible(false);
+}
+
+void AboutControls::show_logo() {
+    const skinner::Properties& properties = *form->get_skin();
     const skinner::Picture small = logo_picture(properties, portal + L"_LOGO_S");
     const skinner::Picture medium = logo_picture(properties, portal + L"_LOGO_M");
 
@@ -51,8 +57,6 @@ AboutControls::AboutControls(FormAbout* about, const std::wstring& product_line)
         frm_logo->set_visible(false);
         btn_logo->set_visible(false);
     }
-    if (os::static_capability_is_smartphone())
-        btn_logo->set_visible(false);
 }
 
 // The controls go before the form's container they are registered in.
@@ -85,6 +89,16 @@ void FormAbout::on_click(skinner::Control* sender, const skinner::ClickInfo&) {
         const std::wstring key = L"Zorquin_URL";
         os::open_url(properties.translate(key, key));
     }
+}
+
+void FormAbout::on_command(const std::wstring& command) {
+    if (command != L"#ScreenResolution#")
+        return;
+    skinner::Properties& properties = *get_skin();
+    properties.load_skin_and_language(properties.get_skin_path(), properties.get_language_path(),
+                                      current_screen_size());
+    // The logo's room has another size on the turned screen.
+    show_logo();
 }
 
 void show_about_form(skinner::Form* owner) {

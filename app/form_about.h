@@ -28,6 +28,10 @@ public:
     AboutControls(FormAbout* form, const std::wstring& product_line);
     virtual ~AboutControls();
 
+    // Shows the medium logo when it fits "frmLOGO", else the small one; without a logo, hides
+    // the logo and its button.
+    void show_logo();
+
     FormAbout* form;  // not owned
     std::unique_ptr<skinner::ControlFrame> frm_product;
     std::unique_ptr<skinner::ControlPicture> frm_logo;
@@ -43,6 +47,8 @@ public:
     ~FormAbout() override;
 
     void on_click(skinner::Control* sender, const skinner::ClickInfo& info) override;
+    // "#ScreenResolution#": the screen turned; the dialogs skin is loaded again for its size.
+    void on_command(const std::wstring& command) override;
 
     skinner::ControlMenuMain menu_main;
 };

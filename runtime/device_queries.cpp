@@ -1,6 +1,7 @@
 #include "runtime/device_queries.h"
 
 #include "platform/device.h"
+#include "platform/idle_timer.h"
 #include "platform/screen.h"
 #include "runtime/log.h"
 #include "runtime/strings.h"
@@ -22,6 +23,10 @@ WorkArea work_area(bool with_input_panel) {
         }
     }
     return {{0, top}, {screen.x, screen.y - 2 * top}};
+}
+
+void system_idle_timer_reset() {
+    platform::reset_idle_timer();
 }
 
 bool static_capability_is_smartphone() {
