@@ -180,40 +180,6 @@ TEST_F(ProgramTest, TapTempoNeedsFourIntervalsWithoutLongPauses) {
     EXPECT_EQ(registry()["TempoBPM"], "60");
 }
 
-// The accent and click samples as the program loads them: the first 4410 frames of data.
-std::array<std::vector<int16_t>, 2> samples() {
-    std::array<std::vector<int16_t>, 2> s = {
-        wav_samples(fs::path(METRONOME_BIN_DIR) / "ding.wav"),
-        wav_samples(fs::path(METRONOME_BIN_DIR) / "chpok.wav")};
-    for (auto& v : s)
-        v.resize(4410, 0);
-    return s;
-}
-
-// Frame n of the beat stream at a fixed tempo and measure, computed from the beat grid.
-int16_t expected_frame(size_t n, int tempo, int row, const std::array<std::vector<int16_t>, 2>& s) {
-    static constexpr int kBeats[8] = {1, 2, 3, 4, 5, 5, 6, 7};
-    static constexpr int kAccents[8] = {1, 1, 1, 1, 1, 5, 1, 1};
-    const size_t period = 2646000 / static_cast<size_t>(tempo);
-    const size_t beat = n / period, within = n % period;
-    if (within >= 4410)
-        return 0;
-    const bool accent = (kAccents[row] >> (beat % static_cast<size_t>(kBeats[row]))) & 1;
-    return s[accent ? 0 : 1][within];
-}
-
-void expect_beat_stream(const std::vector<int16_t>& got, int tempo, int row) {
-    const auto s = samples();
-    size_t mismatches = 0, first = 0;
-    for (size_t n = 0; n < got.size(); ++n) {
-        if (got[n] != expected_frame(n, tempo, row, s)) {
-            if (mismatches++ == 0)
-                first = n;
-        }
-    }
-    EXPECT_EQ(mismatches, 0u) << "first at frame " << first << " of " << got.size();
-}
-
 TEST_F(ProgramTest, CapturedSoundIsTheBeatStreamOfTheStoredSettings) {
     store_settings({{"TempoBPM", "61"}, {"Pattern", "5"}}, {{"Volume", "1.0"}});  // 97, 3+2
     const fs::path wav = dir / "out.wav";

@@ -4,6 +4,7 @@
 // captured sound.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -191,6 +192,48 @@ inline std::vector<int16_t> wav_samples(const fs::path& p) {
         at += 8 + size + (size & 1);
     }
     return out;
+}
+
+// The beat stream as the program must produce it, from the beat grid alone.
+
+// The accent and click samples as the program loads them: the first 4410 frames of data.
+inline std::array<std::vector<int16_t>, 2> samples() {
+    std::array<std::vector<int16_t>, 2> s = {
+        wav_samples(fs::path(METRONOME_BIN_DIR) / "ding.wav"),
+        wav_samples(fs::path(METRONOME_BIN_DIR) / "chpok.wav")};
+    for (auto& v : s)
+        v.resize(4410, 0);
+    return s;
+}
+
+// Frame n of the beat stream at a fixed tempo and measure, computed from the beat grid.
+inline int16_t expected_frame(size_t n, int tempo, int row,
+                              const std::array<std::vector<int16_t>, 2>& s) {
+    static constexpr int kBeats[8] = {1, 2, 3, 4, 5, 5, 6, 7};
+    static constexpr int kAccents[8] = {1, 1, 1, 1, 1, 5, 1, 1};
+    const size_t period = 2646000 / static_cast<size_t>(tempo);
+    const size_t beat = n / period, within = n % period;
+    if (within >= 4410)
+        return 0;
+    const bool accent = (kAccents[row] >> (beat % static_cast<size_t>(kBeats[row]))) & 1;
+    return s[accent ? 0 : 1][within];
+}
+
+// The captured frames are the beat stream from its first frame on, at the player's volume as
+// the sound device applies it (a 16-bit level, each sample scaled and cut towards zero).
+inline void expect_beat_stream(const std::vector<int16_t>& got, int tempo, int row,
+                               double volume = 1.0) {
+    const auto s = samples();
+    const auto level = static_cast<int32_t>(volume * 65535.0);
+    size_t mismatches = 0, first = 0;
+    for (size_t n = 0; n < got.size(); ++n) {
+        const int32_t want = int32_t{expected_frame(n, tempo, row, s)} * level / 0xFFFF;
+        if (got[n] != want) {
+            if (mismatches++ == 0)
+                first = n;
+        }
+    }
+    EXPECT_EQ(mismatches, 0u) << "first at frame " << first << " of " << got.size();
 }
 
 // One pixel (0xRRGGBB) of a 24-bit bottom-up BMP screenshot; -1 outside or unreadable.
