@@ -25,7 +25,8 @@ std::wstring read_portal_name(const std::wstring& path) {
     return branding.translate(L"Portal", fallback);
 }
 
-AboutControls::AboutControls(FormAbout* about, const std::wstring& product_line) : form(about) {
+AboutControls::AboutControls(FormAbout* about, const std::wstring& product)
+    : form(about), product_line(product) {
     frm_product = std::make_unique<skinner::ControlFrame>(about, L"frmProduct", skinner::FromForm);
     frm_logo = std::make_unique<skinner::ControlPicture>(about, L"frmLOGO", skinner::FromForm);
     btn_logo = std::make_unique<skinner::ControlButton>(about, L"btnLOGO", skinner::FromForm);
@@ -68,9 +69,9 @@ AboutControls::~AboutControls() {
 }
 
 FormAbout::FormAbout(skinner::Form* owner, skinner::Properties* properties,
-                     const std::wstring& form_name, const std::wstring& product_line)
+                     const std::wstring& form_name, const std::wstring& product)
     : skinner::Form(owner, properties, form_name),
-      AboutControls(this, product_line),
+      AboutControls(this, product),
       menu_main(this, L"MenuMain", skinner::FromForm) {}
 
 FormAbout::~FormAbout() = default;
@@ -97,7 +98,11 @@ void FormAbout::on_command(const std::wstring& command) {
     skinner::Properties& properties = *get_skin();
     properties.load_skin_and_language(properties.get_skin_path(), properties.get_language_path(),
                                       current_screen_size());
-    // The logo's room has another size on the turned screen.
+}
+
+void FormAbout::reload() {
+    skinner::Form::reload();
+    frm_product->set_text(product_line);
     show_logo();
 }
 

@@ -37,6 +37,7 @@ public:
     std::unique_ptr<skinner::ControlPicture> frm_logo;
     std::unique_ptr<skinner::ControlButton> btn_logo;
     std::unique_ptr<skinner::ControlButton> btn_zorquin;
+    std::wstring product_line;
     std::wstring portal;
 };
 
@@ -49,6 +50,9 @@ public:
     void on_click(skinner::Control* sender, const skinner::ClickInfo& info) override;
     // "#ScreenResolution#": the screen turned; the dialogs skin is loaded again for its size.
     void on_command(const std::wstring& command) override;
+    // The form's own reload, then the product line and the logo (its room may have another
+    // size) again.
+    void reload() override;
 
     skinner::ControlMenuMain menu_main;
 };

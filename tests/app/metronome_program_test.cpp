@@ -454,29 +454,6 @@ TEST_F(ProgramTest, AboutShowsTheBrandedLogoThatFits) {
     }
 }
 
-// Whether two screenshots (24-bit BMPs of one size) differ anywhere in the rectangle.
-bool screenshots_differ_in(const std::string& a, const std::string& b, int left, int top, int right,
-                           int bottom) {
-    const auto u32 = [](const std::string& s, size_t at) {
-        return static_cast<uint32_t>(static_cast<uint8_t>(s[at])) |
-               static_cast<uint32_t>(static_cast<uint8_t>(s[at + 1])) << 8 |
-               static_cast<uint32_t>(static_cast<uint8_t>(s[at + 2])) << 16;
-    };
-    if (a.size() != b.size() || a.size() < 54)
-        return true;
-    const uint32_t offset = u32(a, 10), w = u32(a, 18), h = u32(a, 22);
-    const uint32_t row = (w * 3 + 3) / 4 * 4;
-    for (int y = top; y < bottom; ++y) {
-        const size_t at = offset + (h - 1 - static_cast<uint32_t>(y)) * row + left * 3u;
-        const size_t n = static_cast<size_t>(right - left) * 3;
-        if (at + n > a.size())
-            return true;
-        if (a.compare(at, n, b, at, n) != 0)
-            return true;
-    }
-    return false;
-}
-
 // Every profile starts with a form of its own, and the About box covers the work area rather
 // than a corner of it (where the small portrait box would sit on landscape screens).
 TEST_F(ProgramTest, EveryDeviceProfileStartsWithASkinMadeForIt) {
