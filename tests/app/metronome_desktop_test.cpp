@@ -77,5 +77,48 @@ TEST_F(DesktopTest, SecondStartHandsOverItsCommandLineAndEnds) {
     EXPECT_EQ(registry()["TempoBPM"], "101");
 }
 
+// Ctrl+R turns the device: the desktop window takes the turned size and shows the form a device
+// started turned shows; a second Ctrl+R turns it back.
+TEST_F(DesktopTest, CtrlRTurnsTheWindowAndTheFormAndASecondTurnsThemBack) {
+    if (!have("compare") || !have("import"))
+        GTEST_SKIP() << "needs imagemagick";
+    const std::string landscape = (dir / "landscape.bmp").string();
+    const std::string upright = (dir / "upright.bmp").string();
+    ASSERT_EQ(run({"wait 300", "screenshot " + landscape}, "smartphone-320x240").status, 0);
+    ASSERT_EQ(run({"wait 300", "screenshot " + upright}, "smartphone-240x320").status, 0);
+    const std::string body =
+        std::string(kStartAndFind) +
+        "size() { xdotool getwindowgeometry \"$w\" | sed -n 's/.*Geometry: //p'; }\n"
+        // Waits until the window has size $1 and shows the reference picture $2 (a few pixels
+        // may differ while it paints).
+        "shows() {\n"
+        "  i=0 d='no picture at that size'\n"
+        "  while [ $i -lt 100 ]; do\n"
+        "    if [ \"$(size)\" = \"$1\" ]; then\n"
+        "      import -window \"$w\" shot.png\n"
+        "      d=$(compare -metric AE shot.png \"$2\" null: 2>&1 || true)\n"
+        "      [ \"${d%%.*}\" -lt 500 ] 2>/dev/null && return 0\n"
+        "    fi\n"
+        "    sleep 0.1; i=$((i + 1))\n"
+        "  done\n"
+        "  echo \"window $(size), $2: $d\"; return 1\n"
+        "}\n"
+        "cd " +
+        shell_quote(dir.string()) +
+        "\n"
+        "shows 240x320 " +
+        shell_quote(upright) +
+        " || exit 20\n"
+        "xdotool key --window \"$w\" ctrl+r\n"
+        "shows 320x240 " +
+        shell_quote(landscape) +
+        " || exit 21\n"
+        "xdotool key --window \"$w\" ctrl+r\n"
+        "shows 240x320 " +
+        shell_quote(upright) + " || exit 22\n" + kRightThenExit;
+    ASSERT_EQ(run_desktop(body), 0) << read_bytes(dir / "out.txt");
+    EXPECT_EQ(registry()["TempoBPM"], "61");
+}
+
 }  // namespace
 }  // namespace program_test
