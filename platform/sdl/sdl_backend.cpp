@@ -393,7 +393,8 @@ private:
             screensaver_held_ = left > 0;
             if (screensaver_held_) {
                 SDL_DisableScreenSaver();
-            } else {
+            } else if (SDL_GetHintBoolean(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, SDL_FALSE)) {
+                // A user who asked SDL to hold it off for the whole run keeps that.
                 SDL_EnableScreenSaver();
             }
         }
