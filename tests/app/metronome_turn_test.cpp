@@ -92,22 +92,34 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The About box turns with the main form under it; closed, it leaves the turned main form.
 TEST_F(ProgramTest, AboutBoxTurnsWithTheScreen) {
-    const auto shot = [&](const std::string& name) { return (dir / (name + ".bmp")).string(); };
-    const Lines about = {"wait 100", "key SoftRight", "key Up", "key Up", "key Enter", "wait 100"};
-    Lines turned = about;
-    turned.insert(turned.end(), {"rotate", "wait 100", "screenshot " + shot("about_turned"),
-                                 "key SoftLeft", "wait 100", "screenshot " + shot("main_turned")});
-    RunResult r = run(turned, "smartphone-176x220");
-    ASSERT_EQ(r.status, 0) << r.err;
-    Lines reference = about;
-    reference.insert(reference.end(), {"wait 100", "screenshot " + shot("about_landscape"),
-                                       "key SoftLeft", "wait 100", "screenshot " + shot("main")});
-    ASSERT_EQ(run(reference, "smartphone:220x176").status, 0);
-    const std::string turned_about = read_bytes(shot("about_turned"));
-    ASSERT_FALSE(turned_about.empty());
-    EXPECT_TRUE(turned_about == read_bytes(shot("about_landscape")));
-    EXPECT_TRUE(read_bytes(shot("main_turned")) == read_bytes(shot("main")));
-    EXPECT_FALSE(turned_about == read_bytes(shot("main")));
+    struct Case {
+        const char* device;
+        const char* landscape;  // a device that starts as that one turned
+    };
+    for (const Case c : {Case{"smartphone-176x220", "smartphone:220x176"},
+                         Case{"pocketpc-240x320", "pocketpc:320x240"}}) {
+        SCOPED_TRACE(c.device);
+        SetUp();
+        const auto shot = [&](const std::string& name) { return (dir / (name + ".bmp")).string(); };
+        const Lines about = {"wait 100", "key SoftRight", "key Up",
+                             "key Up",   "key Enter",     "wait 100"};
+        Lines turned = about;
+        turned.insert(turned.end(),
+                      {"rotate", "wait 100", "screenshot " + shot("about_turned"), "key SoftLeft",
+                       "wait 100", "screenshot " + shot("main_turned")});
+        RunResult r = run(turned, c.device);
+        ASSERT_EQ(r.status, 0) << r.err;
+        Lines reference = about;
+        reference.insert(reference.end(),
+                         {"wait 100", "screenshot " + shot("about_landscape"), "key SoftLeft",
+                          "wait 100", "screenshot " + shot("main")});
+        ASSERT_EQ(run(reference, c.landscape).status, 0);
+        const std::string turned_about = read_bytes(shot("about_turned"));
+        ASSERT_FALSE(turned_about.empty());
+        EXPECT_TRUE(turned_about == read_bytes(shot("about_landscape")));
+        EXPECT_TRUE(read_bytes(shot("main_turned")) == read_bytes(shot("main")));
+        EXPECT_FALSE(turned_about == read_bytes(shot("main")));
+    }
 }
 
 // A skin installed by the user that has no form for the turned screen (its header still claims
