@@ -287,11 +287,10 @@ private:
             // Every change wakes this thread (screen, cursor, icon, idle timer, stop): no
             // polling, except to let the screensaver work again when the idle time is over.
             const uint64_t awake_ms = hold_screen_awake();
-            const bool woken =
-                awake_ms > 0
-                    ? SDL_WaitEventTimeout(
-                          &e, static_cast<int>(std::min<uint64_t>(awake_ms, 1000 * 1000))) != 0
-                    : SDL_WaitEvent(&e) != 0;
+            const bool woken = awake_ms > 0
+                                   ? SDL_WaitEventTimeout(
+                                         &e, static_cast<int>(std::min(awake_ms, kIdleTimeMs))) != 0
+                                   : SDL_WaitEvent(&e) != 0;
             if (woken) {
                 handle(e);
                 while (SDL_PollEvent(&e))
