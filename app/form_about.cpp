@@ -25,7 +25,8 @@ std::wstring read_portal_name(const std::wstring& path) {
     return branding.translate(L"Portal", fallback);
 }
 
-AboutControls::AboutControls(FormAbout* about, const std::wstring& product_line) : form(about) {
+AboutControls::AboutControls(FormAbout* about, const std::wstring& product)
+    : form(about), product_line(product) {
     frm_product = std::make_unique<skinner::ControlFrame>(about, L"frmProduct", skinner::FromForm);
     frm_logo = std::make_unique<skinner::ControlPicture>(about, L"frmLOGO", skinner::FromForm);
     btn_logo = std::make_unique<skinner::ControlButton>(about, L"btnLOGO", skinner::FromForm);
@@ -35,7 +36,13 @@ AboutControls::AboutControls(FormAbout* about, const std::wstring& product_line)
     frm_product->set_text(product_line);
 
     portal = read_portal_name(L"%app_path%/portal.txt");
-    const skinner::Properties& properties = *about->get_skin();
+    show_logo();
+    if (os::static_capability_is_smartphone())
+        btn_logo->set_visible(false);
+}
+
+void AboutControls::show_logo() {
+    const skinner::Properties& properties = *form->get_skin();
     const skinner::Picture small = logo_picture(properties, portal + L"_LOGO_S");
     const skinner::Picture medium = logo_picture(properties, portal + L"_LOGO_M");
 
@@ -51,8 +58,6 @@ AboutControls::AboutControls(FormAbout* about, const std::wstring& product_line)
         frm_logo->set_visible(false);
         btn_logo->set_visible(false);
     }
-    if (os::static_capability_is_smartphone())
-        btn_logo->set_visible(false);
 }
 
 // The controls go before the form's container they are registered in.
@@ -64,9 +69,9 @@ AboutControls::~AboutControls() {
 }
 
 FormAbout::FormAbout(skinner::Form* owner, skinner::Properties* properties,
-                     const std::wstring& form_name, const std::wstring& product_line)
+                     const std::wstring& form_name, const std::wstring& product)
     : skinner::Form(owner, properties, form_name),
-      AboutControls(this, product_line),
+      AboutControls(this, product),
       menu_main(this, L"MenuMain", skinner::FromForm) {}
 
 FormAbout::~FormAbout() = default;
@@ -85,6 +90,20 @@ void FormAbout::on_click(skinner::Control* sender, const skinner::ClickInfo&) {
         const std::wstring key = L"Zorquin_URL";
         os::open_url(properties.translate(key, key));
     }
+}
+
+void FormAbout::on_command(const std::wstring& command) {
+    if (command != L"#ScreenResolution#")
+        return;
+    skinner::Properties& properties = *get_skin();
+    properties.load_skin_and_language(properties.get_skin_path(), properties.get_language_path(),
+                                      current_screen_size());
+}
+
+void FormAbout::reload() {
+    skinner::Form::reload();
+    frm_product->set_text(product_line);
+    show_logo();
 }
 
 void show_about_form(skinner::Form* owner) {

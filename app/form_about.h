@@ -28,11 +28,16 @@ public:
     AboutControls(FormAbout* form, const std::wstring& product_line);
     virtual ~AboutControls();
 
+    // Shows the medium logo when it fits "frmLOGO", else the small one; without a logo, hides
+    // the logo and its button.
+    void show_logo();
+
     FormAbout* form;  // not owned
     std::unique_ptr<skinner::ControlFrame> frm_product;
     std::unique_ptr<skinner::ControlPicture> frm_logo;
     std::unique_ptr<skinner::ControlButton> btn_logo;
     std::unique_ptr<skinner::ControlButton> btn_zorquin;
+    std::wstring product_line;
     std::wstring portal;
 };
 
@@ -43,6 +48,11 @@ public:
     ~FormAbout() override;
 
     void on_click(skinner::Control* sender, const skinner::ClickInfo& info) override;
+    // "#ScreenResolution#": the screen turned; the dialogs skin is loaded again for its size.
+    void on_command(const std::wstring& command) override;
+    // The form's own reload, then the product line and the logo (its room may have another
+    // size) again.
+    void reload() override;
 
     skinner::ControlMenuMain menu_main;
 };

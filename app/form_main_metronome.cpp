@@ -9,6 +9,7 @@
 #include "app/tap_tempo.h"
 #include "menu/menu_item_info.h"
 #include "menu/menu_manager.h"
+#include "runtime/device_queries.h"
 #include "runtime/log.h"
 #include "runtime/paths.h"
 #include "runtime/strings.h"
@@ -189,9 +190,7 @@ void FormMainMetronome::on_command(const std::wstring& command) {
         stop();
         chk_play_stop.set_checked(false);
     } else if (command == L"#ScreenResolution#") {
-        const std::wstring skin = properties.get_skin_path();
-        properties.load_skin_and_language(skin, properties.get_language_path(),
-                                          current_screen_size());
+        reload_skin_for_screen(properties, get_form_name());
         show_skin_name();
     } else if (command.compare(0, 5, L"Skin_") == 0) {
         choose_skin(properties, command.substr(5));
@@ -273,9 +272,11 @@ bool FormMainMetronome::on_key_up(skinner::KeyCode key) {
 
 void FormMainMetronome::dispatch_timer(uint32_t timer_id) {
     skinner::Form::dispatch_timer(timer_id);
-    // The phone's idle timer would be reset here; this platform has none, so only count it.
-    if (is_playing())
+    // The phone must not sleep (nor the desktop's screen blank) during practice.
+    if (is_playing()) {
+        os::system_idle_timer_reset();
         ++idle_resets;
+    }
 }
 
 audio::PCMData FormMainMetronome::get_data(int32_t frames) {

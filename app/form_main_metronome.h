@@ -100,7 +100,7 @@ public:
     std::unique_ptr<audio::LevelMeter> level_meter;
     std::unique_ptr<audio::PlayerPCM> player;
 
-    // How often the phone's idle timer was held off (the platform has no idle timer to reset).
+    // How often the form reset the phone's idle timer.
     int32_t idle_resets = 0;
 
 private:

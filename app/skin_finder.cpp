@@ -1,6 +1,7 @@
 #include "app/skin_finder.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "runtime/device_queries.h"
 #include "runtime/paths.h"
@@ -115,6 +116,25 @@ void choose_skin(skinner::Properties& properties, const std::wstring& name) {
         }
     }
     const std::wstring path = chosen->path;
+    properties.load_skin_and_language(path, properties.get_language_path(), screen);
+}
+
+void reload_skin_for_screen(skinner::Properties& properties, const std::wstring& form_name) {
+    const platform::Size screen = current_screen_size();
+    // Kept until the load below, so that the pictures come from the cache, not the files again.
+    std::unique_ptr<skinner::PropertiesImpl> fitting =
+        std::make_unique<skinner::PropertiesImpl>(properties.get_skin_path(), screen);
+    if (!fitting->has_form(form_name)) {
+        SkinFinder finder(kSkinsFolder, kMetronomeSkinName, screen, kRegisteredSkinsKey);
+        for (const FoundSkin& s : finder.skins) {
+            auto candidate = std::make_unique<skinner::PropertiesImpl>(s.path, screen);
+            if (candidate->has_form(form_name)) {
+                fitting = std::move(candidate);
+                break;
+            }
+        }
+    }
+    const std::wstring path = fitting->get_skin_path();
     properties.load_skin_and_language(path, properties.get_language_path(), screen);
 }
 

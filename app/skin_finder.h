@@ -71,6 +71,12 @@ platform::Size current_screen_size();
 // language in use. Nothing happens when name is already the skin in use or no skin is found.
 void choose_skin(skinner::Properties& properties, const std::wstring& name);
 
+// The screen turned: loads the skin in use again for its new size, with the language in use.
+// A skin without a form named form_name for that size would end the program at the form's
+// reload, so then the first skin found that has one is loaded instead, as at a start; with none
+// anywhere the skin in use is loaded as it is.
+void reload_skin_for_screen(skinner::Properties& properties, const std::wstring& form_name);
+
 // Loads the language file whose base name is name, else the first one found. Nothing happens
 // when name is already the language in use, none is found or the file does not load.
 void choose_language(skinner::Properties& properties, const std::wstring& name);

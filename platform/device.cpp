@@ -1,7 +1,9 @@
 #include "platform/device.h"
 
+#include <atomic>
 #include <charconv>
 #include <mutex>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -29,6 +31,9 @@ std::mutex& profile_mutex() {
     static std::mutex m;
     return m;
 }
+
+std::atomic<bool> g_turned{false};
+std::atomic<bool> g_input_panel_up{false};
 
 DeviceProfile& current() {
     static DeviceProfile p = *parse_device_profile("smartphone-240x320");
@@ -91,11 +96,16 @@ const DeviceProfile& device_profile() {
 void set_device_profile(const DeviceProfile& profile) {
     std::lock_guard lock(profile_mutex());
     current() = profile;
+    g_turned.store(false, std::memory_order_relaxed);
+    g_input_panel_up.store(false, std::memory_order_relaxed);
 }
 
 int32_t device_bar_height(const DeviceProfile& profile) {
-    int32_t w = profile.screen.cx;
-    if (profile.kind == DeviceKind::Smartphone) {
+    return device_bar_height(profile.kind, profile.screen.cx);
+}
+
+int32_t device_bar_height(DeviceKind kind, int32_t w) {
+    if (kind == DeviceKind::Smartphone) {
         switch (w) {
             case 176:
                 return 20;
@@ -120,8 +130,40 @@ int device_os_major_version() {
     return device_profile().new_platform ? 5 : 4;
 }
 
+bool device_turned() {
+    return g_turned.load(std::memory_order_relaxed);
+}
+
+void set_device_turned(bool turned) {
+    g_turned.store(turned, std::memory_order_relaxed);
+}
+
+Size device_screen() {
+    Size s = device_profile().screen;
+    if (device_turned())
+        std::swap(s.cx, s.cy);
+    return s;
+}
+
+int32_t input_panel_height() {
+    return (80 * device_profile().dpi + 48) / 96;
+}
+
+bool input_panel_up() {
+    return g_input_panel_up.load(std::memory_order_relaxed);
+}
+
+void set_input_panel_up(bool up) {
+    g_input_panel_up.store(up && device_profile().kind == DeviceKind::PocketPC,
+                           std::memory_order_relaxed);
+}
+
 InputPanelInfo input_panel_info() {
-    return {};
+    if (!input_panel_up())
+        return {};
+    const Size screen = device_screen();
+    const int32_t bar = device_bar_height(device_profile().kind, screen.cx);
+    return {true, {0, bar, screen.cx, screen.cy - bar - input_panel_height()}};
 }
 
 }  // namespace platform

@@ -90,10 +90,13 @@ bool key_input(const RawInput& input, Message& out) {
     return deliver(target, input.down ? WM_KEYDOWN : WM_KEYUP, input.key, lparam, out);
 }
 
-// The topmost visible window under the point; 0 over the bars or the bare desktop.
+// The topmost visible window under the point; 0 over the bars, the input panel (its keys type
+// nothing) or the bare desktop.
 WindowId window_at_locked(State& s, Point p) {
-    if (title_bar_rect().contains(p) || bottom_band_rect().contains(p))
+    if (title_bar_rect().contains(p) || bottom_band_rect().contains(p) ||
+        input_panel_rect().contains(p)) {
         return 0;
+    }
     for (WindowId id : s.z_order) {
         WindowRec* w = find_window_locked(s, id);
         if (w->visible && w->rect.contains(p))

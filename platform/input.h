@@ -9,7 +9,8 @@
 //   text   -> WM_CHAR per character to the same window;
 //   stylus -> WM_LBUTTONDOWN, WM_LBUTTONDBLCLK, WM_MOUSEMOVE (only while down), WM_LBUTTONUP
 //             (lparam: client x, y) to the capture window, else to the topmost visible window
-//             under the point; a disabled window drops it, and so do the two bars.
+//             under the point; a disabled window drops it, and so do the two bars and the
+//             input panel.
 // Threads: any.
 #include <cstdint>
 #include <string>

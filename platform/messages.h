@@ -71,6 +71,10 @@ inline constexpr uintptr_t WA_ACTIVE = 1;
 // WM_SIZE's wparam.
 inline constexpr uintptr_t SIZE_RESTORED = 0;
 inline constexpr uintptr_t SIZE_MINIMIZED = 1;
+// WM_SETTINGCHANGE's wparam: the work area changed (the screen turned), the input panel rose
+// or fell.
+inline constexpr uintptr_t SPI_SETWORKAREA = 0x2F;
+inline constexpr uintptr_t SPI_SETSIPINFO = 0xE0;
 // Mouse messages' wparam while the stylus is down.
 inline constexpr uintptr_t MK_LBUTTON = 0x0001;
 

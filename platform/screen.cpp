@@ -36,6 +36,36 @@ struct Piece {
     std::shared_ptr<Bitmap> surface;
 };
 
+constexpr Pixel kPanelColour = 0xB8BCC4;
+constexpr Pixel kPanelKeyColour = 0xF4F4F4;
+constexpr Pixel kPanelKeyEdge = 0x6C7078;
+constexpr Pixel kPanelKeyText = 0x202020;
+
+// A plain keyboard: three rows of letters and a space bar, keys a tenth of the width wide.
+void draw_input_panel(DrawContext& dc, const Rect& panel) {
+    dc.fill_rect(panel, kPanelColour);
+    static const wchar_t* const kRows[] = {L"qwertyuiop", L"asdfghjkl", L"zxcvbnm"};
+    const int32_t key_w = panel.width() / 10;
+    const int32_t row_h = panel.height() / 4;
+    const auto key = [&](int32_t x, int32_t y, int32_t w, const std::wstring& label) {
+        const Rect cap{x + 1, y + 1, x + w - 1, y + row_h - 1};
+        dc.fill_rect(cap, kPanelKeyEdge);
+        dc.fill_rect({cap.left + 1, cap.top + 1, cap.right - 1, cap.bottom - 1}, kPanelKeyColour);
+        draw_text(dc, &shell_font(), label, cap, kPanelKeyText,
+                  kTextSingleLine | kTextVCenter | kTextCenter);
+    };
+    for (int32_t row = 0; row < 3; ++row) {
+        const std::wstring letters = kRows[row];
+        const auto count = static_cast<int32_t>(letters.size());
+        int32_t x = panel.left + (panel.width() - count * key_w) / 2;
+        for (wchar_t c : letters) {
+            key(x, panel.top + row * row_h, key_w, std::wstring(1, c));
+            x += key_w;
+        }
+    }
+    key(panel.left + key_w * 2, panel.top + 3 * row_h, key_w * 6, L"");
+}
+
 }  // namespace
 
 namespace detail {
@@ -83,11 +113,11 @@ const Font& shell_font() {
 }
 
 Size screen_size() {
-    return device_profile().screen;
+    return device_screen();
 }
 
 int32_t screen_bar_height() {
-    return device_bar_height(device_profile());
+    return device_bar_height(device_profile().kind, screen_size().cx);
 }
 
 Rect title_bar_rect() {
@@ -97,6 +127,13 @@ Rect title_bar_rect() {
 Rect bottom_band_rect() {
     Size size = screen_size();
     return {0, size.cy - screen_bar_height(), size.cx, size.cy};
+}
+
+Rect input_panel_rect() {
+    if (!input_panel_up())
+        return {};
+    const Rect band = bottom_band_rect();
+    return {0, band.top - input_panel_height(), band.right, band.top};
 }
 
 void invalidate_screen(const Rect& rect) {
@@ -157,6 +194,9 @@ Rect compose_screen(const std::function<void(const Bitmap& screen, const Rect& c
                   kTextSingleLine | kTextVCenter | kTextLeft);
     }
     dc.fill_rect(bottom_band_rect(), kBottomBandColour);
+    const Rect panel = input_panel_rect();
+    if (!panel.intersected(dirty).is_empty())
+        draw_input_panel(dc, panel);
     for (const Piece& p : layers)
         dc.blit(p.rect, *p.surface, {0, 0});
     if (present)

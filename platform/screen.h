@@ -1,8 +1,9 @@
 #pragma once
 // The device screen: the windows in z-order (bottom first), then the title bar with the
-// foreground window's title across the top, then the bottom band (the menu bar's place), then
-// the layers (platform/screen_layer.h). The two bars are as high as the work area leaves free
-// (runtime's work_area); the bottom band stays plain where no layer covers it.
+// foreground window's title across the top, then the bottom band (the menu bar's place) and,
+// while it is up, the input panel above it, then the layers (platform/screen_layer.h). The two
+// bars are as high as the work area leaves free (runtime's work_area); the bottom band stays
+// plain where no layer covers it.
 //
 // Only what changed is composed again: window paints, moves, z-order and visibility changes,
 // title changes and layer paints mark parts of the screen dirty.
@@ -24,12 +25,15 @@ inline constexpr Pixel kTitleBarColour = 0x0A246A;
 inline constexpr Pixel kTitleTextColour = 0xFFFFFF;
 inline constexpr Pixel kBottomBandColour = 0x2B2B2B;
 
-// The device screen's size (the current device profile).
+// The device screen's size (the current device profile, turned as the device is).
 Size screen_size();
 // Height of the title bar and of the bottom band.
 int32_t screen_bar_height();
 Rect title_bar_rect();
 Rect bottom_band_rect();
+// The input panel's band right above the bottom band; empty while the panel is down. It shows
+// a plain keyboard, and taps on it reach no window.
+Rect input_panel_rect();
 
 // The font of the title bar and the message boxes: Tahoma of 13 pixels at 96 dpi, scaled with
 // the profile's dpi.
@@ -51,7 +55,7 @@ Bitmap screen_snapshot();
 void set_screen_changed_listener(std::function<void()> listener);
 
 // Resizes the composed screen to the current device profile and marks all of it dirty (tests
-// switch profiles; the device itself never changes size).
+// switch profiles; a turn of the device resizes it by itself at the next composition).
 void reset_screen();
 
 }  // namespace platform

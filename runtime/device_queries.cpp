@@ -1,6 +1,7 @@
 #include "runtime/device_queries.h"
 
 #include "platform/device.h"
+#include "platform/idle_timer.h"
 #include "platform/screen.h"
 #include "runtime/log.h"
 #include "runtime/strings.h"
@@ -14,15 +15,18 @@ platform::Point get_screen_size() {
 
 WorkArea work_area(bool with_input_panel) {
     platform::Point screen = get_screen_size();
-    const platform::DeviceProfile& profile = platform::device_profile();
-    int32_t top = platform::device_bar_height(profile);
-    if (profile.kind == platform::DeviceKind::PocketPC && with_input_panel) {
+    int32_t top = platform::screen_bar_height();
+    if (platform::device_profile().kind == platform::DeviceKind::PocketPC && with_input_panel) {
         platform::InputPanelInfo sip = platform::input_panel_info();
         if (sip.on) {
             return {{0, top}, {sip.visible_desktop.right - 0, sip.visible_desktop.bottom - top}};
         }
     }
     return {{0, top}, {screen.x, screen.y - 2 * top}};
+}
+
+void system_idle_timer_reset() {
+    platform::reset_idle_timer();
 }
 
 bool static_capability_is_smartphone() {

@@ -19,6 +19,10 @@ struct WorkArea {
 // panel leaves visible.
 WorkArea work_area(bool with_input_panel);
 
+// SystemIdleTimerReset: keeps the device awake (on the desktop, the screensaver off) for the
+// phone's idle time from now.
+void system_idle_timer_reset();
+
 // First call logs "static_capability_is_smartphone=" + the platform type.
 bool static_capability_is_smartphone();
 bool is_new_platform();

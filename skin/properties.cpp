@@ -201,6 +201,21 @@ void PropertiesImpl::report_no_skin() const {
 uint32_t PropertiesImpl::find_form(std::wstring_view form_name) {
     if (!valid_)
         report_no_skin();
+    const uint32_t selected = select_form(form_name);
+    if (selected == 0) {
+        os::fatal_error(L"report_no_form",
+                        L"Skin file {" + skin_path_ + L"} has no form {" + std::wstring(form_name) +
+                            L"} for workarea_size=" + number(work_area_.cx) + L" " +
+                            number(work_area_.cy) + L". list of all forms:\n" + forms_list_);
+    }
+    return selected;
+}
+
+bool PropertiesImpl::has_form(std::wstring_view form_name) {
+    return valid_ && select_form(form_name) != 0;
+}
+
+uint32_t PropertiesImpl::select_form(std::wstring_view form_name) {
     if (last_form_ != 0 && form_name == last_form_name_)
         return last_form_;
     last_form_name_.clear();
@@ -237,12 +252,8 @@ uint32_t PropertiesImpl::find_form(std::wstring_view form_name) {
             forms_list_ += L"\n";
         });
     }
-    if (selected == 0) {
-        os::fatal_error(L"report_no_form",
-                        L"Skin file {" + skin_path_ + L"} has no form {" + std::wstring(form_name) +
-                            L"} for workarea_size=" + number(work_area_.cx) + L" " +
-                            number(work_area_.cy) + L". list of all forms:\n" + forms_list_);
-    }
+    if (selected == 0)
+        return 0;
     last_form_name_ = form_name;
     last_form_ = selected;
     return selected;

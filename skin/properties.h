@@ -57,6 +57,8 @@ public:
     // The FormNode selected for the requested name (widest fitting form whose name begins
     // with it). Fatal when the skin is invalid or nothing fits.
     uint32_t find_form(std::wstring_view form_name);
+    // Whether the skin is valid and find_form would find a form for that name; never fatal.
+    bool has_form(std::wstring_view form_name);
     // With a form name: the control's node in the selected form (fatal when missing). With an
     // empty form name: the kind named control_name; 0 when control_name is empty too.
     uint32_t find_node(std::wstring_view form_name, std::wstring_view control_name);
@@ -74,6 +76,8 @@ public:
 
 private:
     void load(const DeviceInfo& device);
+    // The selection of find_form, cached; 0 when no form fits.
+    uint32_t select_form(std::wstring_view form_name);
     void choose_scale();
     [[noreturn]] void report_no_skin() const;
 

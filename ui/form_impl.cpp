@@ -18,8 +18,6 @@ namespace skinner {
 
 namespace {
 
-constexpr uintptr_t kSpiSetWorkArea = 0x2F;
-constexpr uintptr_t kSpiSetSipInfo = 0xE0;
 constexpr uintptr_t kScreenResolutionChange = 0x3002;
 // What an unpainted back buffer shows: cyan, so that a gap in the painting is obvious.
 constexpr platform::Pixel kBufferFill = platform::rgb(0, 255, 255);
@@ -453,10 +451,10 @@ intptr_t FormImpl::handle(uint32_t message, uintptr_t wparam, intptr_t lparam, b
             break;
         case WM_WININICHANGE:
         case kMessageSettingChange:
-            if (wparam == kScreenResolutionChange || wparam == kSpiSetWorkArea) {
+            if (wparam == kScreenResolutionChange || wparam == SPI_SETWORKAREA) {
                 form_->on_command(L"#ScreenResolution#");
                 form_->update_layout();
-            } else if (wparam == kSpiSetSipInfo) {
+            } else if (wparam == SPI_SETSIPINFO) {
                 form_->update_layout();
             }
             break;

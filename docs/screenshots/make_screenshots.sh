@@ -1,6 +1,7 @@
 #!/bin/sh
 # Renders the screenshots of this folder from a build: every shipped skin on every device
-# profile it is made for, the menu, and the About form. Usage: make_screenshots.sh BUILD_DIR
+# profile it is made for, turned screens, the menu (also over a Pocket PC's input panel), and
+# the About form. Usage: make_screenshots.sh BUILD_DIR
 set -eu
 bin="$(cd "$1" && pwd)/bin"
 out="$(cd "$(dirname "$0")" && pwd)"
@@ -30,15 +31,19 @@ shot classic-pocketpc-320x240 pocketpc:320x240 Classic English
 shot classic-pocketpc-640x480 pocketpc:640x480@192 Classic English
 shot classic-pocketpc-old-320x240 pocketpc-old:320x240 Classic English
 shot compact-smartphone-176x220 smartphone-176x220 Compact English
+shot compact-smartphone-176x220-turned smartphone-176x220 Compact English "rotate" "wait 100"
 shot night-smartphone-240x320 smartphone-240x320 Night English
 shot night-smartphone-480x640 smartphone-480x640 Night English
 shot night-smartphone-320x240 smartphone-320x240 Night English
 shot night-smartphone-176x220 smartphone-176x220 Night English
+shot night-smartphone-176x220-turned smartphone-176x220 Night English "rotate" "wait 100"
 shot night-pocketpc-240x320 pocketpc-240x320 Night English
 shot night-pocketpc-320x240 pocketpc:320x240 Night English
 shot classic-menu-smartphone-240x320 smartphone-240x320 Classic English "key SoftRight" "key Right"
+shot classic-menu-input-panel-pocketpc-240x320 pocketpc-240x320 Classic English "sip up" "wait 100" "key SoftRight"
 shot about-smartphone-240x320 smartphone-240x320 Classic English "key SoftRight" "key Up" "key Up" "key Enter" "wait 100"
 shot about-smartphone-176x220 smartphone-176x220 Compact English "key SoftRight" "key Up" "key Up" "key Enter" "wait 100"
+shot about-smartphone-176x220-turned smartphone-176x220 Compact English "key SoftRight" "key Up" "key Up" "key Enter" "wait 100" "rotate" "wait 100"
 shot about-pocketpc-240x320 pocketpc-240x320 Classic English "key SoftRight" "key Up" "key Up" "key Enter" "wait 100"
 shot about-smartphone-320x240 smartphone-320x240 Classic English "key SoftRight" "key Up" "key Up" "key Enter" "wait 100"
 shot about-pocketpc-320x240 pocketpc:320x240 Classic English "key SoftRight" "key Up" "key Up" "key Enter" "wait 100"

@@ -10,6 +10,8 @@
 #include "platform/backend.h"
 #include "platform/bmp.h"
 #include "platform/clock.h"
+#include "platform/device.h"
+#include "platform/device_changes.h"
 #include "platform/headless/script.h"
 #include "platform/input.h"
 #include "platform/messages.h"
@@ -41,7 +43,7 @@ public:
         }
         std::stringstream text;
         text << in.rdbuf();
-        auto parsed = headless::parse_script(text.str());
+        auto parsed = headless::parse_script(text.str(), device_profile().kind);
         if (auto* error = std::get_if<headless::ScriptError>(&parsed)) {
             std::fprintf(stderr, "metronome: %s:%d: %s\n", path, error->line,
                          error->message.c_str());
@@ -130,6 +132,12 @@ private:
             case Kind::Close:
                 if (WindowId w = get_foreground_window())
                     post_message(w, WM_CLOSE);
+                break;
+            case Kind::Rotate:
+                turn_device();
+                break;
+            case Kind::InputPanel:
+                set_input_panel(cmd.up);
                 break;
             case Kind::Quit:
                 post_thread_message(main_, WM_QUIT, 0, 0);

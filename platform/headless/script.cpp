@@ -51,7 +51,7 @@ constexpr Named kPointCommands[] = {{"tap", Kind::Tap},
                                     {"up", Kind::Up}};
 
 // An empty message means the line is fine.
-std::string parse_line(std::string_view raw, ScriptCommand& cmd, bool& empty) {
+std::string parse_line(std::string_view raw, DeviceKind device, ScriptCommand& cmd, bool& empty) {
     std::string_view line = trim(raw);
     empty = false;
     if (line.substr(0, 5) == "text " || line.substr(0, 5) == "text\t" || line == "text") {
@@ -105,10 +105,19 @@ std::string parse_line(std::string_view raw, ScriptCommand& cmd, bool& empty) {
         cmd.path = std::string(path);
         return {};
     }
-    if (name == "close" || name == "quit") {
-        cmd.kind = name == "close" ? Kind::Close : Kind::Quit;
+    if (name == "close" || name == "quit" || name == "rotate") {
+        cmd.kind = name == "close" ? Kind::Close : name == "quit" ? Kind::Quit : Kind::Rotate;
         if (!args(0))
             return std::string(name) + " takes no arguments";
+        return {};
+    }
+    if (name == "sip") {
+        cmd.kind = Kind::InputPanel;
+        if (device != DeviceKind::PocketPC)
+            return "sip: a Smartphone has no input panel";
+        if (!args(1) || (w[1] != "up" && w[1] != "down"))
+            return "sip needs up or down";
+        cmd.up = w[1] == "up";
         return {};
     }
     return "unknown command \"" + std::string(name) + "\"";
@@ -116,7 +125,8 @@ std::string parse_line(std::string_view raw, ScriptCommand& cmd, bool& empty) {
 
 }  // namespace
 
-std::variant<std::vector<ScriptCommand>, ScriptError> parse_script(std::string_view source) {
+std::variant<std::vector<ScriptCommand>, ScriptError> parse_script(std::string_view source,
+                                                                   DeviceKind device) {
     std::vector<ScriptCommand> out;
     int number_of_line = 0;
     while (!source.empty()) {
@@ -127,7 +137,7 @@ std::variant<std::vector<ScriptCommand>, ScriptError> parse_script(std::string_v
         ScriptCommand cmd;
         cmd.line = number_of_line;
         bool empty = false;
-        std::string error = parse_line(line, cmd, empty);
+        std::string error = parse_line(line, device, cmd, empty);
         if (!error.empty())
             return ScriptError{number_of_line, error};
         if (!empty)

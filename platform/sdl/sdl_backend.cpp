@@ -3,6 +3,7 @@
 // dirty, and this thread composes and presents.
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
@@ -13,6 +14,9 @@
 #include "platform/backend.h"
 #include "platform/bitmap.h"
 #include "platform/cursor.h"
+#include "platform/device.h"
+#include "platform/device_changes.h"
+#include "platform/idle_timer.h"
 #include "platform/input.h"
 #include "platform/messages.h"
 #include "platform/screen.h"
@@ -216,6 +220,9 @@ private:
         SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
         SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        // SDL keeps the screensaver off for as long as a window is open; here only the phone's
+        // idle timer does that (hold_screen_awake).
+        SDL_SetHintWithPriority(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1", SDL_HINT_DEFAULT);
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
             return false;
         Size screen = screen_size();
@@ -233,6 +240,7 @@ private:
                                      screen.cx, screen.cy);
         if (!texture_)
             return false;
+        texture_size_ = screen;
         g_wake_event.store(SDL_RegisterEvents(1));
         SDL_StopTextInput();
         return true;
@@ -241,6 +249,7 @@ private:
     void close() {
         set_cursor_hook(nullptr);
         set_screen_changed_listener(nullptr);
+        set_idle_timer_listener(nullptr);
         g_wake_event.store(0);
         for (SDL_Cursor*& c : cursors_) {
             if (c)
@@ -271,11 +280,18 @@ private:
         }
         set_screen_changed_listener(wake_sdl);
         set_cursor_hook(&cursor_hook_);
+        set_idle_timer_listener(wake_sdl);
         invalidate_screen({0, 0, screen_size().cx, screen_size().cy});
         while (!stopping_) {
             SDL_Event e;
-            // Every change wakes this thread (screen, cursor, icon, stop): no polling.
-            if (SDL_WaitEvent(&e)) {
+            // Every change wakes this thread (screen, cursor, icon, idle timer, stop): no
+            // polling, except to let the screensaver work again when the idle time is over.
+            const uint64_t awake_ms = hold_screen_awake();
+            const bool woken = awake_ms > 0
+                                   ? SDL_WaitEventTimeout(
+                                         &e, static_cast<int>(std::min(awake_ms, kIdleTimeMs))) != 0
+                                   : SDL_WaitEvent(&e) != 0;
+            if (woken) {
                 handle(e);
                 while (SDL_PollEvent(&e))
                     handle(e);
@@ -295,7 +311,7 @@ private:
                 break;
             case SDL_KEYDOWN:
             case SDL_KEYUP:
-                if (e.key.repeat)
+                if (e.key.repeat || device_change_key(e.key))
                     break;
                 if (uint32_t vk = virtual_key(e.key.keysym.sym))
                     inject_key(vk, e.type == SDL_KEYDOWN);
@@ -330,6 +346,60 @@ private:
 
     Point device_point(int x, int y) const { return {x / zoom_, y / zoom_}; }
 
+    // Ctrl+R turns the device, Ctrl+K raises or lowers a Pocket PC's input panel (a Smartphone
+    // has none: nothing happens). Neither key reaches the device, its release neither.
+    bool device_change_key(const SDL_KeyboardEvent& key) {
+        const SDL_Keycode sym = key.keysym.sym;
+        if (key.type == SDL_KEYUP) {
+            if (sym != held_change_key_)
+                return false;
+            held_change_key_ = SDLK_UNKNOWN;
+            return true;
+        }
+        if ((key.keysym.mod & KMOD_CTRL) == 0 || (sym != SDLK_r && sym != SDLK_k))
+            return false;
+        held_change_key_ = sym;
+        if (sym == SDLK_r) {
+            turn_device();
+        } else {
+            set_input_panel(!input_panel_up());
+        }
+        return true;
+    }
+
+    // The device screen turned: the window takes its new size at the same zoom.
+    void fit_window_to_screen() {
+        const Size screen = screen_size();
+        if (screen == texture_size_)
+            return;
+        SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888,
+                                                 SDL_TEXTUREACCESS_STREAMING, screen.cx, screen.cy);
+        if (!texture)
+            return;
+        SDL_DestroyTexture(texture_);
+        texture_ = texture;
+        texture_size_ = screen;
+        SDL_SetWindowSize(window_, screen.cx * zoom_, screen.cy * zoom_);
+        needs_present_ = true;
+        invalidate_screen({0, 0, screen.cx, screen.cy});
+    }
+
+    // While the phone's idle timer was reset within its idle time the screensaver stays off;
+    // returns how long that lasts from now (0: the screensaver works as usual).
+    uint64_t hold_screen_awake() {
+        const uint64_t left = idle_time_left_ms();
+        if ((left > 0) != screensaver_held_) {
+            screensaver_held_ = left > 0;
+            if (screensaver_held_) {
+                SDL_DisableScreenSaver();
+            } else if (SDL_GetHintBoolean(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, SDL_FALSE)) {
+                // A user who asked SDL to hold it off for the whole run keeps that.
+                SDL_EnableScreenSaver();
+            }
+        }
+        return left;
+    }
+
     void update_extras() {
         std::wstring title = get_window_text(get_foreground_window());
         if (title != title_ || !title_set_) {
@@ -362,10 +432,20 @@ private:
     }
 
     void present() {
+        fit_window_to_screen();
+        bool turned = false;
         Rect changed = compose_screen([&](const Bitmap& screen, const Rect& r) {
+            turned = Size{screen.width(), screen.height()} != texture_size_;
+            if (turned)
+                return;
             SDL_Rect rect{r.left, r.top, r.width(), r.height()};
             SDL_UpdateTexture(texture_, &rect, screen.row(r.top) + r.left, screen.width() * 4);
         });
+        // Turned again since the fit: the next round fits first and shows all of it.
+        if (turned) {
+            invalidate_screen({0, 0, screen_size().cx, screen_size().cy});
+            return;
+        }
         if (changed.is_empty() && !needs_present_)
             return;
         needs_present_ = false;
@@ -388,7 +468,10 @@ private:
     SDL_Texture* texture_ = nullptr;
     SDL_Cursor* cursors_[SDL_NUM_SYSTEM_CURSORS] = {};
     SdlCursorHook cursor_hook_;
+    Size texture_size_;
     int zoom_ = 1;
+    SDL_Keycode held_change_key_ = SDLK_UNKNOWN;
+    bool screensaver_held_ = false;
     bool stylus_down_ = false;
     bool needs_present_ = true;
     std::wstring title_;

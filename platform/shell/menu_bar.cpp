@@ -132,9 +132,10 @@ public:
     BandLayer() { id_ = add_screen_layer(this, LayerLevel::Band, bottom_band_rect()); }
     ~BandLayer() override { remove_screen_layer(id_); }
     void invalidate() {
-        set_layer_bounds(id_, bottom_band_rect());
+        fit();
         invalidate_layer(id_, nullptr);
     }
+    void fit() { set_layer_bounds(id_, bottom_band_rect()); }
 
     void paint_layer(Bitmap& surface, const Rect& dirty) override {
         DrawContext dc(&surface);
@@ -253,14 +254,15 @@ public:
     }
     ~DoneLayer() override { remove_screen_layer(id_); }
     void show(WindowId window) {
+        fit();
         if (window == window_ && shown_once_)
             return;
         shown_once_ = true;
         window_ = window;
-        set_layer_bounds(id_, bounds());
         set_layer_visible(id_, window != 0);
         invalidate_layer(id_, nullptr);
     }
+    void fit() { set_layer_bounds(id_, bounds()); }
     void paint_layer(Bitmap& surface, const Rect&) override {
         DrawContext dc(&surface);
         const Rect all{0, 0, surface.width(), surface.height()};
@@ -295,10 +297,10 @@ private:
 class HomeLayer : public ScreenLayer {
 public:
     explicit HomeLayer(WindowId back_to) : back_to_(back_to) {
-        const Size s = screen_size();
-        id_ = add_screen_layer(this, LayerLevel::Overlay, {0, 0, s.cx, s.cy});
+        id_ = add_screen_layer(this, LayerLevel::Overlay, bounds());
     }
     ~HomeLayer() override { remove_screen_layer(id_); }
+    void fit() { set_layer_bounds(id_, bounds()); }
     void paint_layer(Bitmap& surface, const Rect&) override {
         DrawContext dc(&surface);
         const Rect all{0, 0, surface.width(), surface.height()};
@@ -321,6 +323,10 @@ public:
     }
 
 private:
+    static Rect bounds() {
+        const Size s = screen_size();
+        return {0, 0, s.cx, s.cy};
+    }
     void come_back();
     LayerId id_ = 0;
     WindowId back_to_;
@@ -339,6 +345,10 @@ void HomeLayer::come_back() {
 
 intptr_t ShellWindow::handle_message(WindowId window, uint32_t message, uintptr_t wparam,
                                      intptr_t lparam) {
+    if (message == WM_SETTINGCHANGE) {
+        refresh_shell();
+        return 0;
+    }
     if (message != kPressMessage)
         return default_window_proc(window, message, wparam, lparam);
     const MenuBarId id = static_cast<MenuBarId>(wparam);
@@ -363,7 +373,9 @@ intptr_t ShellWindow::handle_message(WindowId window, uint32_t message, uintptr_
         return 0;
     }
     const Rect band = bottom_band_rect();
-    Point anchor{band.left, band.top};
+    // A drop-down stands on the bar, or on the input panel while that is up.
+    const Rect panel = input_panel_rect();
+    Point anchor{band.left, panel.is_empty() ? band.top : panel.top};
     uint32_t flags = kPopupBottomAlign | kPopupLeftAlign;
     if (bar->kind == BarKind::SoftKeys && index + 1 == bar->buttons.size() && index > 0) {
         anchor.x = band.right;
@@ -627,6 +639,11 @@ bool is_in_background() {
 }
 
 void refresh_shell() {
+    // The screen may have turned since: the bars and the home screen follow it.
+    if (shell().band)
+        shell().band->fit();
+    if (shell().home)
+        shell().home->fit();
     const WindowId foreground = get_foreground_window();
     MenuBarId shown = 0;
     for (const auto& [id, bar] : shell().bars) {

@@ -7,7 +7,8 @@
 // SoftRight) press its first and last button and the stylus presses any. A pressed button
 // posts WM_COMMAND (wparam: its command) to the bar's owner; a drop-down button first sends
 // the owner WM_INITMENUPOPUP (wparam: the PopupMenu* to fill, lparam: the button's command)
-// and then shows that menu, posting WM_COMMAND with the chosen entry's command.
+// and then shows that menu (above the input panel while that is up), posting WM_COMMAND with
+// the chosen entry's command.
 //
 // Threads: the user-interface thread only (the thread that owns the windows and calls
 // get_message); nothing here is locked.
@@ -107,8 +108,9 @@ void send_back_to_focus_window(bool key_up);
 void navigate_back();
 bool is_in_background();
 
-// Shows the bar and "ok" button of the current foreground window; call after activation
-// changes (the menu managers do on every update).
+// Shows the bar and "ok" button of the current foreground window, placed on the screen as it is
+// now (a turned device has moved the bars); call after activation changes (the menu managers do
+// on every update; the shell's own window does on WM_SETTINGCHANGE).
 void refresh_shell();
 
 }  // namespace platform::shell

@@ -11,6 +11,7 @@
 #include "app/cyclic_combo.h"
 #include "app/form_main_metronome.h"
 #include "app/panel_position.h"
+#include "platform/idle_timer.h"
 #include "platform/screen.h"
 #include "runtime/application.h"
 #include "runtime/strings.h"
@@ -215,12 +216,15 @@ TEST_F(ControlsTest, MainFormTempoNamesFollowTheTempo) {
     main_form.on_command(L"Play");
     EXPECT_TRUE(main_form.is_playing());
     EXPECT_FALSE(main_form.play_button.get_visible_flag());
-    // The keep-awake tick holds the idle timer off only while playing.
+    // The keep-awake tick resets the phone's idle timer only while playing.
     const int32_t before = main_form.idle_resets;
+    const uint64_t resets = platform::idle_timer_record().resets;
     main_form.dispatch_timer(12345);
+    EXPECT_GT(platform::idle_time_left_ms(), 0u);
     main_form.on_command(L"Stop");
     main_form.dispatch_timer(12345);
     EXPECT_EQ(main_form.idle_resets, before + 1);
+    EXPECT_EQ(platform::idle_timer_record().resets, resets + 1);
 }
 
 TEST_F(ControlsTest, MainFormKeepsItsChoicesAcrossASkinReload) {

@@ -7,6 +7,8 @@ add_dependencies(app_controls_test skins)
 # The real program from headless scripts; it needs the program and its files built.
 metronome_test(metronome_program_test SOURCES metronome_program_test.cpp LABELS tsan)
 add_dependencies(metronome_program_test metronome)
+metronome_test(metronome_turn_test SOURCES metronome_turn_test.cpp LABELS tsan)
+add_dependencies(metronome_turn_test metronome)
 
 # The program on a virtual desktop, driven by xdotool.
 metronome_test(metronome_desktop_test SOURCES metronome_desktop_test.cpp)

@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "tests/app/program_fixture.h"
 
@@ -75,6 +76,61 @@ TEST_F(DesktopTest, SecondStartHandsOverItsCommandLineAndEnds) {
     ASSERT_EQ(run_desktop(body), 0) << read_bytes(dir / "out.txt");
     // Only the first copy wrote settings: its tempo, one step up from the stored one.
     EXPECT_EQ(registry()["TempoBPM"], "101");
+}
+
+// Waits until the desktop window has size $1 and shows the reference picture $2 (a few pixels
+// may differ while it paints).
+constexpr const char* kShows =
+    "size() { xdotool getwindowgeometry \"$w\" | sed -n 's/.*Geometry: //p'; }\n"
+    "shows() {\n"
+    "  i=0 d='no picture at that size'\n"
+    "  while [ $i -lt 100 ]; do\n"
+    "    if [ \"$(size)\" = \"$1\" ]; then\n"
+    "      import -window \"$w\" shot.png\n"
+    "      d=$(compare -metric AE shot.png \"$2\" null: 2>&1 || true)\n"
+    "      [ \"${d%%.*}\" -lt 500 ] 2>/dev/null && return 0\n"
+    "    fi\n"
+    "    sleep 0.1; i=$((i + 1))\n"
+    "  done\n"
+    "  echo \"window $(size), $2: $d\"; return 1\n"
+    "}\n";
+
+// Ctrl+R turns the device: the desktop window takes the turned size and shows the form a device
+// started turned shows. Ctrl+K raises a Pocket PC's input panel over the form. Pressed again,
+// each undoes itself.
+TEST_F(DesktopTest, DeviceKeysChangeTheWindowAndTheFormAndASecondPressUndoesThem) {
+    if (!have("compare") || !have("import"))
+        GTEST_SKIP() << "needs imagemagick";
+    struct Case {
+        const char* device;
+        const char* key;
+        const char* changed_device;       // a device that starts as the changed one
+        std::vector<std::string> change;  // and the script lines that change it so
+        const char *size, *changed_size;
+    };
+    const std::vector<Case> cases = {
+        {"smartphone-240x320", "ctrl+r", "smartphone-320x240", {}, "240x320", "320x240"},
+        {"pocketpc-240x320", "ctrl+k", "pocketpc-240x320", {"sip up"}, "240x320", "240x320"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        SetUp();
+        const std::string changed = (dir / "changed.bmp").string();
+        const std::string unchanged = (dir / "unchanged.bmp").string();
+        std::vector<std::string> script = c.change;
+        script.insert(script.end(), {"wait 300", "screenshot " + changed});
+        ASSERT_EQ(run(script, c.changed_device).status, 0);
+        ASSERT_EQ(run({"wait 300", "screenshot " + unchanged}, c.device).status, 0);
+        const std::string body =
+            "export METRONOME_DEVICE=" + std::string(c.device) + "\n" + kStartAndFind + kShows +
+            "cd " + shell_quote(dir.string()) + "\n" + "shows " + c.size + " " +
+            shell_quote(unchanged) + " || exit 20\n" + "xdotool key --window \"$w\" " + c.key +
+            "\n" + "shows " + c.changed_size + " " + shell_quote(changed) + " || exit 21\n" +
+            "xdotool key --window \"$w\" " + c.key + "\n" + "shows " + c.size + " " +
+            shell_quote(unchanged) + " || exit 22\n" + kRightThenExit;
+        ASSERT_EQ(run_desktop(body), 0) << read_bytes(dir / "out.txt");
+        EXPECT_EQ(registry()["TempoBPM"], "61");
+    }
 }
 
 }  // namespace

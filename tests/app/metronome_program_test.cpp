@@ -180,40 +180,6 @@ TEST_F(ProgramTest, TapTempoNeedsFourIntervalsWithoutLongPauses) {
     EXPECT_EQ(registry()["TempoBPM"], "60");
 }
 
-// The accent and click samples as the program loads them: the first 4410 frames of data.
-std::array<std::vector<int16_t>, 2> samples() {
-    std::array<std::vector<int16_t>, 2> s = {
-        wav_samples(fs::path(METRONOME_BIN_DIR) / "ding.wav"),
-        wav_samples(fs::path(METRONOME_BIN_DIR) / "chpok.wav")};
-    for (auto& v : s)
-        v.resize(4410, 0);
-    return s;
-}
-
-// Frame n of the beat stream at a fixed tempo and measure, computed from the beat grid.
-int16_t expected_frame(size_t n, int tempo, int row, const std::array<std::vector<int16_t>, 2>& s) {
-    static constexpr int kBeats[8] = {1, 2, 3, 4, 5, 5, 6, 7};
-    static constexpr int kAccents[8] = {1, 1, 1, 1, 1, 5, 1, 1};
-    const size_t period = 2646000 / static_cast<size_t>(tempo);
-    const size_t beat = n / period, within = n % period;
-    if (within >= 4410)
-        return 0;
-    const bool accent = (kAccents[row] >> (beat % static_cast<size_t>(kBeats[row]))) & 1;
-    return s[accent ? 0 : 1][within];
-}
-
-void expect_beat_stream(const std::vector<int16_t>& got, int tempo, int row) {
-    const auto s = samples();
-    size_t mismatches = 0, first = 0;
-    for (size_t n = 0; n < got.size(); ++n) {
-        if (got[n] != expected_frame(n, tempo, row, s)) {
-            if (mismatches++ == 0)
-                first = n;
-        }
-    }
-    EXPECT_EQ(mismatches, 0u) << "first at frame " << first << " of " << got.size();
-}
-
 TEST_F(ProgramTest, CapturedSoundIsTheBeatStreamOfTheStoredSettings) {
     store_settings({{"TempoBPM", "61"}, {"Pattern", "5"}}, {{"Volume", "1.0"}});  // 97, 3+2
     const fs::path wav = dir / "out.wav";
@@ -486,29 +452,6 @@ TEST_F(ProgramTest, AboutShowsTheBrandedLogoThatFits) {
             EXPECT_EQ(centre, c.expected);
         }
     }
-}
-
-// Whether two screenshots (24-bit BMPs of one size) differ anywhere in the rectangle.
-bool screenshots_differ_in(const std::string& a, const std::string& b, int left, int top, int right,
-                           int bottom) {
-    const auto u32 = [](const std::string& s, size_t at) {
-        return static_cast<uint32_t>(static_cast<uint8_t>(s[at])) |
-               static_cast<uint32_t>(static_cast<uint8_t>(s[at + 1])) << 8 |
-               static_cast<uint32_t>(static_cast<uint8_t>(s[at + 2])) << 16;
-    };
-    if (a.size() != b.size() || a.size() < 54)
-        return true;
-    const uint32_t offset = u32(a, 10), w = u32(a, 18), h = u32(a, 22);
-    const uint32_t row = (w * 3 + 3) / 4 * 4;
-    for (int y = top; y < bottom; ++y) {
-        const size_t at = offset + (h - 1 - static_cast<uint32_t>(y)) * row + left * 3u;
-        const size_t n = static_cast<size_t>(right - left) * 3;
-        if (at + n > a.size())
-            return true;
-        if (a.compare(at, n, b, at, n) != 0)
-            return true;
-    }
-    return false;
 }
 
 // Every profile starts with a form of its own, and the About box covers the work area rather

@@ -4,6 +4,7 @@
 // captured sound.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -193,6 +194,48 @@ inline std::vector<int16_t> wav_samples(const fs::path& p) {
     return out;
 }
 
+// The beat stream as the program must produce it, from the beat grid alone.
+
+// The accent and click samples as the program loads them: the first 4410 frames of data.
+inline std::array<std::vector<int16_t>, 2> samples() {
+    std::array<std::vector<int16_t>, 2> s = {
+        wav_samples(fs::path(METRONOME_BIN_DIR) / "ding.wav"),
+        wav_samples(fs::path(METRONOME_BIN_DIR) / "chpok.wav")};
+    for (auto& v : s)
+        v.resize(4410, 0);
+    return s;
+}
+
+// Frame n of the beat stream at a fixed tempo and measure, computed from the beat grid.
+inline int16_t expected_frame(size_t n, int tempo, int row,
+                              const std::array<std::vector<int16_t>, 2>& s) {
+    static constexpr int kBeats[8] = {1, 2, 3, 4, 5, 5, 6, 7};
+    static constexpr int kAccents[8] = {1, 1, 1, 1, 1, 5, 1, 1};
+    const size_t period = 2646000 / static_cast<size_t>(tempo);
+    const size_t beat = n / period, within = n % period;
+    if (within >= 4410)
+        return 0;
+    const bool accent = (kAccents[row] >> (beat % static_cast<size_t>(kBeats[row]))) & 1;
+    return s[accent ? 0 : 1][within];
+}
+
+// The captured frames are the beat stream from its first frame on, at the player's volume as
+// the sound device applies it (a 16-bit level, each sample scaled and cut towards zero).
+inline void expect_beat_stream(const std::vector<int16_t>& got, int tempo, int row,
+                               double volume = 1.0) {
+    const auto s = samples();
+    const auto level = static_cast<int32_t>(volume * 65535.0);
+    size_t mismatches = 0, first = 0;
+    for (size_t n = 0; n < got.size(); ++n) {
+        const int32_t want = int32_t{expected_frame(n, tempo, row, s)} * level / 0xFFFF;
+        if (got[n] != want) {
+            if (mismatches++ == 0)
+                first = n;
+        }
+    }
+    EXPECT_EQ(mismatches, 0u) << "first at frame " << first << " of " << got.size();
+}
+
 // One pixel (0xRRGGBB) of a 24-bit bottom-up BMP screenshot; -1 outside or unreadable.
 inline int64_t bmp_pixel(const fs::path& p, int x, int y) {
     const std::string b = read_bytes(p);
@@ -213,6 +256,29 @@ inline int64_t bmp_pixel(const fs::path& p, int x, int y) {
         return -1;
     return static_cast<uint8_t>(b[at + 2]) << 16 | static_cast<uint8_t>(b[at + 1]) << 8 |
            static_cast<uint8_t>(b[at]);
+}
+
+// Whether two screenshots (24-bit BMPs of one size) differ anywhere in the rectangle.
+inline bool screenshots_differ_in(const std::string& a, const std::string& b, int left, int top,
+                                  int right, int bottom) {
+    const auto u32 = [](const std::string& s, size_t at) {
+        return static_cast<uint32_t>(static_cast<uint8_t>(s[at])) |
+               static_cast<uint32_t>(static_cast<uint8_t>(s[at + 1])) << 8 |
+               static_cast<uint32_t>(static_cast<uint8_t>(s[at + 2])) << 16;
+    };
+    if (a.size() != b.size() || a.size() < 54)
+        return true;
+    const uint32_t offset = u32(a, 10), w = u32(a, 18), h = u32(a, 22);
+    const uint32_t row = (w * 3 + 3) / 4 * 4;
+    for (int y = top; y < bottom; ++y) {
+        const size_t at = offset + (h - 1 - static_cast<uint32_t>(y)) * row + left * 3u;
+        const size_t n = static_cast<size_t>(right - left) * 3;
+        if (at + n > a.size())
+            return true;
+        if (a.compare(at, n, b, at, n) != 0)
+            return true;
+    }
+    return false;
 }
 
 }  // namespace program_test

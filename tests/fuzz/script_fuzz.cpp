@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int lines = 1;
     for (char c : source)
         lines += c == '\n';
-    const auto result = platform::headless::parse_script(source);
+    const auto result = platform::headless::parse_script(source, platform::DeviceKind::PocketPC);
     if (const auto* error = std::get_if<platform::headless::ScriptError>(&result)) {
         if (error->line < 1 || error->line > lines || error->message.empty())
             std::abort();

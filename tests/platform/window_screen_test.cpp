@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/device_changes.h"
 #include "platform/gesture.h"
+#include "platform/idle_timer.h"
 #include "platform/input.h"
 #include "platform/message_box.h"
 #include "platform/message_box_view.h"
@@ -367,6 +369,126 @@ TEST_F(ScreenTest, a_message_box_is_answered_by_a_tap_on_its_button_or_by_quit) 
     EXPECT_TRUE(quit_seen.get_future().get());
     second.get();
     set_message_box_handler(nullptr);
+}
+
+// A Pocket PC whose user turns it and raises its input panel while windows are open.
+class DeviceChangeTest : public ScreenTest {
+protected:
+    DeviceChangeTest() {
+        set_device_profile(*parse_device_profile("pocketpc-240x320"));
+        reset_screen();
+    }
+    ~DeviceChangeTest() override {
+        set_device_profile(*parse_device_profile("smartphone-240x320"));
+    }
+
+    static std::vector<uintptr_t> setting_changes(const test::Recorder& r) {
+        std::vector<uintptr_t> out;
+        for (const test::Received& m : r.only(WM_SETTINGCHANGE))
+            out.push_back(m.wparam);
+        return out;
+    }
+};
+
+TEST_F(DeviceChangeTest, a_turn_swaps_the_screen_and_its_bars_and_tells_every_window) {
+    test::Recorder shown(kRed), hidden(kBlue);
+    WindowId a = create(shown, test::window_desc(L"A", {0, 26, 240, 294}));
+    WindowId b = create(hidden, test::window_desc(L"B", {0, 26, 240, 294}, false));
+    turn_device();
+    settle();
+    EXPECT_TRUE(device_turned());
+    EXPECT_EQ(screen_size(), (Size{320, 240}));
+    EXPECT_EQ(bottom_band_rect(), (Rect{0, 214, 320, 240}));
+    EXPECT_EQ(setting_changes(shown), (std::vector<uintptr_t>{SPI_SETWORKAREA}));
+    EXPECT_EQ(setting_changes(hidden), (std::vector<uintptr_t>{SPI_SETWORKAREA}));
+    const Bitmap turned = screen_snapshot();
+    EXPECT_EQ(turned.size(), (Size{320, 240}));
+    EXPECT_EQ(turned.at(100, 100), kRed) << "the window stays where it was until it moves";
+    EXPECT_EQ(turned.at(300, 100), kDesktopColour);
+    EXPECT_EQ(turned.at(300, 230), kBottomBandColour);
+
+    turn_device();
+    settle();
+    EXPECT_EQ(screen_size(), (Size{240, 320}));
+    EXPECT_EQ(screen_snapshot().size(), (Size{240, 320}));
+    EXPECT_EQ(setting_changes(shown), (std::vector<uintptr_t>{SPI_SETWORKAREA, SPI_SETWORKAREA}));
+    destroy(b);
+    destroy(a);
+    turn_device();
+    set_device_profile(*parse_device_profile("pocketpc-240x320"));
+    EXPECT_FALSE(device_turned()) << "a new profile starts upright";
+}
+
+TEST_F(DeviceChangeTest, the_input_panel_covers_a_band_above_the_menu_bar_and_takes_no_taps) {
+    test::Recorder r(kRed);
+    WindowId w = create(r, test::window_desc(L"A", {0, 26, 240, 294}));
+    EXPECT_TRUE(input_panel_rect().is_empty());
+    EXPECT_FALSE(input_panel_info().on);
+    ASSERT_TRUE(set_input_panel(true));
+    settle();
+    EXPECT_EQ(input_panel_rect(), (Rect{0, 214, 240, 294}));
+    EXPECT_TRUE(input_panel_info().on);
+    EXPECT_EQ(input_panel_info().visible_desktop, (Rect{0, 26, 240, 214}));
+    EXPECT_EQ(setting_changes(r), (std::vector<uintptr_t>{SPI_SETSIPINFO}));
+    EXPECT_NE(screen_snapshot().at(1, 250), kRed);
+    EXPECT_EQ(screen_snapshot().at(1, 200), kRed);
+    set_input_panel(true);
+    settle();
+    EXPECT_EQ(setting_changes(r).size(), 1u) << "raised already: nothing changed";
+
+    inject_stylus(StylusAction::Down, {10, 250});
+    inject_stylus(StylusAction::Up, {10, 250});
+    settle();
+    EXPECT_TRUE(r.only(WM_LBUTTONDOWN).empty()) << "the panel's keys type nothing";
+    inject_stylus(StylusAction::Down, {10, 200});
+    inject_stylus(StylusAction::Up, {10, 200});
+    settle();
+    EXPECT_EQ(r.only(WM_LBUTTONDOWN).size(), 1u);
+
+    // Turned, the panel stays up above the turned menu bar.
+    turn_device();
+    settle();
+    EXPECT_EQ(input_panel_rect(), (Rect{0, 134, 320, 214}));
+    turn_device();
+    ASSERT_TRUE(set_input_panel(false));
+    settle();
+    EXPECT_TRUE(input_panel_rect().is_empty());
+    EXPECT_EQ(screen_snapshot().at(1, 250), kRed);
+    EXPECT_EQ(setting_changes(r), (std::vector<uintptr_t>{SPI_SETSIPINFO, SPI_SETWORKAREA,
+                                                          SPI_SETWORKAREA, SPI_SETSIPINFO}));
+    destroy(w);
+}
+
+TEST_F(DeviceChangeTest, a_smartphone_has_no_input_panel) {
+    set_device_profile(*parse_device_profile("smartphone-240x320"));
+    test::Recorder r(kRed);
+    WindowId w = create(r, test::window_desc(L"A", {0, 27, 240, 293}));
+    EXPECT_FALSE(set_input_panel(true));
+    settle();
+    EXPECT_FALSE(input_panel_up());
+    EXPECT_TRUE(input_panel_rect().is_empty());
+    EXPECT_TRUE(r.only(WM_SETTINGCHANGE).empty());
+    destroy(w);
+}
+
+TEST(IdleTimer, a_reset_keeps_the_device_awake_for_the_idle_time_after_it) {
+    test::DeviceFixture device;
+    int heard = 0;
+    set_idle_timer_listener([&] { ++heard; });
+    const IdleTimerRecord before = idle_timer_record();
+    reset_idle_timer();
+    EXPECT_EQ(heard, 1);
+    EXPECT_EQ(idle_timer_record().resets, before.resets + 1);
+    EXPECT_EQ(idle_timer_record().last_reset_ms, clock_now_ms());
+    EXPECT_EQ(idle_time_left_ms(), kIdleTimeMs);
+    clock_advance(kIdleTimeMs - 1);
+    EXPECT_EQ(idle_time_left_ms(), 1u) << "still awake";
+    clock_advance(1);
+    EXPECT_EQ(idle_time_left_ms(), 0u) << "no reset for the idle time: it may sleep";
+    reset_idle_timer();
+    EXPECT_EQ(idle_time_left_ms(), kIdleTimeMs);
+    set_idle_timer_listener(nullptr);
+    clock_use_real();
 }
 
 TEST(MessageBoxText, WrapsAtSpacesAndBreaksWordsWiderThanTheLine) {

@@ -26,10 +26,14 @@ TEST(Script, every_command_parses_with_its_arguments) {
         "text Hello # not a comment\r\n"
         "screenshot out dir/shot.bmp\n"
         "close\n"
-        "quit");
+        "rotate\n"
+        "sip up\n"
+        "sip down # lowered again\n"
+        "quit",
+        DeviceKind::PocketPC);
     ASSERT_TRUE(std::holds_alternative<std::vector<ScriptCommand>>(parsed));
     const auto& cmds = std::get<std::vector<ScriptCommand>>(parsed);
-    ASSERT_EQ(cmds.size(), 13u);
+    ASSERT_EQ(cmds.size(), 16u);
     EXPECT_EQ(cmds[0].kind, Kind::Wait);
     EXPECT_EQ(cmds[0].ms, 250u);
     EXPECT_EQ(cmds[0].line, 3);
@@ -43,24 +47,42 @@ TEST(Script, every_command_parses_with_its_arguments) {
     EXPECT_EQ(cmds[9].text, L"Hello # not a comment");
     EXPECT_EQ(cmds[10].path, "out dir/shot.bmp");
     EXPECT_EQ(cmds[11].kind, Kind::Close);
-    EXPECT_EQ(cmds[12].kind, Kind::Quit);
+    EXPECT_EQ(cmds[12].kind, Kind::Rotate);
+    EXPECT_EQ(cmds[13].kind, Kind::InputPanel);
+    EXPECT_TRUE(cmds[13].up);
+    EXPECT_FALSE(cmds[14].up);
+    EXPECT_EQ(cmds[15].kind, Kind::Quit);
 }
 
 TEST(Script, a_malformed_line_is_reported_with_its_number) {
     struct Case {
         const char* script;
         int line;
+        DeviceKind device = DeviceKind::PocketPC;
     };
     const Case cases[] = {
-        {"wait\n", 1},       {"wait 10\nwait ten\n", 2}, {"wait -5\n", 1},
-        {"key\n", 1},        {"key Escape\n", 1},  // the Back key is called Back
-        {"key a\n", 1},                            // letters are upper case
-        {"\n\ntap 1\n", 3},  {"tap 1 2 3\n", 1},         {"move x 2\n", 1},
-        {"screenshot\n", 1}, {"quit now\n", 1},          {"jump 1\n", 1},
+        {"wait\n", 1},
+        {"wait 10\nwait ten\n", 2},
+        {"wait -5\n", 1},
+        {"key\n", 1},
+        {"key Escape\n", 1},  // the Back key is called Back
+        {"key a\n", 1},       // letters are upper case
+        {"\n\ntap 1\n", 3},
+        {"tap 1 2 3\n", 1},
+        {"move x 2\n", 1},
+        {"screenshot\n", 1},
+        {"quit now\n", 1},
+        {"jump 1\n", 1},
+        {"rotate left\n", 1},
+        {"sip\n", 1},
+        {"sip half\n", 1},
+        // A Smartphone has no input panel.
+        {"rotate\nsip up\n", 2, DeviceKind::Smartphone},
+        {"sip down\n", 1, DeviceKind::Smartphone},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
-        auto parsed = headless::parse_script(c.script);
+        auto parsed = headless::parse_script(c.script, c.device);
         ASSERT_TRUE(std::holds_alternative<headless::ScriptError>(parsed));
         EXPECT_EQ(std::get<headless::ScriptError>(parsed).line, c.line);
         EXPECT_FALSE(std::get<headless::ScriptError>(parsed).message.empty());

@@ -320,6 +320,17 @@ const MainGeometry kSmall = {176,
                              {43, 154, 173, 178},
                              {3, 154, 40, 178},
                              5};
+// The small screen turned: 220 x 176, no bars. Measure and volume side by side, the play button
+// beside the tap pad.
+const MainGeometry kSmallLandscape = {220,
+                                      176,
+                                      17,
+                                      {3, 19, 217, 82},
+                                      {3, 84, 108, 118},
+                                      {112, 84, 217, 118},
+                                      {43, 121, 217, 174},
+                                      {3, 121, 40, 174},
+                                      5};
 
 void draw_background(Image& im, const Palette& p, const MainGeometry& g, bool dark) {
     const auto W = static_cast<float>(g.w), H = static_cast<float>(g.h);
@@ -494,6 +505,8 @@ void main_set(const std::string& dir, const Palette& p, bool dark, bool large, b
     if (small) {
         both(dir, "bg176", false,
              [&](const std::string& o, int s) { main_background(o, p, kSmall, dark, s); });
+        both(dir, "bg220", false,
+             [&](const std::string& o, int s) { main_background(o, p, kSmallLandscape, dark, s); });
         both(dir, "arrows20", false, [&](const std::string& o, int s) {
             button_sheet(o, p, 20, 20, {Glyph::Left, Glyph::Right}, s);
         });
@@ -524,7 +537,8 @@ void dialogs_set(const std::string& dir) {
         };
         for (const Card& c :
              {Card{&kLarge, "dlgbg", true}, Card{&kSmall, "dlgbg176", false},
-              Card{&kLandscape, "dlgbgland", false}, Card{&kPocketLandscape, "dlgbgpland", true}}) {
+              Card{&kSmallLandscape, "dlgbg220", false}, Card{&kLandscape, "dlgbgland", false},
+              Card{&kPocketLandscape, "dlgbgpland", true}}) {
             if (!c.large && s == 2)
                 continue;
             const MainGeometry* g = c.g;
