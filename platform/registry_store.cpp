@@ -138,7 +138,8 @@ struct Key {
 // A file as read: its bytes, and where each key and value stands in them.
 struct Store {
     std::string bytes;
-    std::string eol = "\n";            // the file's own line end, for the lines a write adds
+    std::string eol = "\n";  // the file's own line end, for the lines a write adds
+    bool has_header = false;
     std::map<std::wstring, Key> keys;  // by lower-cased path; the root is "" when it has a section
 
     const Key* find(const std::wstring& path) const {
@@ -170,22 +171,27 @@ std::wstring trim_separator(const std::wstring& path) {
     return !path.empty() && path.back() == L'\\' ? path.substr(0, path.size() - 1) : path;
 }
 
-bool is_control(wchar_t c) {
-    return c < 0x20 || (c >= 0x7F && c <= 0x9F);
-}
-
-// Empty levels cannot be named, and a control character (a line break above all) cannot stand
-// between the brackets of a section line.
 bool valid_key_path(const std::wstring& path) {
     if (path.empty())
         return true;
     if (path.front() == L'\\' || path.back() == L'\\')
         return false;
+    return path.find(L"\\\\") == std::wstring::npos;
+}
+
+bool is_control(wchar_t c) {
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F);
+}
+
+// A key to be made may not hold a control character: a line break between the brackets of its
+// section line would break the whole file, and blanks at its end would be lost. (Keys that a
+// file already holds are read and written into as they are.)
+bool creatable_key_path(const std::wstring& path) {
     for (wchar_t c : path) {
         if (is_control(c))
             return false;
     }
-    return path.find(L"\\\\") == std::wstring::npos;
+    return true;
 }
 
 // --- Reading the .reg text -----------------------------------------------------------------
@@ -329,6 +335,7 @@ bool parse_store(std::string bytes, const char* root, Store& store, ParseError& 
                 return false;
             }
             header = true;
+            store.has_header = true;
             continue;
         }
         if (line[0] == L'[') {
@@ -480,8 +487,11 @@ bool continues(const std::string& bytes, size_t end) {
 std::optional<std::string> edited(const Store& store, const char* root, const std::wstring& subkey,
                                   const std::wstring* name, const RegistryValue* value) {
     const std::string& eol = store.eol;
-    std::string out = store.bytes.empty() ? "REGEDIT4" + eol : store.bytes;
-    bool changed = store.bytes.empty();
+    // A file of only comments and blank lines gets the header it lacks, after any mark.
+    std::string out = store.bytes;
+    bool changed = !store.has_header;
+    if (!store.has_header)
+        out.insert(out.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0, "REGEDIT4" + eol);
 
     // Missing keys: the subkey and its parents, parents first.
     std::vector<std::wstring> sections;
@@ -698,8 +708,17 @@ void remove_leftovers(const std::string& file) {
     DIR* d = ::opendir(folder.c_str());
     if (d == nullptr)
         return;
+    // The names write_atomically makes, and the one fixed name of earlier versions.
+    auto leftover = [&prefix](const std::string& name) {
+        if (name == prefix)
+            return true;
+        if (name.size() != prefix.size() + 13 ||
+            name.compare(0, prefix.size() + 1, prefix + ".") != 0)
+            return false;
+        return name.find_first_not_of("0123456789abcdef", prefix.size() + 1) == std::string::npos;
+    };
     while (const dirent* e = ::readdir(d)) {
-        if (std::strncmp(e->d_name, prefix.c_str(), prefix.size()) == 0)
+        if (leftover(e->d_name))
             ::unlinkat(::dirfd(d), e->d_name, 0);
     }
     ::closedir(d);
@@ -954,7 +973,7 @@ bool registry_read(RegistryRoot root, const std::wstring& subkey_path, const std
         return false;
     const Key* key = t.store().find(subkey);
     if (key == nullptr) {
-        if (!create)
+        if (!create || !creatable_key_path(subkey))
             return false;
         return t.save(edited(t.store(), root_name(root), subkey, nullptr, nullptr));
     }
@@ -971,7 +990,7 @@ bool registry_write(RegistryRoot root, const std::wstring& subkey_path, const st
     if (!valid_key_path(subkey))
         return false;
     Transaction t(root, Access::kWrite);
-    if (!t.ok())
+    if (!t.ok() || (t.store().find(subkey) == nullptr && !creatable_key_path(subkey)))
         return false;
     if (key_opened != nullptr)
         *key_opened = t.writable();

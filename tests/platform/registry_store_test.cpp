@@ -357,10 +357,26 @@ TEST_F(RegistryStore, KeyNamesWithControlCharactersAreRefused) {
         EXPECT_EQ(scratch::read_bytes(file()), before);
     }
     EXPECT_EQ(read(L"Software", L"Kept")->dword, 1u);
+    // A key a file already holds is written into as it is.
+    write_file("REGEDIT4\n[HKEY_CURRENT_USER\\Software\\a\tb\x81]\n");
+    EXPECT_TRUE(platform::registry_write(RegistryRoot::kCurrentUser, L"Software\\a\tb\u0081", L"A",
+                                         dword(3)));
+    EXPECT_EQ(read(L"Software\\a\tb\u0081", L"A")->dword, 3u);
     EXPECT_TRUE(platform::registry_write(RegistryRoot::kCurrentUser, L"Software\\Caf\u00E9 [1]",
                                          L"line\nbreak", text(L"a\nb")))
         << "other characters, and line breaks in value names and data, are fine";
     EXPECT_EQ(read(L"Software\\caf\u00C9 [1]", L"line\nbreak")->text, L"a\nb");
+}
+
+TEST_F(RegistryStore, AFileOfOnlyCommentsKeepsThemAndGetsItsHeader) {
+    const std::string comments = "\xEF\xBB\xBF; my settings\r\n\r\n";
+    write_file(comments);
+    ASSERT_TRUE(platform::registry_write(RegistryRoot::kCurrentUser, L"", L"A", dword(1)));
+    EXPECT_EQ(scratch::read_bytes(file()),
+              "\xEF\xBB\xBFREGEDIT4\r\n; my settings\r\n\r\n\r\n"
+              "[HKEY_CURRENT_USER]\r\n\"A\"=dword:00000001\r\n");
+    EXPECT_EQ(read(L"", L"A")->dword, 1u);
+    EXPECT_FALSE(fs::exists(registry / "HKEY_CURRENT_USER.reg.damaged"));
 }
 
 // What a child process said on stderr and whether its writes succeeded.
