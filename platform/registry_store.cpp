@@ -61,10 +61,17 @@ std::string registry_dir(RegistryRoot root) {
     return config + "/Zorquin";
 }
 
+// Names are mostly ASCII: they skip the locale's look-up.
 std::wstring lower(const std::wstring& s) {
     std::wstring out = s;
-    for (wchar_t& c : out)
-        c = lower_char(c);
+    for (wchar_t& c : out) {
+        if (c < 0x80) {
+            if (c >= L'A' && c <= L'Z')
+                c = static_cast<wchar_t>(c + (L'a' - L'A'));
+        } else {
+            c = lower_char(c);
+        }
+    }
     return out;
 }
 
@@ -104,10 +111,14 @@ std::wstring decode(std::string_view bytes) {
     out.reserve(bytes.size());
     size_t i = 0;
     while (i < bytes.size()) {
-        if (const std::optional<wchar_t> c = utf8_char(bytes, i)) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (b < 0x80) {
+            out.push_back(static_cast<wchar_t>(b));
+            ++i;
+        } else if (const std::optional<wchar_t> c = utf8_char(bytes, i)) {
             out.push_back(*c);
         } else {
-            out.push_back(windows1252(static_cast<unsigned char>(bytes[i])));
+            out.push_back(windows1252(b));
             ++i;
         }
     }
