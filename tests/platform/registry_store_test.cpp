@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -408,6 +409,14 @@ ChildRun in_child(const fs::path& err_file, const std::function<void()>& prepare
     return run;
 }
 
+// A folder's permissions bind root only once it is another user: nobody.
+constexpr int kCannotDropRoot = 99;
+
+void drop_root() {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+        ::_exit(kCannotDropRoot);
+}
+
 size_t count(const std::string& text, const std::string& part) {
     size_t n = 0;
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
@@ -445,17 +454,18 @@ TEST_F(RegistryStore, AFailedSaveIsSaidOnceWithItsReason) {
              fs::permissions(registry, fs::perms::owner_read | fs::perms::owner_exec |
                                            fs::perms::others_read | fs::perms::others_exec);
          },
-         [] {
-             if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
-                 ::_exit(99);
-         },
-         "Permission denied"},
+         [] { drop_root(); }, "Permission denied"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove_all(registry);
         c.before();
         const ChildRun run = in_child(dir / "stderr.txt", c.prepare, 3);
+        if (run.succeeded == kCannotDropRoot) {
+            fs::permissions(registry, fs::perms::owner_all, fs::perm_options::add);
+            std::printf("skipped \"%s\": root cannot become another user here\n", c.name);
+            continue;
+        }
         EXPECT_EQ(run.succeeded, 0);
         EXPECT_EQ(count(run.err, "could not be saved"), 1u) << run.err;
         EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
@@ -472,8 +482,7 @@ TEST_F(RegistryStore, ADamagedFileInAReadOnlyFolderIsReportedOnce) {
     const ChildRun run = in_child(
         dir / "stderr.txt",
         [this] {
-            if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
-                ::_exit(99);
+            drop_root();
             for (int i = 0; i < 45; ++i) {
                 std::optional<RegistryValue> value;
                 platform::registry_read(RegistryRoot::kCurrentUser, L"Software", L"Log", false,
@@ -482,6 +491,8 @@ TEST_F(RegistryStore, ADamagedFileInAReadOnlyFolderIsReportedOnce) {
         },
         2);
     fs::permissions(registry, fs::perms::owner_all, fs::perm_options::add);
+    if (run.succeeded == kCannotDropRoot)
+        GTEST_SKIP() << "root cannot become another user here";
     EXPECT_EQ(run.succeeded, 0);
     EXPECT_EQ(count(run.err, "cannot be read"), 1u) << run.err;
     EXPECT_EQ(count(run.err, "could not be saved"), 1u) << run.err;
