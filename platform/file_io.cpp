@@ -1,6 +1,7 @@
 #include "platform/file_io.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
@@ -25,7 +26,7 @@ int file_open(const std::wstring& path, FileOpenMode mode) {
             flags |= O_RDONLY;
             break;
         case FileOpenMode::kWrite:
-            flags |= O_WRONLY | O_CREAT | O_TRUNC;
+            flags |= O_WRONLY | O_CREAT;  // emptied once it is ours, below
             break;
         case FileOpenMode::kAppend:
             flags |= O_WRONLY | O_CREAT;
@@ -51,6 +52,18 @@ int file_open(const std::wstring& path, FileOpenMode mode) {
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
         ::close(fd);
         return -1;
+    }
+    // Writers share the file with readers only: a second writer (a second copy of the program
+    // opening its log) fails instead of emptying the file under the first one's writes.
+    if (mode != FileOpenMode::kRead) {
+        int r;
+        do {
+            r = ::flock(fd, LOCK_EX | LOCK_NB);
+        } while (r != 0 && errno == EINTR);
+        if (r != 0 || (mode == FileOpenMode::kWrite && ::ftruncate(fd, 0) != 0)) {
+            ::close(fd);
+            return -1;
+        }
     }
     if (mode == FileOpenMode::kAppend && ::lseek(fd, 0, SEEK_END) < 0) {
         ::close(fd);

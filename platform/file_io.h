@@ -18,7 +18,9 @@ enum class FileOpenMode {
 std::string host_path(const std::wstring& path);
 
 // -1 when it cannot be opened (missing, no permission, or no regular file: a folder, a fifo
-// or a device). Never blocks.
+// or a device). A file opened for writing is shared with readers only: while one handle
+// writes it, another open for writing (from this process or another) fails and changes
+// nothing. Never blocks.
 int file_open(const std::wstring& path, FileOpenMode mode);
 void file_close(int handle);
 // Bytes transferred, -1 on error. Retries interrupted and short transfers.

@@ -1,16 +1,23 @@
 #include "platform/registry_store.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <random>
+#include <set>
+#include <thread>
+#include <unordered_map>
 #include <utility>
 
 #include "platform/directory.h"
@@ -54,33 +61,104 @@ std::string registry_dir(RegistryRoot root) {
     return config + "/Zorquin";
 }
 
+// Names are mostly ASCII: they skip the locale's look-up.
 std::wstring lower(const std::wstring& s) {
     std::wstring out = s;
-    for (wchar_t& c : out)
-        c = lower_char(c);
+    for (wchar_t& c : out) {
+        if (c < 0x80) {
+            if (c >= L'A' && c <= L'Z')
+                c = static_cast<wchar_t>(c + (L'a' - L'A'));
+        } else {
+            c = lower_char(c);
+        }
+    }
+    return out;
+}
+
+// Messages about the store are said once per run: a damaged file in a folder that cannot be
+// written is met at every call.
+// key names the fault when the message varies with its details.
+void report_once(const std::string& message, const std::string& key = std::string()) {
+    static std::mutex m;
+    static std::set<std::string> said;
+    std::lock_guard lock(m);
+    if (said.insert(key.empty() ? message : key).second)
+        std::fputs(message.c_str(), stderr);
+}
+
+std::string why(int error) {
+    return std::strerror(error);
+}
+
+std::atomic<int64_t> g_lock_wait_ms{3000};
+
+// --- Text of the file ------------------------------------------------------------------------
+
+// Windows-1252 for the bytes 0x80..0x9F; the five it leaves undefined map to the C1 controls,
+// as Windows maps them. 0xA0..0xFF are Latin-1.
+wchar_t windows1252(unsigned char b) {
+    static const char16_t kHigh[32] = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    return b >= 0x80 && b <= 0x9F ? static_cast<wchar_t>(kHigh[b - 0x80]) : static_cast<wchar_t>(b);
+}
+
+// UTF-8 where the bytes are UTF-8, Windows-1252 for every byte that is not: hand-edited and
+// imported REGEDIT4 files are ANSI text, and nothing of them may be lost.
+std::wstring decode(std::string_view bytes) {
+    std::wstring out;
+    out.reserve(bytes.size());
+    size_t i = 0;
+    while (i < bytes.size()) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (b < 0x80) {
+            out.push_back(static_cast<wchar_t>(b));
+            ++i;
+        } else if (const std::optional<wchar_t> c = utf8_char(bytes, i)) {
+            out.push_back(*c);
+        } else {
+            out.push_back(windows1252(b));
+            ++i;
+        }
+    }
     return out;
 }
 
 // --- The parsed file ---------------------------------------------------------------------
 
-struct Key {
-    std::wstring path;  // as first written, "" for the root itself
-    std::vector<std::pair<std::wstring, RegistryValue>> values;
+struct Entry {
+    std::wstring name;
+    RegistryValue value;
+    size_t begin = 0, end = 0;  // its line(s) in the file's bytes, without the last line end
 };
 
-struct Store {
-    std::map<std::wstring, Key> keys;  // by lower-cased path
+struct Key {
+    std::wstring path;  // as first written, "" for the root itself
+    std::vector<Entry> values;
+    std::unordered_map<std::wstring, size_t> index;  // lower-cased name -> values[]
+    bool has_section = false;  // false for parents only named by their subkeys' sections
+    size_t insert_at = 0;      // the end of the last line of its last section
 
-    Key* find(const std::wstring& path) {
-        if (path.empty())
-            return &root();
-        auto it = keys.find(lower(path));
-        return it == keys.end() ? nullptr : &it->second;
+    const Entry* find(const std::wstring& name) const {
+        auto it = index.find(lower(name));
+        return it == index.end() ? nullptr : &values[it->second];
     }
+};
 
-    Key& root() {
-        Key& k = keys[std::wstring()];
-        return k;
+// A file as read: its bytes, and where each key and value stands in them.
+struct Store {
+    std::string bytes;
+    std::string eol = "\n";  // the file's own line end, for the lines a write adds
+    bool has_header = false;
+    std::map<std::wstring, Key> keys;  // by lower-cased path; the root is "" when it has a section
+
+    const Key* find(const std::wstring& path) const {
+        auto it = keys.find(lower(path));
+        if (it != keys.end())
+            return &it->second;
+        static const Key kEmptyRoot;
+        return path.empty() ? &kEmptyRoot : nullptr;
     }
 
     // Creates path and every missing parent, as the registry does.
@@ -99,15 +177,6 @@ struct Store {
     }
 };
 
-RegistryValue* find_value(Key& key, const std::wstring& name) {
-    const std::wstring lname = lower(name);
-    for (auto& [n, v] : key.values) {
-        if (lower(n) == lname)
-            return &v;
-    }
-    return nullptr;
-}
-
 // Callers may end a key path with one separator, as the phone's registry allowed.
 std::wstring trim_separator(const std::wstring& path) {
     return !path.empty() && path.back() == L'\\' ? path.substr(0, path.size() - 1) : path;
@@ -119,6 +188,21 @@ bool valid_key_path(const std::wstring& path) {
     if (path.front() == L'\\' || path.back() == L'\\')
         return false;
     return path.find(L"\\\\") == std::wstring::npos;
+}
+
+bool is_control(wchar_t c) {
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F);
+}
+
+// A key to be made may not hold a control character: a line break between the brackets of its
+// section line would break the whole file, and blanks at its end would be lost. (Keys that a
+// file already holds are read and written into as they are.)
+bool creatable_key_path(const std::wstring& path) {
+    for (wchar_t c : path) {
+        if (is_control(c))
+            return false;
+    }
+    return true;
 }
 
 // --- Reading the .reg text -----------------------------------------------------------------
@@ -154,6 +238,15 @@ bool parse_quoted(const std::wstring& text, size_t& pos, std::wstring& out) {
     return false;
 }
 
+bool starts_with_nocase(const std::wstring& text, const wchar_t* prefix) {
+    size_t i = 0;
+    for (; prefix[i] != 0; ++i) {
+        if (i >= text.size() || lower_char(text[i]) != prefix[i])
+            return false;
+    }
+    return true;
+}
+
 bool parse_value_data(const std::wstring& data, RegistryValue& value) {
     if (!data.empty() && data[0] == L'"') {
         size_t pos = 0;
@@ -161,11 +254,10 @@ bool parse_value_data(const std::wstring& data, RegistryValue& value) {
         if (!parse_quoted(data, pos, text) || pos != data.size())
             return false;
         value.type = RegistryValue::Type::kString;
-        value.text = text;
+        value.text = std::move(text);
         return true;
     }
-    const std::wstring ldata = lower(data);
-    if (ldata.rfind(L"dword:", 0) == 0) {
+    if (starts_with_nocase(data, L"dword:")) {
         const std::wstring digits = data.substr(6);
         if (digits.empty() || digits.size() > 8)
             return false;
@@ -187,7 +279,7 @@ bool parse_value_data(const std::wstring& data, RegistryValue& value) {
         value.dword = v;
         return true;
     }
-    if (ldata.rfind(L"hex", 0) == 0 && data.find(L':') != std::wstring::npos) {
+    if (starts_with_nocase(data, L"hex") && data.find(L':') != std::wstring::npos) {
         // Binary, multi-string and the like: kept as written, never read as text or number.
         value.type = RegistryValue::Type::kOther;
         value.text = data;
@@ -196,38 +288,56 @@ bool parse_value_data(const std::wstring& data, RegistryValue& value) {
     return false;
 }
 
-bool parse_store(const std::string& bytes, const char* root, Store& store, ParseError& error) {
-    std::string_view view(bytes);
-    if (view.substr(0, 3) == "\xEF\xBB\xBF")
-        view.remove_prefix(3);
-    const std::wstring text = utf8_to_wide(view);
-    const std::wstring wroot = utf8_to_wide(root);
-    const std::wstring lroot = lower(wroot);
+bool is_blank(wchar_t c) {
+    return c == L' ' || c == L'\t';
+}
 
-    std::vector<std::wstring> lines;
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find(L'\n', start);
-        if (end == std::wstring::npos)
-            end = text.size();
-        std::wstring line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == L'\r')
-            line.pop_back();
-        lines.push_back(std::move(line));
-        start = end + 1;
-    }
+void trim(std::wstring& line) {
+    size_t first = 0;
+    while (first < line.size() && is_blank(line[first]))
+        ++first;
+    line.erase(0, first);
+    while (!line.empty() && is_blank(line.back()))
+        line.pop_back();
+}
 
+// One line of the file: its text [begin, end) without the line end, and where the next starts
+// (past the end of the bytes when it has no line end).
+struct Line {
+    size_t begin = 0, end = 0, next = 0;
+};
+
+Line line_at(const std::string& bytes, size_t pos) {
+    Line line;
+    line.begin = pos;
+    const size_t nl = bytes.find('\n', pos);
+    line.end = nl == std::string::npos ? bytes.size() : nl;
+    line.next = nl == std::string::npos ? bytes.size() + 1 : nl + 1;
+    if (line.end > line.begin && bytes[line.end - 1] == '\r')
+        --line.end;
+    return line;
+}
+
+// Linear in the size of the file: every name is lower-cased once and found through an index.
+bool parse_store(std::string bytes, const char* root, Store& store, ParseError& error) {
+    store = Store();
+    store.bytes = std::move(bytes);
+    const std::string& text = store.bytes;
+    const size_t first_nl = text.find('\n');
+    if (first_nl != std::string::npos && first_nl > 0 && text[first_nl - 1] == '\r')
+        store.eol = "\r\n";
+    const std::wstring lroot = lower(decode(root));
+
+    size_t pos = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     bool header = false;
     Key* current = nullptr;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        error.line = static_cast<int>(i + 1);
-        std::wstring line = lines[i];
-        size_t first = 0;
-        while (first < line.size() && (line[first] == L' ' || line[first] == L'\t'))
-            ++first;
-        line.erase(0, first);
-        while (!line.empty() && (line.back() == L' ' || line.back() == L'\t'))
-            line.pop_back();
+    int number = 0;
+    while (pos <= text.size()) {
+        const Line ln = line_at(text, pos);
+        pos = ln.next;
+        error.line = ++number;
+        std::wstring line = decode(std::string_view(text).substr(ln.begin, ln.end - ln.begin));
+        trim(line);
         if (line.empty() || line[0] == L';')
             continue;
         if (!header) {
@@ -236,6 +346,7 @@ bool parse_store(const std::string& bytes, const char* root, Store& store, Parse
                 return false;
             }
             header = true;
+            store.has_header = true;
             continue;
         }
         if (line[0] == L'[') {
@@ -244,8 +355,7 @@ bool parse_store(const std::string& bytes, const char* root, Store& store, Parse
                 return false;
             }
             const std::wstring full = line.substr(1, line.size() - 2);
-            const std::wstring lfull = lower(full);
-            if (lfull.compare(0, lroot.size(), lroot) != 0 ||
+            if (lower(full.substr(0, lroot.size())) != lroot ||
                 (full.size() > lroot.size() && full[lroot.size()] != L'\\')) {
                 error.reason = "key outside " + std::string(root);
                 return false;
@@ -256,7 +366,9 @@ bool parse_store(const std::string& bytes, const char* root, Store& store, Parse
                 error.reason = "malformed key name";
                 return false;
             }
-            current = sub.empty() ? &store.root() : &store.create(sub);
+            current = &store.create(sub);
+            current->has_section = true;
+            current->insert_at = ln.end;
             continue;
         }
         if (current == nullptr) {
@@ -264,11 +376,11 @@ bool parse_store(const std::string& bytes, const char* root, Store& store, Parse
             return false;
         }
         std::wstring name;
-        size_t pos = 0;
+        size_t at = 0;
         if (line[0] == L'@') {
-            pos = 1;
+            at = 1;
         } else if (line[0] == L'"') {
-            if (!parse_quoted(line, pos, name)) {
+            if (!parse_quoted(line, at, name)) {
                 error.reason = "unclosed value name";
                 return false;
             }
@@ -277,39 +389,51 @@ bool parse_store(const std::string& bytes, const char* root, Store& store, Parse
             return false;
         }
         // Blanks around the "=" are not regedit's own, but easy to type when editing by hand.
-        while (pos < line.size() && (line[pos] == L' ' || line[pos] == L'\t'))
-            ++pos;
-        if (pos >= line.size() || line[pos] != L'=') {
+        while (at < line.size() && is_blank(line[at]))
+            ++at;
+        if (at >= line.size() || line[at] != L'=') {
             error.reason = "missing '=' after the value name";
             return false;
         }
-        ++pos;
-        while (pos < line.size() && (line[pos] == L' ' || line[pos] == L'\t'))
-            ++pos;
-        std::wstring data = line.substr(pos);
+        ++at;
+        while (at < line.size() && is_blank(line[at]))
+            ++at;
+        std::wstring data = line.substr(at);
+        size_t end = ln.end;
         // Long binary data continues on the next lines after a trailing backslash.
-        while (!data.empty() && data.back() == L'\\' && data[0] != L'"' && i + 1 < lines.size()) {
+        while (!data.empty() && data.back() == L'\\' && data[0] != L'"' && pos <= text.size()) {
             data.pop_back();
-            std::wstring next = lines[++i];
-            size_t f = 0;
-            while (f < next.size() && (next[f] == L' ' || next[f] == L'\t'))
-                ++f;
-            data += next.substr(f);
+            const Line next = line_at(text, pos);
+            pos = next.next;
+            ++number;
+            std::wstring more =
+                decode(std::string_view(text).substr(next.begin, next.end - next.begin));
+            trim(more);
+            data += more;
+            end = next.end;
         }
         RegistryValue value;
         if (!parse_value_data(data, value)) {
             error.reason = "unreadable value data";
             return false;
         }
-        if (RegistryValue* existing = find_value(*current, name)) {
-            *existing = value;
+        auto [it, inserted] = current->index.try_emplace(lower(name), current->values.size());
+        if (inserted) {
+            current->values.push_back(Entry{std::move(name), std::move(value), ln.begin, end});
         } else {
-            current->values.emplace_back(name, value);
+            // A later line of the same name wins, and is the one a write replaces.
+            Entry& entry = current->values[it->second];
+            entry.value = std::move(value);
+            entry.begin = ln.begin;
+            entry.end = end;
         }
+        current->insert_at = end;
     }
     // A file of only blank lines or comments holds nothing, so nothing is lost reading it empty.
     return true;
 }
+
+// --- Writing the .reg text -----------------------------------------------------------------
 
 std::wstring quote(const std::wstring& s) {
     std::wstring out = L"\"";
@@ -335,40 +459,102 @@ std::wstring quote(const std::wstring& s) {
     return out;
 }
 
-std::string format_store(const Store& store, const char* root) {
-    std::wstring out = L"REGEDIT4\n";
-    const std::wstring wroot = utf8_to_wide(root);
-    for (const auto& [lpath, key] : store.keys) {
-        if (lpath.empty() && key.values.empty())
-            continue;
-        out += L"\n[" + wroot + (key.path.empty() ? L"" : L"\\" + key.path) + L"]\n";
-        for (const auto& [name, value] : key.values) {
-            out += name.empty() ? std::wstring(L"@") : quote(name);
-            out += L'=';
-            switch (value.type) {
-                case RegistryValue::Type::kDword: {
-                    char hex[16];
-                    std::snprintf(hex, sizeof hex, "%08x", value.dword);
-                    out += L"dword:" + utf8_to_wide(hex);
-                    break;
-                }
-                case RegistryValue::Type::kString:
-                    out += quote(value.text);
-                    break;
-                case RegistryValue::Type::kOther:
-                    out += value.text;
-                    break;
-            }
-            out += L'\n';
+std::string value_line(const std::wstring& name, const RegistryValue& value) {
+    std::wstring out = name.empty() ? std::wstring(L"@") : quote(name);
+    out += L'=';
+    switch (value.type) {
+        case RegistryValue::Type::kDword: {
+            char hex[16];
+            std::snprintf(hex, sizeof hex, "%08x", value.dword);
+            out += L"dword:" + decode(hex);
+            break;
         }
+        case RegistryValue::Type::kString:
+            out += quote(value.text);
+            break;
+        case RegistryValue::Type::kOther:
+            out += value.text;
+            break;
     }
     return wide_to_utf8(out);
 }
 
+bool same_value(const RegistryValue& a, const RegistryValue& b) {
+    if (a.type != b.type)
+        return false;
+    return a.type == RegistryValue::Type::kDword ? a.dword == b.dword : a.text == b.text;
+}
+
+// A line ending in a backslash would take the next line as its continuation.
+bool continues(const std::string& bytes, size_t end) {
+    while (end > 0 && (bytes[end - 1] == ' ' || bytes[end - 1] == '\t'))
+        --end;
+    return end > 0 && bytes[end - 1] == '\\';
+}
+
+// The file after storing value (or only creating the key, without one) under subkey: the line
+// of that value is replaced or added and sections of missing keys appended; every other byte
+// stays. Nothing when the store already holds it.
+std::optional<std::string> edited(const Store& store, const char* root, const std::wstring& subkey,
+                                  const std::wstring* name, const RegistryValue* value) {
+    const std::string& eol = store.eol;
+    // A file of only comments and blank lines gets the header it lacks, after any mark.
+    std::string out = store.bytes;
+    bool changed = !store.has_header;
+    if (!store.has_header)
+        out.insert(out.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0, "REGEDIT4" + eol);
+
+    // Missing keys: the subkey and its parents, parents first.
+    std::vector<std::wstring> sections;
+    if (!subkey.empty()) {
+        size_t sep = 0;
+        do {
+            sep = subkey.find(L'\\', sep + 1);
+            const std::wstring part = subkey.substr(0, sep);
+            if (store.find(part) == nullptr)
+                sections.push_back(part);
+        } while (sep != std::wstring::npos);
+    }
+    const Key* key = store.find(subkey);
+    std::string add;  // the value's line when it goes into an appended section
+    if (value != nullptr) {
+        const Entry* entry = key != nullptr ? key->find(*name) : nullptr;
+        if (entry != nullptr) {
+            if (same_value(entry->value, *value))
+                return std::nullopt;
+            // Keeps the name as the file spells it, as the registry keeps a value's name.
+            out.replace(entry->begin, entry->end - entry->begin, value_line(entry->name, *value));
+        } else if (key != nullptr && key->has_section) {
+            std::string line = eol + value_line(*name, *value);
+            if (continues(out, key->insert_at))
+                line = eol + line;
+            out.insert(key->insert_at, line);
+        } else {
+            add = value_line(*name, *value);
+            if (key != nullptr)
+                sections.push_back(subkey);  // named by its subkeys only, or the root
+        }
+        changed = true;
+    }
+    if (!sections.empty()) {
+        if (out.back() != '\n')
+            out += eol;
+        const std::string wroot = root;
+        for (const std::wstring& path : sections) {
+            out += eol + "[" + wroot + (path.empty() ? "" : "\\" + wide_to_utf8(path)) + "]" + eol;
+            if (path == subkey && !add.empty())
+                out += add + eol;
+        }
+        changed = true;
+    }
+    if (!changed)
+        return std::nullopt;
+    return out;
+}
 // --- One locked transaction on a root's file -------------------------------------------------
 
 // Which version of a file was read. Every save renames a new file into place, so the inode
-// and change time move with each write.
+// and change time move with each write; an edit in place moves the change time.
 struct Identity {
     dev_t device = 0;
     ino_t inode = 0;
@@ -383,18 +569,20 @@ Identity identity_of(const struct stat& st) {
 }
 
 // The last parsed state of each file, so that the frequent reads (the log's switch is read
-// for every log line) skip the lock and the parse while the file has not changed. A file
-// changed in place within the file system's timestamp granularity could keep its identity,
-// so a state is only trusted when the file was last modified well before it was read ("racy"
-// entries are read again).
+// for every log line) and the writes skip the parse while the file has not changed. A file
+// system that keeps whole seconds only could let an edit in place within the second keep the
+// identity, so there a state read within the last seconds is not trusted; the state a write of
+// ours produced always is (the file is the one just renamed into place under the lock).
 struct CachedStore {
     Identity identity;
-    Store store;
+    std::shared_ptr<const Store> store;
 };
 
 constexpr long kRacySeconds = 2;
 
-bool old_enough(const Identity& identity) {
+bool trustworthy(const Identity& identity) {
+    if (identity.mtime_ns != 0 || identity.ctime_ns != 0)
+        return true;
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
     return now.tv_sec - identity.mtime_s > kRacySeconds;
@@ -410,10 +598,11 @@ std::map<std::string, CachedStore>& cache() {
     return c;
 }
 
-void remember(const std::string& path, const Identity& identity, const Store& store) {
+void remember(const std::string& path, const Identity& identity, std::shared_ptr<const Store> store,
+              bool ours) {
     std::lock_guard lock(cache_mutex());
-    if (old_enough(identity)) {
-        cache()[path] = CachedStore{identity, store};
+    if (ours || trustworthy(identity)) {
+        cache()[path] = CachedStore{identity, std::move(store)};
     } else {
         cache().erase(path);
     }
@@ -424,19 +613,23 @@ void forget(const std::string& path) {
     cache().erase(path);
 }
 
-// Calls use(store) with the cached state when the file on disk is still the one cached.
-template <typename Use>
-bool with_cached(const std::string& path, Use use) {
-    struct stat st {};
-    if (path.empty() || ::stat(path.c_str(), &st) != 0)
-        return false;
+// The cached state when the file on disk is still the one cached.
+std::shared_ptr<const Store> cached(const std::string& path, const struct stat& st) {
     std::lock_guard lock(cache_mutex());
     auto it = cache().find(path);
     if (it == cache().end() || !(it->second.identity == identity_of(st)))
-        return false;
-    return use(it->second.store);
+        return nullptr;
+    return it->second.store;
 }
 
+std::shared_ptr<const Store> cached(const std::string& path) {
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0)
+        return nullptr;
+    return cached(path, st);
+}
+
+// errno is kept for the caller when it fails.
 bool read_whole(const std::string& path, std::string& bytes, bool& exists, Identity& identity) {
     bytes.clear();
     exists = false;
@@ -446,17 +639,21 @@ bool read_whole(const std::string& path, std::string& bytes, bool& exists, Ident
     exists = true;
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
+        const int error = errno;
         ::close(fd);
+        errno = error;
         return false;
     }
     identity = identity_of(st);
-    char buffer[8192];
+    char buffer[65536];
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
+            const int error = errno;
             ::close(fd);
+            errno = error;
             return false;
         }
         if (n == 0)
@@ -487,34 +684,123 @@ std::string move_aside(const std::string& path) {
     return std::string();
 }
 
-bool write_atomically(const std::string& path, const std::string& bytes) {
-    const std::string temp = path + ".tmp";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+std::string folder_of(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+}
+
+// The file a path names once its symbolic links are followed, so that a settings file linked
+// from elsewhere (dotfiles kept in a repository) is replaced where it really is. A link to a
+// missing file names the file to be made.
+std::string resolve_links(const std::string& path) {
+    std::string p = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return p;
+        std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
+        const ssize_t n = ::readlink(p.c_str(), target.data(), target.size());
+        if (n <= 0 || static_cast<size_t>(n) >= target.size())
+            return p;
+        target.resize(static_cast<size_t>(n));
+        p = target[0] == '/' ? target
+                             : (p.rfind('/') == std::string::npos ? "" : folder_of(p)) + target;
+    }
+    return p;  // a loop of links: opening it fails and says so
+}
+
+// Temporary files of saves that never ended (a crash, a lost power) beside the file; under the
+// lock no save of ours is under way. Unlinking a name never touches what a link there names.
+void remove_leftovers(const std::string& file) {
+    const std::string folder = folder_of(file);
+    const std::string base =
+        file.substr(file.rfind('/') == std::string::npos ? 0 : file.rfind('/') + 1);
+    const std::string prefix = base + ".tmp";
+    DIR* d = ::opendir(folder.c_str());
+    if (d == nullptr)
+        return;
+    // The names write_atomically makes, and the one fixed name of earlier versions.
+    auto leftover = [&prefix](const std::string& name) {
+        if (name == prefix)
+            return true;
+        if (name.size() != prefix.size() + 13 ||
+            name.compare(0, prefix.size() + 1, prefix + ".") != 0)
+            return false;
+        return name.find_first_not_of("0123456789abcdef", prefix.size() + 1) == std::string::npos;
+    };
+    while (const dirent* e = ::readdir(d)) {
+        if (leftover(e->d_name))
+            ::unlinkat(::dirfd(d), e->d_name, 0);
+    }
+    ::closedir(d);
+}
+
+// A temporary file of a name nobody could have planted (created, never opened through a link)
+// in the file's own folder, flushed, then renamed over the file. Empty, or why it failed.
+std::string write_atomically(const std::string& path, const std::string& bytes) {
+    static std::atomic<unsigned> counter{0};
+    std::random_device random;
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        char suffix[32];
+        std::snprintf(suffix, sizeof suffix, ".tmp.%08x%04x", random(),
+                      counter.fetch_add(1, std::memory_order_relaxed) & 0xFFFF);
+        temp = path + suffix;
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd < 0 && errno != EEXIST)
+            return "cannot create a temporary file in " + folder_of(path) + ": " + why(errno);
+    }
     if (fd < 0)
-        return false;
+        return "cannot create a temporary file beside " + path;
+    auto fail = [&](const std::string& step) {
+        const std::string reason = step + ": " + why(errno);  // before close() changes errno
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return reason;
+    };
     size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            ::close(fd);
-            ::unlink(temp.c_str());
-            return false;
+            return fail("cannot write a temporary file in " + folder_of(path));
         }
         done += static_cast<size_t>(n);
     }
-    if (::fsync(fd) != 0) {
-        ::close(fd);
+    if (::fsync(fd) != 0)
+        return fail("cannot write a temporary file in " + folder_of(path));
+    if (::close(fd) != 0) {
+        const std::string reason =
+            "cannot write a temporary file in " + folder_of(path) + ": " + why(errno);
         ::unlink(temp.c_str());
-        return false;
+        return reason;
     }
-    ::close(fd);
     if (::rename(temp.c_str(), path.c_str()) != 0) {
+        const std::string reason = "cannot replace " + path + ": " + why(errno);
         ::unlink(temp.c_str());
-        return false;
+        return reason;
     }
-    return true;
+    return std::string();
+}
+
+// Takes the lock, waiting a few seconds at most for another process that holds it: a
+// registry call must not hang the program.
+bool lock_within_wait(int fd) {
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::milliseconds(g_lock_wait_ms.load(std::memory_order_relaxed));
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return true;
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            return false;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            errno = EWOULDBLOCK;
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 enum class Access { kRead, kWrite };
@@ -530,25 +816,31 @@ public:
         if (::stat(dir_.c_str(), &st) != 0) {
             // Nothing stored yet: a reader sees an empty root without creating anything.
             if (access == Access::kRead) {
+                store_ = std::make_shared<const Store>();
                 ok_ = true;
                 return;
             }
-            if (!make_directories(utf8_to_wide(dir_)))
+            if (!make_directories(utf8_to_wide(dir_))) {
+                unwritable("cannot create the folder " + dir_);
                 return;
+            }
         }
-        lock_fd_ = ::open((file_ + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        const std::string lock_path = file_ + ".lock";
+        lock_fd_ = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (lock_fd_ < 0) {
             // A folder we may not write (/etc as a user) can still be read, not changed.
             readonly_ = true;
-        } else {
-            int r;
-            do {
-                r = ::flock(lock_fd_, LOCK_EX);
-            } while (r != 0 && errno == EINTR);
-            if (r != 0)
-                return;
+            readonly_reason_ = "cannot open " + lock_path + ": " + why(errno);
+        } else if (!lock_within_wait(lock_fd_)) {
+            report_once("metronome: the registry file " + file_ +
+                        " stays locked by another process; settings are neither read nor "
+                        "saved while it does\n");
+            return;
         }
+        target_ = resolve_links(file_);
         ok_ = load();
+        if (!ok_ && access == Access::kWrite)
+            unwritable("cannot read " + target_ + ": " + why(load_errno_));
     }
 
     ~Transaction() {
@@ -557,17 +849,35 @@ public:
     }
 
     bool ok() const { return ok_; }
-    Store& store() { return store_; }
+    // Open for writing: the lock is held on a store that was read.
+    bool writable() const { return ok_ && !readonly_ && lock_fd_ >= 0; }
+    const Store& store() const { return *store_; }
 
-    bool save() {
-        if (!ok_ || readonly_ || lock_fd_ < 0)
+    // Saves the new bytes of the file (when there are any: nothing when the store already
+    // held what was written).
+    bool save(const std::optional<std::string>& bytes) {
+        if (!ok_)
             return false;
-        if (!write_atomically(file_, format_store(store_, root_name(root_))))
+        if (readonly_ || lock_fd_ < 0) {
+            unwritable(readonly_reason_);
             return false;
-        // Still under the lock, so the file seen here is the one just written.
+        }
+        if (!bytes)
+            return true;
+        remove_leftovers(target_);
+        const std::string failed = write_atomically(target_, *bytes);
+        if (!failed.empty()) {
+            unwritable(failed);
+            return false;
+        }
+        // Still under the lock, so the file seen here is the one just written: its parse is
+        // the state to remember, and the file need not be read again.
+        auto store = std::make_shared<Store>();
+        ParseError error;
         struct stat st {};
-        if (::stat(file_.c_str(), &st) == 0) {
-            remember(file_, identity_of(st), store_);
+        if (parse_store(*bytes, root_name(root_), *store, error) &&
+            ::stat(file_.c_str(), &st) == 0) {
+            remember(file_, identity_of(st), std::move(store), true);
         } else {
             forget(file_);
         }
@@ -575,34 +885,54 @@ public:
     }
 
 private:
+    void unwritable(const std::string& reason) {
+        // Once per file: a run that cannot save one setting cannot save the others either.
+        report_once("metronome: the settings could not be saved to " + file_ + " (" + reason +
+                        "); changes are lost when the program ends\n",
+                    "save " + file_);
+    }
+
     bool load() {
+        struct stat st {};
+        if (::stat(file_.c_str(), &st) == 0) {
+            if (auto state = cached(file_, st)) {
+                store_ = std::move(state);
+                return true;
+            }
+        }
         std::string bytes;
         bool exists = false;
         Identity identity;
-        if (!read_whole(file_, bytes, exists, identity))
+        if (!read_whole(target_, bytes, exists, identity)) {
+            load_errno_ = errno;
             return false;
-        if (!exists)
+        }
+        if (!exists) {
+            store_ = std::make_shared<const Store>();
             return true;
+        }
+        auto store = std::make_shared<Store>();
         ParseError error;
-        if (parse_store(bytes, root_name(root_), store_, error)) {
-            remember(file_, identity, store_);
+        if (parse_store(std::move(bytes), root_name(root_), *store, error)) {
+            remember(file_, identity, store, false);
+            store_ = std::move(store);
             return true;
         }
-        store_ = Store();
-        forget(file_);
+        store_ = std::make_shared<const Store>();
         if (readonly_) {
-            std::fprintf(stderr,
-                         "metronome: the registry file %s cannot be read (line %d: %s); using "
-                         "defaults\n",
-                         file_.c_str(), error.line, error.reason.c_str());
+            // Kept as the state of that file, so that it is not parsed at every call.
+            remember(file_, identity, store_, false);
+            report_once("metronome: the registry file " + file_ + " cannot be read (line " +
+                        std::to_string(error.line) + ": " + error.reason + "); using defaults\n");
             return true;
         }
-        const std::string aside = move_aside(file_);
+        forget(file_);
+        const std::string aside = move_aside(target_);
         if (aside.empty()) {
-            std::fprintf(stderr,
-                         "metronome: the registry file %s cannot be read (line %d: %s) nor "
-                         "moved aside; it is left as it is and not changed\n",
-                         file_.c_str(), error.line, error.reason.c_str());
+            report_once("metronome: the registry file " + file_ + " cannot be read (line " +
+                        std::to_string(error.line) + ": " + error.reason +
+                        ") nor moved aside; it is left as it is and not changed\n");
+            load_errno_ = errno;
             return false;
         }
         std::fprintf(stderr,
@@ -614,11 +944,14 @@ private:
 
     RegistryRoot root_;
     std::string dir_;
-    std::string file_;
+    std::string file_;    // the name the store goes by
+    std::string target_;  // that name with its links followed
     int lock_fd_ = -1;
     bool ok_ = false;
     bool readonly_ = false;
-    Store store_;
+    std::string readonly_reason_;
+    int load_errno_ = 0;
+    std::shared_ptr<const Store> store_;
 };
 
 }  // namespace
@@ -628,54 +961,51 @@ std::string registry_file(RegistryRoot root) {
     return dir.empty() ? std::string() : dir + "/" + root_name(root) + ".reg";
 }
 
+void registry_set_lock_wait(std::chrono::milliseconds wait) {
+    g_lock_wait_ms.store(wait.count(), std::memory_order_relaxed);
+}
+
 bool registry_read(RegistryRoot root, const std::wstring& subkey_path, const std::wstring& name,
                    bool create, std::optional<RegistryValue>& value) {
     value.reset();
     const std::wstring subkey = trim_separator(subkey_path);
     if (!valid_key_path(subkey))
         return false;
-    const bool cached = with_cached(registry_file(root), [&](Store& store) {
-        Key* key = store.find(subkey);
-        if (key == nullptr)
-            return false;  // creating it needs the lock
-        if (RegistryValue* v = find_value(*key, name))
-            value = *v;
-        return true;
-    });
-    if (cached)
-        return true;
+    if (auto state = cached(registry_file(root))) {
+        if (const Key* key = state->find(subkey)) {
+            if (const Entry* entry = key->find(name))
+                value = entry->value;
+            return true;
+        }
+        // Creating it needs the lock.
+    }
     Transaction t(root, create ? Access::kWrite : Access::kRead);
     if (!t.ok())
         return false;
-    Key* key = t.store().find(subkey);
+    const Key* key = t.store().find(subkey);
     if (key == nullptr) {
-        if (!create)
+        if (!create || !creatable_key_path(subkey))
             return false;
-        t.store().create(subkey);
-        if (!t.save())
-            return false;
-        return true;
+        return t.save(edited(t.store(), root_name(root), subkey, nullptr, nullptr));
     }
-    if (RegistryValue* v = find_value(*key, name))
-        value = *v;
+    if (const Entry* entry = key->find(name))
+        value = entry->value;
     return true;
 }
 
 bool registry_write(RegistryRoot root, const std::wstring& subkey_path, const std::wstring& name,
-                    const RegistryValue& value) {
+                    const RegistryValue& value, bool* key_opened) {
+    if (key_opened != nullptr)
+        *key_opened = false;
     const std::wstring subkey = trim_separator(subkey_path);
     if (!valid_key_path(subkey))
         return false;
     Transaction t(root, Access::kWrite);
-    if (!t.ok())
+    if (!t.ok() || (t.store().find(subkey) == nullptr && !creatable_key_path(subkey)))
         return false;
-    Key& key = subkey.empty() ? t.store().root() : t.store().create(subkey);
-    if (RegistryValue* existing = find_value(key, name)) {
-        *existing = value;
-    } else {
-        key.values.emplace_back(name, value);
-    }
-    return t.save();
+    if (key_opened != nullptr)
+        *key_opened = t.writable();
+    return t.save(edited(t.store(), root_name(root), subkey, &name, &value));
 }
 
 std::optional<std::vector<std::wstring>> registry_subkeys(RegistryRoot root,
@@ -686,7 +1016,7 @@ std::optional<std::vector<std::wstring>> registry_subkeys(RegistryRoot root,
     Transaction t(root, Access::kRead);
     if (!t.ok())
         return std::nullopt;
-    Store& store = t.store();
+    const Store& store = t.store();
     if (store.find(subkey) == nullptr)
         return std::nullopt;
     const std::wstring prefix = subkey.empty() ? std::wstring() : lower(subkey) + L"\\";

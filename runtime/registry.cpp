@@ -101,12 +101,14 @@ bool reg_write_string(const std::wstring& key, const std::wstring& name,
     get_log() << L"xxxxx 0" << liba::endl;
     const KeyPath path = split_key_path(key);
     const auto root = store_root(path.root);
-    if (root)
-        get_log() << L"xxxxx 1" << liba::endl;
     platform::RegistryValue v;
     v.type = platform::RegistryValue::Type::kString;
     v.text = value;
-    const bool ok = root && platform::registry_write(*root, path.subkey, name, v);
+    // The log reads the store itself, so the line for the open key follows the write.
+    bool opened = false;
+    const bool ok = root && platform::registry_write(*root, path.subkey, name, v, &opened);
+    if (opened)
+        get_log() << L"xxxxx 1" << liba::endl;
     get_log() << (ok ? L"xxxxx 3" : L"xxxxx 2") << liba::endl;
     return ok;
 }

@@ -1,6 +1,7 @@
 // The real program against bad settings and a second copy started at the same moment.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -136,6 +137,68 @@ TEST_F(ReliabilityProgramTest, TwoCopiesStartedAtOnceRunOnlyOne) {
         EXPECT_EQ(shots, 1);
         EXPECT_EQ(registry().size(), 5u);
     }
+}
+
+// A second start while the first copy writes its log: the running copy's log stays whole.
+TEST_F(ReliabilityProgramTest, ASecondStartLeavesTheRunningCopysLogWhole) {
+    copy_program();  // a log of this test's own, beside its own program
+    const fs::path log = dir / "program" / "metronome.txt";
+    const fs::path shot = dir / "first.bmp";
+    // Virtual time runs fast, but this wait lasts many seconds of real time; the copy is ended
+    // once the second start is over.
+    std::ofstream(dir / "first.txt")
+        << "wait 200\nscreenshot " << shot.string() << "\nwait 50000000\n";
+    const pid_t first = ::fork();
+    ASSERT_GE(first, 0);
+    if (first == 0) {
+        ::setenv("METRONOME_BACKEND", "headless", 1);
+        ::setenv("METRONOME_AUDIO", "null", 1);
+        ::setenv("METRONOME_SCRIPT", (dir / "first.txt").c_str(), 1);
+        ::setenv("METRONOME_REGISTRY_DIR", (dir / "registry").c_str(), 1);
+        ::setenv("METRONOME_WINDOWS_DIR", (dir / "windows").c_str(), 1);
+        ::setenv("XDG_RUNTIME_DIR", runtime_dir.c_str(), 1);
+        ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    for (int i = 0; i < 6000 && !fs::exists(shot); ++i)
+        ::usleep(10000);
+    ASSERT_TRUE(fs::exists(shot)) << "the first copy never showed its main form";
+    const std::string logged = read_bytes(log);
+    ASSERT_GT(logged.size(), 2u);
+
+    const fs::path second_shot = dir / "second.bmp";
+    EXPECT_EQ(run({"wait 200", "screenshot " + second_shot.string()}).status, 0);
+    EXPECT_FALSE(fs::exists(second_shot)) << "the second start handed over and ended";
+    int status = 0;
+    EXPECT_EQ(::waitpid(first, &status, WNOHANG), 0) << "the first copy still runs";
+    const std::string after = read_bytes(log);
+    ::kill(first, SIGTERM);
+    ::waitpid(first, &status, 0);
+    EXPECT_EQ(after.substr(0, logged.size()), logged) << "nothing emptied";
+    EXPECT_EQ(after.find(std::string(4, '\0')), std::string::npos) << "no hole";
+}
+
+// A settings file exported on a PC: ANSI text, CRLF line ends, comments, keys of other
+// programs. A run that changes one setting changes its line and no other byte.
+TEST_F(ReliabilityProgramTest, AnAnsiSettingsFileComesBackByteForByteButTheChangedSetting) {
+    const std::string before =
+        "REGEDIT4\r\n\r\n; exported on a PC\r\n[HKEY_CURRENT_USER\\Software]\r\n\r\n"
+        "[HKEY_CURRENT_USER\\Software\\Caf\xE9 Soft]\r\n\"Ort\"=\"M\xFCnchen \x80 5\"\r\n"
+        "\"Blob\"=hex:01,02,\\\r\n  03\r\n\r\n"
+        "[HKEY_CURRENT_USER\\Software\\Zorquin]\r\n\"Log\"=dword:00000001\r\n\r\n"
+        "[HKEY_CURRENT_USER\\Software\\Zorquin\\Metronome]\r\n\"TempoBPM\"=dword:0000003c\r\n"
+        "\"Pattern\"=dword:00000000\r\n\"Volume\"=\"1.000000\"\r\n\"Skin\"=\"Classic\"\r\n"
+        "\"Language\"=\"English\"\r\n\r\n"
+        "[HKEY_CURRENT_USER\\Software\\\xC9"
+        "diteur]\r\n@=\"d\xE9"
+        "faut\"\r\n";
+    std::ofstream(dir / "registry" / "HKEY_CURRENT_USER.reg", std::ios::binary) << before;
+    const RunResult r = run({"wait 500", "key Right", "wait 500"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string expected = before;
+    expected.replace(expected.find("dword:0000003c"), 14, "dword:0000003d");
+    EXPECT_EQ(read_bytes(dir / "registry" / "HKEY_CURRENT_USER.reg"), expected);
+    EXPECT_EQ(r.err, "");
 }
 
 }  // namespace

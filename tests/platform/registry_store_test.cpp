@@ -3,10 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/inotify.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -94,13 +101,12 @@ TEST_F(RegistryStore, HandEditedFilesAreReadAndTheirOtherValuesKept) {
 
     ASSERT_TRUE(platform::registry_write(RegistryRoot::kCurrentUser, L"Software\\Zorquin", L"Log",
                                          dword(0)));
-    const std::string rewritten = scratch::read_bytes(file());
-    EXPECT_NE(rewritten.find("\"Blob\"=hex:01,02,03\n"), std::string::npos)
-        << "values of other types survive a rewrite\n"
-        << rewritten;
-    EXPECT_NE(rewritten.find("[HKEY_CURRENT_USER\\software\\ZORQUIN\\Metronome]"),
-              std::string::npos)
-        << "keys keep the case they were made with";
+    // Only the changed line is new; the mark, the comment, the line ends, the values of other
+    // types and the keys as they were spelt are kept byte for byte.
+    std::string expected = hand;
+    const std::string log_line = "  \"Log\" = dword:1";
+    expected.replace(expected.find(log_line), log_line.size(), "\"Log\"=dword:00000000");
+    EXPECT_EQ(scratch::read_bytes(file()), expected);
     EXPECT_EQ(read(L"Software\\Zorquin", L"Log")->dword, 0u);
 }
 
@@ -258,6 +264,378 @@ TEST_F(RegistryStore, TwoProcessesWritingAtOnceLoseNothing) {
             EXPECT_EQ(value->dword, static_cast<uint32_t>(i));
         }
     }
+}
+
+// Hand-edited and imported files are ANSI text. Whatever the store does not change comes back
+// byte for byte, and what it reads is the Windows-1252 text the bytes stand for.
+TEST_F(RegistryStore, AnsiFilesAreReadAsWindows1252AndKeptByteForByte) {
+    struct Case {
+        const char* name;
+        std::string file;
+        std::wstring key, value_name, text;  // a value the file holds, as read
+    };
+    const std::string header = "REGEDIT4\r\n\r\n";
+    const Case cases[] = {
+        {"Latin-1 in another program's value",
+         header + "[HKEY_CURRENT_USER\\Software\\Other]\r\n\"Place\"=\"Caf\xE9\"\r\n",
+         L"Software\\Other", L"Place", L"Caf\u00E9"},
+        {"Windows-1252 quotes and euro sign",
+         header + "[HKEY_CURRENT_USER\\Software\\Other]\r\n\"Price\"=\"\x93"
+                  "5 \x80\x94\"\r\n",
+         L"Software\\Other", L"Price", L"\u201C5 \u20AC\u201D"},
+        {"Latin-1 in a key and a value name",
+         header + "[HKEY_CURRENT_USER\\Software\\Caf\xE9]\r\n\"N\xFEme\"=\"x\"\r\n",
+         L"Software\\Caf\u00E9", L"N\u00FEme", L"x"},
+        {"UTF-8 and Latin-1 side by side",
+         header + "[HKEY_CURRENT_USER\\Software\\Other]\r\n\"A\"=\"\xC3\xBC\xFC\"\r\n",
+         L"Software\\Other", L"A", L"\u00FC\u00FC"},
+        {"our own key in Latin-1, a comment and no last line end",
+         "REGEDIT4\n; mine\n[HKEY_CURRENT_USER\\Software\\Zorquin\\Metronome]\n"
+         "\"Skin\"=\"Caf\xE9\"\n\"TempoBPM\"=dword:00000078",
+         L"Software\\Zorquin\\Metronome", L"Skin", L"Caf\u00E9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_file(c.file);
+        const auto value = read(c.key, c.value_name);
+        ASSERT_TRUE(value.has_value());
+        EXPECT_EQ(value->text, c.text);
+        // Storing what is already stored changes nothing.
+        ASSERT_TRUE(platform::registry_write(RegistryRoot::kCurrentUser, c.key, c.value_name,
+                                             text(c.text)));
+        EXPECT_EQ(scratch::read_bytes(file()), c.file);
+        // A changed setting of ours changes its own line only.
+        ASSERT_TRUE(platform::registry_write(
+            RegistryRoot::kCurrentUser, L"Software\\Zorquin\\Metronome", L"TempoBPM", dword(0x3C)));
+        const std::string after = scratch::read_bytes(file());
+        const size_t tempo = c.file.find("\"TempoBPM\"=dword:00000078");
+        std::string expected = c.file;
+        if (tempo != std::string::npos) {
+            expected.replace(tempo, 25, "\"TempoBPM\"=dword:0000003c");
+        } else {
+            const std::string eol = c.file.find("\r\n") != std::string::npos ? "\r\n" : "\n";
+            expected += eol + "[HKEY_CURRENT_USER\\Software]" + eol + eol +
+                        "[HKEY_CURRENT_USER\\Software\\Zorquin]" + eol + eol +
+                        "[HKEY_CURRENT_USER\\Software\\Zorquin\\Metronome]" + eol +
+                        "\"TempoBPM\"=dword:0000003c" + eol;
+            if (c.file.find("[HKEY_CURRENT_USER\\Software]") == std::string::npos &&
+                c.file.find("\\Software\\") != std::string::npos) {
+                // The parent is known from its subkey's section: only the new keys are added.
+                expected = c.file + eol + "[HKEY_CURRENT_USER\\Software\\Zorquin]" + eol + eol +
+                           "[HKEY_CURRENT_USER\\Software\\Zorquin\\Metronome]" + eol +
+                           "\"TempoBPM\"=dword:0000003c" + eol;
+            }
+        }
+        EXPECT_EQ(after, expected);
+        EXPECT_EQ(read(c.key, c.value_name)->text, c.text);
+        EXPECT_EQ(read(L"Software\\Zorquin\\Metronome", L"TempoBPM")->dword, 0x3Cu);
+        EXPECT_FALSE(fs::exists(registry / "HKEY_CURRENT_USER.reg.damaged"));
+    }
+}
+
+// A section line cannot hold a line break: such a name would break the whole file.
+TEST_F(RegistryStore, KeyNamesWithControlCharactersAreRefused) {
+    ASSERT_TRUE(
+        platform::registry_write(RegistryRoot::kCurrentUser, L"Software", L"Kept", dword(1)));
+    const std::string before = scratch::read_bytes(file());
+    const struct {
+        const char* name;
+        std::wstring key;
+    } cases[] = {
+        {"line feed", L"Software\\a\nb"},
+        {"carriage return", L"Software\\a\rb"},
+        {"tab at the end", L"Software\\a\t"},
+        {"escape", L"Software\\\x1B[0m"},
+        {"null", std::wstring(L"Software\\a\0b", 11)},
+        {"delete", L"Software\\a\x7F"},
+        {"next line (C1)", L"Software\\a\x85"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(platform::registry_write(RegistryRoot::kCurrentUser, c.key, L"A", dword(2)));
+        std::optional<RegistryValue> value;
+        EXPECT_FALSE(platform::registry_read(RegistryRoot::kCurrentUser, c.key, L"A", true, value));
+        EXPECT_EQ(scratch::read_bytes(file()), before);
+    }
+    EXPECT_EQ(read(L"Software", L"Kept")->dword, 1u);
+    // A key a file already holds is written into as it is.
+    write_file("REGEDIT4\n[HKEY_CURRENT_USER\\Software\\a\tb\x81]\n");
+    EXPECT_TRUE(platform::registry_write(RegistryRoot::kCurrentUser, L"Software\\a\tb\u0081", L"A",
+                                         dword(3)));
+    EXPECT_EQ(read(L"Software\\a\tb\u0081", L"A")->dword, 3u);
+    EXPECT_TRUE(platform::registry_write(RegistryRoot::kCurrentUser, L"Software\\Caf\u00E9 [1]",
+                                         L"line\nbreak", text(L"a\nb")))
+        << "other characters, and line breaks in value names and data, are fine";
+    EXPECT_EQ(read(L"Software\\caf\u00C9 [1]", L"line\nbreak")->text, L"a\nb");
+}
+
+TEST_F(RegistryStore, AFileOfOnlyCommentsKeepsThemAndGetsItsHeader) {
+    const std::string comments = "\xEF\xBB\xBF; my settings\r\n\r\n";
+    write_file(comments);
+    ASSERT_TRUE(platform::registry_write(RegistryRoot::kCurrentUser, L"", L"A", dword(1)));
+    EXPECT_EQ(scratch::read_bytes(file()),
+              "\xEF\xBB\xBFREGEDIT4\r\n; my settings\r\n\r\n\r\n"
+              "[HKEY_CURRENT_USER]\r\n\"A\"=dword:00000001\r\n");
+    EXPECT_EQ(read(L"", L"A")->dword, 1u);
+    EXPECT_FALSE(fs::exists(registry / "HKEY_CURRENT_USER.reg.damaged"));
+}
+
+// What a child process said on stderr and whether its writes succeeded.
+struct ChildRun {
+    int succeeded = -1;  // how many of its writes succeeded
+    std::string err;
+};
+
+ChildRun in_child(const fs::path& err_file, const std::function<void()>& prepare, int writes) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int fd = ::open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        ::dup2(fd, 2);
+        prepare();
+        int ok = 0;
+        for (int i = 0; i < writes; ++i) {
+            ok += platform::registry_write(RegistryRoot::kCurrentUser, L"Software\\Zorquin",
+                                           L"Value" + std::to_wstring(i), dword(1))
+                      ? 1
+                      : 0;
+        }
+        ::_exit(ok);
+    }
+    ChildRun run;
+    int status = 0;
+    if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+        run.succeeded = WEXITSTATUS(status);
+    run.err = scratch::read_bytes(err_file);
+    return run;
+}
+
+// A folder's permissions bind root only once it is another user: nobody.
+constexpr int kCannotDropRoot = 99;
+
+void drop_root() {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+        ::_exit(kCannotDropRoot);
+}
+
+size_t count(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+TEST_F(RegistryStore, AFailedSaveIsSaidOnceWithItsReason) {
+    struct Case {
+        const char* name;
+        std::function<void()> before;   // in this process
+        std::function<void()> prepare;  // in the child, before its writes
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"the settings file is a folder", [this] { fs::create_directories(file()); }, [] {},
+         "Is a directory"},
+        {"the disk is full",  // as far as this process may write: less than the store
+         [this] {
+             std::string big = "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Other]\n";
+             for (int i = 0; i < 200; ++i)
+                 big += "\"Value" + std::to_string(i) + "\"=dword:00000000\n";
+             write_file(big);
+         },
+         [] {
+             ::signal(SIGXFSZ, SIG_IGN);
+             const rlimit limit{2048, 2048};  // the message on stderr still fits
+             ::setrlimit(RLIMIT_FSIZE, &limit);
+         },
+         "File too large"},
+        {"the folder is read-only",
+         [this] {
+             fs::create_directories(registry);
+             scratch::write_bytes(file(), "REGEDIT4\n");
+             fs::permissions(registry, fs::perms::owner_read | fs::perms::owner_exec |
+                                           fs::perms::others_read | fs::perms::others_exec);
+         },
+         [] { drop_root(); }, "Permission denied"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(registry);
+        c.before();
+        const ChildRun run = in_child(dir / "stderr.txt", c.prepare, 3);
+        if (run.succeeded == kCannotDropRoot) {
+            fs::permissions(registry, fs::perms::owner_all, fs::perm_options::add);
+            std::printf("skipped \"%s\": root cannot become another user here\n", c.name);
+            continue;
+        }
+        EXPECT_EQ(run.succeeded, 0);
+        EXPECT_EQ(count(run.err, "could not be saved"), 1u) << run.err;
+        EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(file().string()), std::string::npos) << run.err;
+        fs::permissions(registry, fs::perms::owner_all, fs::perm_options::add);
+    }
+}
+
+TEST_F(RegistryStore, ADamagedFileInAReadOnlyFolderIsReportedOnce) {
+    fs::create_directories(registry);
+    scratch::write_bytes(file(), "not a registry file\n");
+    fs::permissions(registry, fs::perms::owner_read | fs::perms::owner_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+    const ChildRun run = in_child(
+        dir / "stderr.txt",
+        [this] {
+            drop_root();
+            for (int i = 0; i < 45; ++i) {
+                std::optional<RegistryValue> value;
+                platform::registry_read(RegistryRoot::kCurrentUser, L"Software", L"Log", false,
+                                        value);
+            }
+        },
+        2);
+    fs::permissions(registry, fs::perms::owner_all, fs::perm_options::add);
+    if (run.succeeded == kCannotDropRoot)
+        GTEST_SKIP() << "root cannot become another user here";
+    EXPECT_EQ(run.succeeded, 0);
+    EXPECT_EQ(count(run.err, "cannot be read"), 1u) << run.err;
+    EXPECT_EQ(count(run.err, "could not be saved"), 1u) << run.err;
+    EXPECT_EQ(scratch::read_bytes(file()), "not a registry file\n");
+}
+
+// Settings kept elsewhere (a dotfiles repository) and linked in stay linked: the file the link
+// names is replaced, in its own folder.
+TEST_F(RegistryStore, ASettingsFileThatIsALinkIsWrittenThroughIt) {
+    struct Case {
+        const char* name;
+        std::string link_text;  // relative to the registry folder, or absolute
+        fs::path target;
+        bool exists;
+    };
+    const Case cases[] = {
+        {"relative link", "../dotfiles/user.reg", dir / "dotfiles" / "user.reg", true},
+        {"absolute link", (dir / "dotfiles" / "abs.reg").string(), dir / "dotfiles" / "abs.reg",
+         true},
+        {"link to a link", "../dotfiles/hop.reg", dir / "dotfiles" / "user.reg", true},
+        {"link to a missing file", "../dotfiles/new.reg", dir / "dotfiles" / "new.reg", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(registry);
+        fs::remove_all(dir / "dotfiles");
+        fs::create_directories(registry);
+        fs::create_directories(dir / "dotfiles");
+        if (c.exists) {
+            scratch::write_bytes(c.target,
+                                 "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Other]\n\"A\"=\"b\"\n");
+        }
+        if (std::string(c.name) == "link to a link")
+            fs::create_symlink("user.reg", dir / "dotfiles" / "hop.reg");
+        fs::create_symlink(c.link_text, file());
+
+        ASSERT_TRUE(platform::registry_write(RegistryRoot::kCurrentUser, L"Software\\Zorquin",
+                                             L"Log", dword(1)));
+        EXPECT_TRUE(fs::is_symlink(file()));
+        EXPECT_EQ(fs::read_symlink(file()).string(), c.link_text);
+        const std::string stored = scratch::read_bytes(c.target);
+        EXPECT_NE(stored.find("\"Log\"=dword:00000001"), std::string::npos) << stored;
+        EXPECT_EQ(c.exists, stored.find("\"A\"=\"b\"") != std::string::npos) << stored;
+        EXPECT_EQ(read(L"Software\\Zorquin", L"Log")->dword, 1u);
+        for (const fs::path& folder : {registry, dir / "dotfiles"}) {
+            for (const auto& e : fs::directory_iterator(folder))
+                EXPECT_EQ(e.path().string().find(".tmp"), std::string::npos) << e.path();
+        }
+    }
+}
+
+// Names beside the settings file that someone else could have made links of are never
+// followed: neither the temporary file nor the lock writes through them.
+TEST_F(RegistryStore, LinksPlantedAtTheTemporaryAndLockNamesAreNotFollowed) {
+    fs::create_directories(registry);
+    const fs::path victim = dir / "victim.txt";
+    scratch::write_bytes(victim, "precious");
+    fs::create_symlink(victim, registry / "HKEY_CURRENT_USER.reg.tmp");
+    ASSERT_TRUE(platform::registry_write(RegistryRoot::kCurrentUser, L"Software", L"A", dword(1)));
+    EXPECT_EQ(scratch::read_bytes(victim), "precious");
+    EXPECT_FALSE(fs::is_symlink(file()));
+    EXPECT_EQ(read(L"Software", L"A")->dword, 1u);
+
+    const fs::path missing = dir / "made-by-the-lock";
+    fs::remove(registry / "HKEY_CURRENT_USER.reg.lock");
+    fs::create_symlink(missing, registry / "HKEY_CURRENT_USER.reg.lock");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(platform::registry_write(RegistryRoot::kCurrentUser, L"Software", L"A", dword(2)));
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(fs::exists(fs::symlink_status(missing)));
+    EXPECT_NE(said.find("could not be saved"), std::string::npos) << said;
+    EXPECT_EQ(read(L"Software", L"A")->dword, 1u);
+}
+
+// The file is read from disk once, and again only when another process changed it.
+TEST_F(RegistryStore, AStoreIsReadAgainOnlyWhenTheFileChanged) {
+    ASSERT_TRUE(platform::registry_write(RegistryRoot::kCurrentUser, L"Software\\Race", L"mine0",
+                                         dword(7)));
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, registry.c_str(), IN_OPEN), 0);
+    auto opens_of_the_file = [&] {
+        int n = 0;
+        alignas(inotify_event) char buffer[8192];
+        ssize_t got;
+        while ((got = ::read(watch, buffer, sizeof buffer)) > 0) {
+            for (char* p = buffer; p < buffer + got;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(p);
+                if (e->len > 0 && std::string(e->name) == "HKEY_CURRENT_USER.reg")
+                    ++n;
+                p += sizeof(inotify_event) + e->len;
+            }
+        }
+        return n;
+    };
+    for (int i = 0; i < 30; ++i) {
+        EXPECT_EQ(read(L"Software\\Race", L"mine0")->dword, 7u);
+        ASSERT_TRUE(platform::registry_write(RegistryRoot::kCurrentUser, L"Software\\Race",
+                                             L"n" + std::to_wstring(i), dword(i)));
+        std::optional<RegistryValue> value;
+        ASSERT_TRUE(platform::registry_read(
+            RegistryRoot::kCurrentUser, L"Software\\New" + std::to_wstring(i), L"x", true, value));
+    }
+    EXPECT_EQ(opens_of_the_file(), 0) << "a file just written by this process is not read";
+
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::execl(METRONOME_CORE_PROBE, METRONOME_CORE_PROBE, "write", "mine", "1",
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    opens_of_the_file();  // the probe's own
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(read(L"Software\\Race", L"mine0")->dword, 0u);
+    EXPECT_EQ(read(L"Software\\Race", L"n29")->dword, 29u);
+    EXPECT_EQ(opens_of_the_file(), 1) << "changed by another process: read once";
+    ::close(watch);
+}
+
+TEST_F(RegistryStore, ALockHeldElsewhereFailsTheCallAfterAWait) {
+    ASSERT_TRUE(platform::registry_write(RegistryRoot::kCurrentUser, L"Software", L"A", dword(1)));
+    const int holder = ::open((registry / "HKEY_CURRENT_USER.reg.lock").c_str(), O_RDWR);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    platform::registry_set_lock_wait(std::chrono::milliseconds(50));
+    ::alarm(30);  // a call that waits for ever fails the test instead of hanging it
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(platform::registry_write(RegistryRoot::kCurrentUser, L"Software", L"A", dword(2)));
+    EXPECT_FALSE(platform::registry_write(RegistryRoot::kCurrentUser, L"Software", L"B", dword(2)));
+    std::optional<RegistryValue> value;
+    EXPECT_FALSE(
+        platform::registry_read(RegistryRoot::kCurrentUser, L"Software\\New", L"x", true, value));
+    const std::string said = testing::internal::GetCapturedStderr();
+    ::alarm(0);
+    EXPECT_EQ(count(said, "locked by another process"), 1u) << said;
+    EXPECT_EQ(read(L"Software", L"A")->dword, 1u) << "a known state is still read";
+    ::close(holder);
+    EXPECT_TRUE(platform::registry_write(RegistryRoot::kCurrentUser, L"Software", L"A", dword(3)));
+    platform::registry_set_lock_wait(std::chrono::seconds(3));
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -75,6 +78,61 @@ TEST_F(FileTest, ModesCreateEmptyAndAppend) {
         EXPECT_FALSE(made.has_errors());
     }
     EXPECT_TRUE(fs::exists(dir / "g.bin"));
+}
+
+// A file open for writing is shared for reading only: a second writer, in this process or
+// another, fails and leaves the file as the first writer keeps writing it.
+TEST_F(FileTest, ASecondWriterFailsAndEmptiesNothing) {
+    struct Case {
+        const char* name;
+        int first, second;
+        bool second_opens;
+    };
+    const Case cases[] = {
+        {"write then write", os::File::kWrite, os::File::kWrite, false},
+        {"write then append", os::File::kWrite, os::File::kAppend, false},
+        {"write then read and write", os::File::kWrite, os::File::kReadWrite, false},
+        {"append then write", os::File::kAppend, os::File::kWrite, false},
+        {"read and write then write", os::File::kReadWrite, os::File::kWrite, false},
+        {"write then read", os::File::kWrite, os::File::kRead, true},
+        {"read then write", os::File::kRead, os::File::kWrite, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path path = dir / "shared.txt";
+        scratch::write_bytes(path, "");
+        os::File first(wpath("shared.txt"), c.first);
+        ASSERT_FALSE(first.has_errors());
+        if (c.first != os::File::kRead) {
+            ASSERT_EQ(first.write("first ", 6), 6);
+        }
+        // The second opener is another process, as a second start of the program is.
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            os::File second(wpath("shared.txt"), c.second);
+            if (!second.has_errors() && c.second != os::File::kRead)
+                second.write("second", 6);
+            ::_exit(second.has_errors() ? 1 : 0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status) == 0, c.second_opens);
+        if (c.first != os::File::kRead) {
+            ASSERT_EQ(first.write("still", 5), 5);
+            EXPECT_EQ(scratch::read_bytes(path), "first still") << "nothing emptied, no hole";
+            // In this process too.
+            os::File again(wpath("shared.txt"), c.second);
+            EXPECT_EQ(again.has_errors(), !c.second_opens);
+            EXPECT_EQ(scratch::read_bytes(path), "first still");
+        }
+    }
+    {
+        os::File after(wpath("shared.txt"), os::File::kWrite);
+        EXPECT_FALSE(after.has_errors()) << "once the first writer closed the file";
+    }
+    EXPECT_EQ(scratch::read_bytes(dir / "shared.txt"), "");
 }
 
 TEST_F(FileTest, PositionsSkipAndReadAtTheEnd) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -90,6 +93,24 @@ TEST_F(LogFile, FollowsTheSwitchWithUtf16TextAndLineFeeds) {
         const wchar_t letter = static_cast<unsigned char>(body[chunk]);
         ASSERT_EQ(body.substr(chunk, 80), utf16le(std::wstring(40, letter))) << "at " << chunk;
     }
+
+    // A second copy of the program makes its log while this one writes: its lines go nowhere,
+    // and this log stays whole, written on where it was. (The forked child makes its own log,
+    // as get_log in a new process would; the one it inherits is this process's.)
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        os::Log<wchar_t> second(L"%app_full_name%.txt");
+        second << L"second copy" << liba::endl;
+        second.flush();
+        ::_exit(second.has_errors() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the second log cannot open";
+    EXPECT_EQ(scratch::read_bytes(file), bytes);
+    os::get_log() << L"on" << liba::endl;
+    EXPECT_EQ(scratch::read_bytes(file), bytes + utf16le(L"on\n"));
     fs::remove(file);
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "runtime/log.h"
+#include "runtime/paths.h"
 #include "tests/runtime/scratch.h"
 
 namespace {
@@ -128,6 +130,43 @@ TEST_F(Registry, AKeyWithNoKnownRootFailsWithoutTouchingTheStore) {
     uint32_t log = 9;
     EXPECT_TRUE(os::reg_read_dword(L"HKEY_CURRENT_USER\\Software\\Zorquin", L"Log", log));
     EXPECT_EQ(log, 9u);
+}
+
+// The only case of this program that writes its log file.
+TEST_F(Registry, WritingAStringLogsTheOpenKeyOnlyWhenItOpened) {
+    const fs::path log = fs::path(os::get_module_file_name()).string() + ".txt";
+    fs::remove(log);
+    ASSERT_TRUE(os::reg_write_dword(L"HKEY_CURRENT_USER\\Software\\Zorquin", L"Log", 1));
+    auto logged = [&log] {
+        const std::string bytes = scratch::read_bytes(log);
+        std::string text;
+        for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+            text.push_back(bytes[i]);
+        return text;
+    };
+    const struct {
+        const char* name;
+        std::wstring key;
+        bool ok;
+        const char* lines;
+    } cases[] = {
+        {"written", kKey, true, "xxxxx 0\nxxxxx 1\nxxxxx 3\n"},
+        {"malformed key path", L"HKEY_CURRENT_USER\\Software\\\\Zorquin", false,
+         "xxxxx 0\nxxxxx 2\n"},
+        {"line break in the key name", L"HKEY_CURRENT_USER\\Software\\a\nb", false,
+         "xxxxx 0\nxxxxx 2\n"},
+        {"no known root", L"HKEY_NOWHERE\\Software", false, "xxxxx 0\nxxxxx 2\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string before = logged();
+        EXPECT_EQ(os::reg_write_string(c.key, L"Skin", L"x"), c.ok);
+        os::get_log().flush();
+        EXPECT_EQ(logged(), before + c.lines);
+    }
+    ASSERT_TRUE(os::reg_write_dword(L"HKEY_CURRENT_USER\\Software\\Zorquin", L"Log", 0));
+    os::get_log();
+    fs::remove(log);
 }
 
 }  // namespace

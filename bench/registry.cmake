@@ -1,0 +1,1 @@
+metronome_benchmark(registry_bench SOURCES registry_bench.cpp DEPS platform)
