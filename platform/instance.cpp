@@ -295,7 +295,8 @@ void stop_server_at_exit() {
 }
 
 // The lock of a socket: taken (the process id written into it) within wait, or -1 with
-// held_by set to the holder's process id as it wrote it (empty when the lock cannot be made).
+// held_by set to the holder's process id as it wrote it ("?" when unknown) when another holds
+// it, and left empty when the lock cannot be made at all.
 int take_socket_lock(const std::string& path, std::chrono::milliseconds wait,
                      std::string& held_by) {
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
@@ -307,7 +308,11 @@ int take_socket_lock(const std::string& path, std::chrono::milliseconds wait,
             break;
         if (errno == EINTR)
             continue;
-        if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= give_up) {
+        if (errno != EWOULDBLOCK) {
+            close(fd);
+            return -1;
+        }
+        if (std::chrono::steady_clock::now() >= give_up) {
             char pid[24] = {};
             const ssize_t n = pread(fd, pid, sizeof pid - 1, 0);
             held_by = n > 0 ? std::string(pid, static_cast<size_t>(n)) : std::string("?");
@@ -318,10 +323,10 @@ int take_socket_lock(const std::string& path, std::chrono::milliseconds wait,
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+    // The number only helps a message; the lock is what counts.
     const std::string pid = std::to_string(getpid()) + "\n";
-    if (ftruncate(fd, 0) != 0 || pwrite(fd, pid.data(), pid.size(), 0) < 0) {
-        // The number only helps a message; the lock is what counts.
-    }
+    if (ftruncate(fd, 0) == 0)
+        (void)!pwrite(fd, pid.data(), pid.size(), 0);
     return fd;
 }
 
