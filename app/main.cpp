@@ -15,6 +15,7 @@ int main(int argc, char** argv) {
         line += argv[i];
     }
     const int status = metronome_main(liba::narrow_to_wide(line));
-    platform::stop_device();
-    return status;
+    // A failed script command or sound capture ends the run with an error too.
+    const int device_status = platform::stop_device();
+    return status != 0 ? status : device_status;
 }

@@ -18,7 +18,7 @@ int metronome_main(const std::wstring& command_line) {
     skinner::install_menu_layer();
     os::reg_write_dword(kZorquinKey, L"Log", uint32_t{1});
     if (application.show_running_instance_open_bracket(command_line, kApplicationIdentity)) {
-        return 0;
+        return application.running_instance_unreachable() ? 1 : 0;
     }
     {
         auto properties = std::make_unique<skinner::Properties>();

@@ -1,5 +1,6 @@
 #include "platform/backend.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -31,6 +32,8 @@ Device& device() {
     std::fflush(stderr);
     std::exit(2);
 }
+
+std::atomic<bool> g_run_failed{false};
 
 void stop_at_exit() {
     stop_device();
@@ -77,17 +80,23 @@ void start_device() {
     d.backend->start();
 }
 
-void stop_device() {
+int stop_device() {
     Device& d = device();
-    Backend* backend;
+    Backend* backend = nullptr;
     {
         std::lock_guard lock(d.mutex);
-        if (!d.backend || d.stopped)
-            return;
-        d.stopped = true;
-        backend = d.backend.get();
+        if (d.backend && !d.stopped) {
+            d.stopped = true;
+            backend = d.backend.get();
+        }
     }
-    backend->stop();
+    if (backend)
+        backend->stop();
+    return g_run_failed.load(std::memory_order_relaxed) ? 1 : 0;
+}
+
+void report_run_failure() {
+    g_run_failed.store(true, std::memory_order_relaxed);
 }
 
 std::string backend_name() {

@@ -61,7 +61,7 @@ std::vector<DirectoryEntry> find_entries(const std::wstring& pattern) {
     if (dir == nullptr)
         return result;
     while (dirent* e = ::readdir(dir)) {
-        const std::wstring name = utf8_to_wide(e->d_name);
+        const std::wstring name = host_name_to_wide(e->d_name);
         if (!wildcard_match(mask, name))
             continue;
         DirectoryEntry entry;

@@ -16,7 +16,7 @@ std::string host_path(const std::wstring& path) {
         if (c == L'\\')
             c = L'/';
     }
-    return wide_to_utf8(p);
+    return wide_to_host_name(p);
 }
 
 int file_open(const std::wstring& path, FileOpenMode mode) {

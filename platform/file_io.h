@@ -14,7 +14,8 @@ enum class FileOpenMode {
     kReadWrite,  // read and write; created when missing
 };
 
-// The path as the host sees it: "\" turned into "/", encoded as UTF-8.
+// The path as the host sees it: "\" turned into "/", encoded by wide_to_host_name (UTF-8, and
+// the bytes of names that are not UTF-8 as they were listed).
 std::string host_path(const std::wstring& path);
 
 // -1 when it cannot be opened (missing, no permission, or no regular file: a folder, a fifo

@@ -45,7 +45,7 @@ std::wstring executable_path() {
         if (n < 0)
             return std::wstring();
         if (static_cast<size_t>(n) < buffer.size()) {
-            return utf8_to_wide(std::string_view(buffer.data(), static_cast<size_t>(n)));
+            return host_name_to_wide(std::string_view(buffer.data(), static_cast<size_t>(n)));
         }
         buffer.resize(buffer.size() * 2);
     }
@@ -111,7 +111,7 @@ std::wstring special_folder(int csidl) {
         default:
             break;
     }
-    return utf8_to_wide(path);
+    return host_name_to_wide(path);
 }
 
 }  // namespace platform

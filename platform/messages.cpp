@@ -104,6 +104,7 @@ void run_sent(State& s, Queue& q, std::unique_lock<std::mutex>& lock) {
         result = call_handler(item->window, item->message, item->wparam, item->lparam);
     lock.lock();
     item->result = result;
+    item->delivered = alive;
     item->done = true;
     item->wake->notify_all();
 }

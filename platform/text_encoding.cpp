@@ -9,6 +9,8 @@ namespace platform {
 namespace {
 
 constexpr wchar_t kReplacement = 0xFFFD;
+// A byte of a host name that is not UTF-8 is this plus the byte (only 0x80..0xFF occur).
+constexpr uint32_t kEscapedByte = 0xDC00;
 
 bool is_surrogate(uint32_t c) {
     return c >= 0xD800 && c <= 0xDFFF;
@@ -85,6 +87,38 @@ std::wstring utf8_to_wide(std::string_view bytes) {
             ++i;
         }
     }
+    return out;
+}
+
+std::wstring host_name_to_wide(std::string_view bytes) {
+    std::wstring out;
+    out.reserve(bytes.size());
+    size_t i = 0;
+    while (i < bytes.size()) {
+        if (const std::optional<wchar_t> c = utf8_char(bytes, i)) {
+            out.push_back(*c);
+        } else {
+            out.push_back(
+                static_cast<wchar_t>(kEscapedByte + static_cast<unsigned char>(bytes[i])));
+            ++i;
+        }
+    }
+    return out;
+}
+
+std::string wide_to_host_name(std::wstring_view text) {
+    std::string out;
+    out.reserve(text.size());
+    size_t run = 0;  // the first character not yet encoded
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<uint32_t>(text[i]);
+        if (c < kEscapedByte + 0x80 || c > kEscapedByte + 0xFF)
+            continue;
+        out += wide_to_utf8(text.substr(run, i - run));
+        out.push_back(static_cast<char>(c - kEscapedByte));
+        run = i + 1;
+    }
+    out += wide_to_utf8(text.substr(run));
     return out;
 }
 

@@ -18,6 +18,13 @@ std::optional<wchar_t> utf8_char(std::string_view bytes, std::size_t& i);
 // Characters that are not valid code points (lone surrogates, > U+10FFFF) become U+FFFD.
 std::string wide_to_utf8(std::wstring_view text);
 
+// Host file names and paths are bytes, usually but not always UTF-8 (a name written in Latin-1
+// by an older system). They become wide strings and back without loss: valid UTF-8 decodes as
+// usual, and every other byte b becomes the lone surrogate U+DC00 + b (U+DC80..U+DCFF), which
+// wide_to_host_name turns back into that byte. Other characters are encoded as wide_to_utf8 does.
+std::wstring host_name_to_wide(std::string_view bytes);
+std::string wide_to_host_name(std::wstring_view text);
+
 // count UTF-16LE units from bytes; surrogate pairs are joined, lone surrogates kept as they are.
 std::wstring utf16le_to_wide(const unsigned char* bytes, std::size_t count);
 // The same for UTF-16 units already in memory.

@@ -53,6 +53,7 @@ struct SentItem {
     intptr_t lparam = 0;
     intptr_t result = 0;
     bool done = false;
+    bool delivered = false;  // the window's handler ran (done alone may mean it went first)
     std::condition_variable own_wake;  // for senders without a queue
     std::condition_variable* wake = nullptr;
 };
@@ -72,7 +73,7 @@ struct Queue {
     std::deque<RawInput> input;
     bool quit = false;
     int quit_code = 0;
-    bool waiting = false;  // blocked in get_message with nothing to take
+    bool waiting = false;            // blocked in get_message with nothing to take
     std::atomic<uint64_t> posts{0};  // counts messages posted, for a thread watching its queue
     std::condition_variable wake;
 };

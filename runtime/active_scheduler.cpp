@@ -154,15 +154,21 @@ void CActiveScheduler::remove_timer(liba::Timer* timer) {
 
 void CActiveScheduler::scan_timers() {
     platform::kill_timer(impl_->window, kTimerId);
-    uint32_t now = platform::tick_count();
-    int32_t shortest = kNoTimer;
+    const uint64_t now = platform::clock_now_ms();
+    // Whether any timer waits is kept apart from the wait itself: no length of wait may read as
+    // "none".
+    bool waiting = false;
+    uint64_t shortest = 0;
     // notify does not touch the list, but a copy keeps the walk safe whatever it does.
     std::vector<liba::Timer*> timers = impl_->timers;
     for (liba::Timer* timer : timers) {
         liba::Timer::Impl& t = *timer->impl_;
-        auto d = static_cast<int32_t>(t.due_ - now);
-        if (d > 0) {
-            shortest = std::min(shortest, d);
+        if (t.due_ > now) {
+            if (t.due_ == liba::Timer::Impl::kNever)
+                continue;
+            if (!waiting || t.due_ - now < shortest)
+                shortest = t.due_ - now;
+            waiting = true;
         } else if (!t.expired_) {
             // Notified once: it stays in the list until its on_complete, and a second scan in
             // between must not complete it again.
@@ -170,7 +176,10 @@ void CActiveScheduler::scan_timers() {
             t.notify();
         }
     }
-    if (shortest != kNoTimer) {
-        platform::set_timer(impl_->window, kTimerId, static_cast<uint32_t>(shortest));
+    if (waiting) {
+        // The window timer counts 32 bits of ms; a longer wait is served in steps, each scan
+        // arming the next.
+        const uint64_t step = std::min<uint64_t>(shortest, 0x7FFFFFFF);
+        platform::set_timer(impl_->window, kTimerId, static_cast<uint32_t>(step));
     }
 }

@@ -51,8 +51,6 @@ public:
     // The private message of the hidden window (WM_USER + 5) and its timer's id.
     static constexpr uint32_t kMessageProcessActives = platform::WM_USER + 5;
     static constexpr uintptr_t kTimerId = 1;
-    // The scan's "no timer waits" value, ms.
-    static constexpr int32_t kNoTimer = 10000000;
 
     // Creates the hidden window "CActiveScheduler" of class "CActiveSchedulerClass" on the
     // calling thread, which becomes the scheduler's thread.

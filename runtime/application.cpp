@@ -1,5 +1,7 @@
 #include "runtime/application.h"
 
+#include <chrono>
+
 #include "platform/clock.h"
 #include "platform/cursor.h"
 #include "platform/instance.h"
@@ -15,6 +17,9 @@ Application* g_instance = nullptr;
 // The phone compared class names read into a buffer of 39 characters with the null.
 constexpr size_t kClassNameRead = 38;
 constexpr size_t kClassNameMax = 38;
+// How long a second start waits for a running instance that did not take its text (it is
+// closing: its window is gone) to let go of its socket.
+constexpr std::chrono::milliseconds kWaitForClosingInstance{5000};
 
 void log_line(int n) {
     get_log() << platform::tick_count() << L" Application::~Application " << n << liba::endl;
@@ -80,8 +85,13 @@ bool Application::show_running_instance_open_bracket(const std::wstring& message
         running_instance_found_ = true;
     }
     platform::set_cursor(platform::CursorShape::Wait);
-    if (!running_instance_found_)
-        platform::start_instance_server(class_name_);
+    if (!running_instance_found_ &&
+        platform::start_instance_server(class_name_, kWaitForClosingInstance) ==
+            platform::InstanceServer::kHeldElsewhere) {
+        // A live instance that does not answer is never replaced by a second one.
+        running_instance_unreachable_ = true;
+        return true;
+    }
     return running_instance_found_;
 }
 

@@ -30,8 +30,10 @@ public:
     // Class name becomes "SkinnerClass_" + name (over 38 characters is fatal). Takes the
     // per-user lock of that name, waiting while another instance still starts; then looks for
     // a window of the class without owner, in this process or in the user's running instance,
-    // and hands message over to it. True: it was handed over and the program should end. False:
-    // this is the first instance; it keeps the lock (and the wait cursor) until
+    // and hands message over to it. True: the program should end, as it was handed over (the
+    // window took it) or, when running_instance_unreachable, because a running instance that
+    // holds the name did not take it and did not end within a few seconds (said on stderr).
+    // False: this is the first instance; it keeps the lock (and the wait cursor) until
     // show_running_instance_close_bracket, and serves later starts from now on.
     bool show_running_instance_open_bracket(const std::wstring& message, const std::wstring& name);
     // Normal cursor; releases the lock when held.
@@ -43,6 +45,8 @@ public:
     const std::wstring& get_class_name() const { return class_name_; }
     // The text handed to a running instance.
     const std::wstring& get_message() const { return message_; }
+    // A running instance holds the name but took nothing: the program ends without handing over.
+    bool running_instance_unreachable() const { return running_instance_unreachable_; }
 
 private:
     uintptr_t module_instance_;
@@ -50,6 +54,7 @@ private:
     std::wstring class_name_;
     std::unique_ptr<CActiveScheduler> scheduler_;
     bool running_instance_found_ = false;
+    bool running_instance_unreachable_ = false;
     std::wstring message_;
 };
 

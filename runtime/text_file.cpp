@@ -55,6 +55,9 @@ std::wstring read_text_wide(ResourceReader& reader, uint32_t limit) {
     std::wstring wide;
     if (read_text(reader, narrow, wide, limit))
         return wide;
+    // A UTF-8 byte-order mark is no character of the text (editors on Windows write one).
+    if (narrow.starts_with("\xEF\xBB\xBF"))
+        narrow.erase(0, 3);
     return narrow_to_wide(narrow);
 }
 

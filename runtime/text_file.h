@@ -15,7 +15,8 @@ namespace liba {
 bool read_text(ResourceReader& reader, std::string& narrow, std::wstring& wide,
                uint32_t limit = std::numeric_limits<uint32_t>::max());
 
-// read_text, with narrow text converted by narrow_to_wide. Empty when nothing was read.
+// read_text, with narrow text converted by narrow_to_wide after a leading UTF-8 byte-order
+// mark (EF BB BF) is dropped. Empty when nothing was read.
 std::wstring read_text_wide(ResourceReader& reader,
                             uint32_t limit = std::numeric_limits<uint32_t>::max());
 

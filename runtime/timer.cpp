@@ -22,13 +22,17 @@ void Timer::Impl::do_cancel() {
 void Timer::Impl::start(double seconds) {
     if (is_active())
         cancel();
-    // Clamped so a huge or odd value cannot overflow the conversion.
-    double ms = std::trunc(seconds * -1000.0);
-    if (!(ms > -2147483647.0))
-        ms = -2147483647.0;
-    if (ms > 2147483647.0)
-        ms = 2147483647.0;
-    due_ = platform::tick_count() - static_cast<uint32_t>(static_cast<int32_t>(ms));
+    // About 146 million years: longer is never (and cannot overflow the sum below).
+    constexpr double kBeyondAnyRun = 0x1p62;
+    const uint64_t now = platform::clock_now_ms();
+    const double ms = std::trunc(seconds * 1000.0);
+    if (!(ms > 0.0)) {
+        due_ = now;  // NaN and negative times: at once
+    } else if (ms >= kBeyondAnyRun) {
+        due_ = kNever;  // infinite
+    } else {
+        due_ = now + static_cast<uint64_t>(ms);
+    }
     expired_ = false;
     set_active();
     CActiveScheduler* scheduler = CActiveScheduler::get();

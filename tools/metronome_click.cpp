@@ -22,6 +22,7 @@
 #include "audio/level_meter.h"
 #include "audio/player_pcm.h"
 #include "audio/player_pcm_impl.h"
+#include "platform/backend.h"
 #include "platform/clock.h"
 #include "platform/settle.h"
 #include "runtime/strings.h"
@@ -183,5 +184,6 @@ int main(int argc, char** argv) {
         meter.set_consumer(nullptr);
         provider.set_consumer(nullptr);
     }
-    return 0;
+    // 1 when the sound file could not be written (said on stderr).
+    return platform::stop_device();
 }

@@ -134,6 +134,5 @@ int main(int argc, char** argv) {
     std::printf("%s\n", wide_to_utf8(demo.title()).c_str());
     if (is_window(window))
         destroy_window(window);
-    stop_device();
-    return 0;
+    return stop_device();
 }

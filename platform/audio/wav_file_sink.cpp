@@ -1,25 +1,43 @@
 #include "platform/audio/wav_file_sink.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include "platform/backend.h"
 
 namespace platform {
 
 // Played sound arrives a few kilobytes at a time. It is gathered into blocks, and a writer
 // thread puts each full block into the file while the next fills, so a headless render (minutes
 // of sound in a fraction of a second) does not wait for the file system between buffers.
+//
+// The header only ever counts bytes that are in the file: a write that fails (a full disk) ends
+// the capture there, and the RIFF sizes are 32-bit, so the capture also ends where they would
+// overflow (about 13.5 hours of 44.1 kHz 16-bit stereo). Either is said once on stderr and makes
+// the run end with an error.
 struct WavFileSink::State {
     static constexpr size_t block_bytes = 256 * 1024;
+    static constexpr uint64_t header_bytes = 44;
 
     std::mutex mutex;
     std::condition_variable changed;
-    std::FILE* file = nullptr;
+    std::string path;
+    int fd = -1;
     WaveFormat format;
-    uint32_t data_bytes = 0;
+    uint64_t max_data_bytes = 0;  // whole frames that the 32-bit RIFF sizes can count
+    uint64_t taken = 0;           // data bytes accepted: in the file, handed over or filling
+    uint64_t in_file = 0;         // data bytes the file holds after its header
+    bool stopped = false;         // a write failed or the limit was reached: nothing more taken
+    bool write_error = false;     // a write failed: nothing more goes into the file
     std::vector<uint8_t> filling;
     std::vector<uint8_t> writing;  // the writer thread's while handed over
     bool handed_over = false;
@@ -29,28 +47,69 @@ struct WavFileSink::State {
     ~State() {
         {
             std::unique_lock lock(mutex);
-            if (file)
+            if (fd >= 0)
                 finish(lock);
             stopping = true;
         }
         changed.notify_all();
         if (writer.joinable())
             writer.join();
-        if (file)
-            std::fclose(file);
+        if (fd >= 0)
+            ::close(fd);
     }
 
-    void put_u32(uint8_t* at, uint32_t v) {
+    static void put_u32(uint8_t* at, uint32_t v) {
         for (int i = 0; i < 4; ++i)
             at[i] = static_cast<uint8_t>(v >> (8 * i));
     }
-    void put_u16(uint8_t* at, uint32_t v) {
+    static void put_u16(uint8_t* at, uint32_t v) {
         at[0] = static_cast<uint8_t>(v);
         at[1] = static_cast<uint8_t>(v >> 8);
     }
+    // Bytes written at offset, up to the first error (errno then tells it).
+    size_t write_at(const uint8_t* bytes, size_t n, uint64_t offset) const {
+        size_t done = 0;
+        while (done < n) {
+            const ssize_t r =
+                ::pwrite(fd, bytes + done, n - done, static_cast<off_t>(offset + done));
+            if (r < 0 && errno == EINTR)
+                continue;
+            if (r <= 0) {
+                if (r == 0)
+                    errno = ENOSPC;
+                break;
+            }
+            done += static_cast<size_t>(r);
+        }
+        return done;
+    }
+    // With the lock held: the capture ends here, said once.
+    void stop_capture(const std::string& why) {
+        if (stopped)
+            return;
+        stopped = true;
+        std::fprintf(stderr, "metronome: sound file %s: %s\n", path.c_str(), why.c_str());
+        std::fflush(stderr);
+        report_run_failure();
+    }
+    void write_failed(int error) {
+        write_error = true;
+        stop_capture(std::string("cannot write (") + std::strerror(error) +
+                     "); the capture ends where the file ends");
+    }
+    // With the lock held and no block handed over: the sizes of the whole frames in the file.
     bool write_header() {
-        uint8_t h[44] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' '};
-        put_u32(h + 4, 36 + data_bytes);
+        const uint64_t align = static_cast<uint64_t>(format.block_align());
+        const uint64_t whole = in_file / align * align;
+        if (whole != in_file) {
+            // A write that stopped inside a frame: the file ends at the last whole one.
+            if (::ftruncate(fd, static_cast<off_t>(header_bytes + whole)) == 0)
+                in_file = whole;
+        }
+        const auto data = static_cast<uint32_t>(in_file);
+        uint8_t h[header_bytes] = {'R', 'I', 'F', 'F', 0,   0,   0,   0,
+                                   'W', 'A', 'V', 'E', 'f', 'm', 't', ' '};
+        put_u32(h + 4, 36 + data);
         put_u32(h + 16, 16);
         put_u16(h + 20, 1);
         put_u16(h + 22, static_cast<uint32_t>(format.channels));
@@ -62,38 +121,61 @@ struct WavFileSink::State {
         h[37] = 'a';
         h[38] = 't';
         h[39] = 'a';
-        put_u32(h + 40, data_bytes);
-        return std::fseek(file, 0, SEEK_SET) == 0 && std::fwrite(h, 1, 44, file) == 44;
+        put_u32(h + 40, data);
+        return write_at(h, header_bytes, 0) == header_bytes;
     }
     // With the lock held: waits until the writer has put its block into the file.
     void wait_for_writer(std::unique_lock<std::mutex>& lock) {
         changed.wait(lock, [&] { return !handed_over; });
     }
-    // With the lock held: every byte so far and the sizes in the header, then back to the end.
+    // With the lock held and no block handed over: appends bytes after what the file holds.
+    void write_data(const std::vector<uint8_t>& bytes) {
+        if (bytes.empty() || write_error)
+            return;
+        const size_t done = write_at(bytes.data(), bytes.size(), header_bytes + in_file);
+        const int error = errno;
+        in_file += done;
+        if (done < bytes.size())
+            write_failed(error);
+    }
+    // With the lock held: every byte so far and the sizes in the header.
     void finish(std::unique_lock<std::mutex>& lock) {
         wait_for_writer(lock);
-        std::fwrite(filling.data(), 1, filling.size(), file);
+        write_data(filling);
         filling.clear();
-        write_header();
-        std::fseek(file, 0, SEEK_END);
-        std::fflush(file);
+        if (!write_header())
+            write_failed(errno);
     }
     bool start(const WaveFormat& new_format) {
         format = new_format;
-        data_bytes = 0;
+        const uint64_t align = static_cast<uint64_t>(format.block_align());
+        max_data_bytes = (0xFFFFFFFFull - 36) / align * align;
+        taken = 0;
+        in_file = 0;
+        stopped = false;
+        write_error = false;
         filling.clear();
         filling.reserve(block_bytes);
         return write_header();
     }
     void append(const uint8_t* bytes, size_t n) {
         std::unique_lock lock(mutex);
-        if (!file)
+        if (fd < 0 || stopped)
             return;
+        const bool too_long = n > max_data_bytes - taken;
+        if (too_long)
+            n = static_cast<size_t>(max_data_bytes - taken);
         filling.insert(filling.end(), bytes, bytes + n);
-        data_bytes += static_cast<uint32_t>(n);
+        taken += n;
+        if (too_long) {
+            stop_capture("the capture ends at the 4 GiB that a WAVE file can hold");
+            return;
+        }
         if (filling.size() < block_bytes)
             return;
         wait_for_writer(lock);
+        if (stopped)
+            return;
         writing.swap(filling);
         filling.clear();
         filling.reserve(block_bytes);
@@ -110,12 +192,26 @@ struct WavFileSink::State {
             if (!handed_over)
                 return;
             // The file is only touched here while a block is handed over (see wait_for_writer).
+            const uint64_t offset = header_bytes + in_file;
             lock.unlock();
-            std::fwrite(writing.data(), 1, writing.size(), file);
+            const size_t done = write_at(writing.data(), writing.size(), offset);
+            const int error = errno;
             lock.lock();
+            in_file += done;
+            if (done < writing.size())
+                write_failed(error);
             handed_over = false;
             changed.notify_all();
         }
+    }
+    void skip(uint64_t n) {
+        std::unique_lock lock(mutex);
+        wait_for_writer(lock);
+        write_data(filling);
+        filling.clear();
+        n = std::min(n, max_data_bytes - taken);
+        taken += n;
+        in_file += n;
     }
 };
 
@@ -131,6 +227,17 @@ std::map<std::string, std::shared_ptr<WavFileSink::State>>& sinks() {
     static std::map<std::string, std::shared_ptr<WavFileSink::State>> all;
     return all;
 }
+
+int create_file(const std::string& path) {
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+}
+
+void cannot_create(const std::string& path) {
+    std::fprintf(stderr, "metronome: can't write sound file %s (%s)\n", path.c_str(),
+                 std::strerror(errno));
+    report_run_failure();
+}
+
 }  // namespace
 
 std::shared_ptr<WavFileSink> WavFileSink::open(const std::string& path, const WaveFormat& format) {
@@ -138,29 +245,33 @@ std::shared_ptr<WavFileSink> WavFileSink::open(const std::string& path, const Wa
     std::shared_ptr<State>& state = sinks()[path];
     if (!state) {
         auto fresh = std::make_shared<State>();
-        fresh->file = std::fopen(path.c_str(), "wb");
-        if (!fresh->file) {
-            std::fprintf(stderr, "metronome: can't write sound file %s\n", path.c_str());
+        fresh->path = path;
+        fresh->fd = create_file(path);
+        if (fresh->fd < 0) {
+            cannot_create(path);
             sinks().erase(path);
             return nullptr;
         }
         state = fresh;
-        state->start(format);
+        std::lock_guard state_guard(state->mutex);
+        if (!state->start(format))
+            state->write_failed(errno);
     } else {
         const std::shared_ptr<State> held = state;  // outlives the lock when erased below
         std::unique_lock state_guard(held->mutex);
         if (!(held->format == format)) {
             held->wait_for_writer(state_guard);
             // A new format cannot share the file: start it again, truncated.
-            std::FILE* again = std::freopen(path.c_str(), "wb", held->file);
-            held->file = again;
-            if (!again) {
-                std::fprintf(stderr, "metronome: can't write sound file %s\n", path.c_str());
+            ::close(held->fd);
+            held->fd = create_file(path);
+            if (held->fd < 0) {
+                cannot_create(path);
                 state_guard.unlock();
                 sinks().erase(path);
                 return nullptr;
             }
-            held->start(format);
+            if (!held->start(format))
+                held->write_failed(errno);
         }
     }
     return std::shared_ptr<WavFileSink>(new WavFileSink(state));
@@ -179,8 +290,12 @@ void WavFileSink::write(const uint8_t* bytes, int64_t n) {
 
 void WavFileSink::flush() {
     std::unique_lock lock(state_->mutex);
-    if (state_->file)
+    if (state_->fd >= 0)
         state_->finish(lock);
+}
+
+void WavFileSink::skip_for_test(uint64_t bytes) {
+    state_->skip(bytes);
 }
 
 }  // namespace platform

@@ -2,7 +2,9 @@
 // Where "wav:PATH" devices write what they play. One sink per path for the whole process: a
 // device that reopens with the same format goes on appending, one with another format starts
 // the file anew. The RIFF sizes are brought up to date whenever a device closes (flush) and when
-// the program ends, so the file is a valid WAVE file then.
+// the program ends, so the file is a valid WAVE file then. They only count what is in the file:
+// a failed write (a full disk) or the 4 GiB that the sizes can count ends the capture there,
+// said once on stderr, and the run ends with an error (report_run_failure).
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -13,7 +15,7 @@ namespace platform {
 
 class WavFileSink {
 public:
-    // nullptr (after one line on stderr) when the file cannot be written.
+    // nullptr (after one line on stderr, and the run fails) when the file cannot be created.
     static std::shared_ptr<WavFileSink> open(const std::string& path, const WaveFormat& format);
     ~WavFileSink();
     WavFileSink(const WavFileSink&) = delete;
@@ -22,6 +24,9 @@ public:
     // Appends played bytes (thread-safe).
     void write(const uint8_t* bytes, int64_t n);
     void flush();
+    // Tests: counts bytes as captured without writing them (a hole in the file, reading as zero
+    // bytes), so the size limit is reached without writing gigabytes.
+    void skip_for_test(uint64_t bytes);
 
     struct State;  // the open file, shared by every sink of one path
 

@@ -1,10 +1,11 @@
 // The headless backend: virtual time, input from a script, screenshots to files. Every command
 // is followed by a settle, so a script gives the same results on every run.
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <cstring>
+#include <string>
 #include <thread>
 
 #include "platform/backend.h"
@@ -36,20 +37,20 @@ public:
         const char* path = std::getenv("METRONOME_SCRIPT");
         if (!path || !*path)
             return;
-        std::ifstream in(path, std::ios::binary);
-        if (!in) {
-            std::fprintf(stderr, "metronome: cannot read METRONOME_SCRIPT \"%s\"\n", path);
+        std::string text;
+        if (!read_script(path, text)) {
+            std::fprintf(stderr, "metronome: cannot read METRONOME_SCRIPT \"%s\": %s\n", path,
+                         std::strerror(errno));
             std::exit(2);
         }
-        std::stringstream text;
-        text << in.rdbuf();
-        auto parsed = headless::parse_script(text.str(), device_profile().kind);
+        auto parsed = headless::parse_script(text, device_profile().kind);
         if (auto* error = std::get_if<headless::ScriptError>(&parsed)) {
             std::fprintf(stderr, "metronome: %s:%d: %s\n", path, error->line,
                          error->message.c_str());
             std::exit(2);
         }
         commands_ = std::move(std::get<std::vector<ScriptCommand>>(parsed));
+        script_path_ = path;
     }
 
     std::string name() const override { return "headless"; }
@@ -125,8 +126,10 @@ private:
                 break;
             case Kind::Screenshot:
                 if (!save_bmp24(cmd.path, screen_snapshot())) {
-                    std::fprintf(stderr, "metronome: line %d: cannot write screenshot \"%s\"\n",
-                                 cmd.line, cmd.path.c_str());
+                    // The rest of the script still runs; the run ends with an error.
+                    std::fprintf(stderr, "metronome: %s:%d: cannot write screenshot \"%s\"\n",
+                                 script_path_.c_str(), cmd.line, cmd.path.c_str());
+                    report_run_failure();
                 }
                 break;
             case Kind::Close:
@@ -146,7 +149,25 @@ private:
         return true;
     }
 
+    // The whole file; false (errno set) when it cannot be opened or read, a folder included,
+    // which opens but does not read. A pipe is fine.
+    static bool read_script(const char* path, std::string& out) {
+        std::FILE* file = std::fopen(path, "rb");
+        if (!file)
+            return false;
+        char buffer[4096];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+            out.append(buffer, n);
+        const int error = errno;
+        const bool ok = !std::ferror(file);
+        std::fclose(file);
+        errno = error;
+        return ok;
+    }
+
     std::vector<ScriptCommand> commands_;
+    std::string script_path_;
     ThreadId main_ = 0;
     std::thread runner_;
     std::atomic<bool> stopping_{false};

@@ -189,6 +189,28 @@ TEST_F(ProgramTest, CapturedSoundIsTheBeatStreamOfTheStoredSettings) {
     expect_beat_stream(got, 97, 5);
 }
 
+// A disk that fills up during the capture, made by a file size limit of 200 KiB (its signal
+// ignored, as a real full disk sends none): the run goes on, says so once and ends with status
+// 1, and the file is valid and holds the sound that fit (bash counts the limit in KiB).
+TEST_F(ProgramTest, ACaptureOntoAFullDiskKeepsWhatFitAndEndsTheRunWithAnError) {
+    store_settings({{"TempoBPM", "61"}, {"Pattern", "5"}}, {{"Volume", "1.0"}});  // 97, 3+2
+    const fs::path wrapper = dir / "limited.sh";
+    std::ofstream(wrapper) << "#!/bin/bash\ntrap '' XFSZ\nulimit -f 200\nexec "
+                           << shell_quote(program.string()) << " \"$@\"\n";
+    fs::permissions(wrapper, fs::perms::owner_all);
+    program = wrapper;
+    const fs::path wav = dir / "out.wav";
+    const RunResult r = run({"wait 4000"}, "", "wav:" + wav.string());
+    EXPECT_EQ(r.status, 1) << r.err;
+    const size_t said = r.err.find("cannot write");
+    EXPECT_NE(said, std::string::npos) << r.err;
+    EXPECT_EQ(said, r.err.rfind("cannot write")) << "said once: " << r.err;
+    const std::vector<int16_t> got = wav_samples(wav);
+    EXPECT_EQ(got.size(), (200 * 1024 - 44) / 2) << "every whole sample that fit";
+    EXPECT_EQ(fs::file_size(wav), 44 + got.size() * 2);
+    expect_beat_stream(got, 97, 5);
+}
+
 TEST_F(ProgramTest, StoredVolumeWithoutANumberPlaysSilently) {
     store_settings({}, {{"Volume", "abc"}});
     const fs::path wav = dir / "out.wav";

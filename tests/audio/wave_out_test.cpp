@@ -1,12 +1,17 @@
 #include "platform/audio/wave_out.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <vector>
 
 #include "audio/file_reader_wav.h"
+#include "platform/audio/wav_file_sink.h"
+#include "platform/backend.h"
 #include "platform/clock.h"
 #include "platform/messages.h"
 #include "tests/audio/wav_fixture.h"
@@ -276,6 +281,119 @@ TEST_F(WaveOutTest, SdlDeviceCountsTheFramesTheCardTook) {
     EXPECT_EQ(done, (std::vector<const WaveHeader*>{&a.header, &b.header}));
     EXPECT_EQ(position(device), 2646u);
     EXPECT_TRUE(device->close());
+}
+
+// What a capture file's header claims, and what the file holds.
+struct WavFile {
+    uint64_t file_bytes = 0;
+    uint32_t riff_size = 0;
+    uint32_t data_size = 0;
+    uint16_t block_align = 0;
+};
+
+WavFile read_header(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    uint8_t h[44] = {};
+    in.read(reinterpret_cast<char*>(h), 44);
+    auto u32 = [&](int at) {
+        return static_cast<uint32_t>(h[at] | h[at + 1] << 8 | h[at + 2] << 16) |
+               static_cast<uint32_t>(h[at + 3]) << 24;
+    };
+    WavFile w;
+    in.seekg(0, std::ios::end);
+    w.file_bytes = static_cast<uint64_t>(in.tellg());
+    EXPECT_EQ(std::memcmp(h, "RIFF", 4), 0);
+    EXPECT_EQ(std::memcmp(h + 36, "data", 4), 0);
+    w.riff_size = u32(4);
+    w.data_size = u32(40);
+    w.block_align = static_cast<uint16_t>(h[32] | h[33] << 8);
+    return w;
+}
+
+std::vector<uint8_t> ramp(size_t n) {
+    std::vector<uint8_t> b(n);
+    for (size_t i = 0; i < n; ++i)
+        b[i] = static_cast<uint8_t>(i * 7 + 1);
+    return b;
+}
+
+size_t count(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+// A disk that fills up, made by the file size limit of this process (the signal it raises is
+// ignored, as nobody is there on a real full disk): the capture keeps what fits in whole
+// frames, its header says exactly that, the failure is said once and the run fails.
+TEST(WavCapture, a_full_disk_leaves_a_valid_header_for_what_was_written_and_fails_the_run) {
+    const std::string path = (wav_fixture::fresh_dir("wav_full_disk") / "full.wav").string();
+    constexpr rlim_t kFits = 100001;
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    ::testing::internal::CaptureStderr();
+    auto* old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = before;
+    limited.rlim_cur = kFits;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const std::vector<uint8_t> played = ramp(1000000);
+    {
+        auto sink = platform::WavFileSink::open(path, {2, 16, 44100});
+        ASSERT_TRUE(sink);
+        for (size_t at = 0; at < played.size(); at += 4410)
+            sink->write(played.data() + at, 4410);
+        sink->flush();
+    }
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, old_handler);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(count(said, "cannot write"), 1u) << said;
+    const WavFile w = read_header(path);
+    const uint32_t whole_frames = (kFits - 44) / 4 * 4;
+    EXPECT_EQ(w.data_size, whole_frames);
+    EXPECT_EQ(w.riff_size, 36 + w.data_size);
+    EXPECT_EQ(w.file_bytes, 44 + w.data_size);
+    audio::FileReaderWAVPCM reader(std::wstring(path.begin(), path.end()));
+    ASSERT_TRUE(reader.is_valid());
+    const audio::PCMData data = reader.get_data(1 << 20);
+    EXPECT_TRUE(
+        std::equal(data.data.bytes(), data.data.bytes() + data.data.length(), played.begin()));
+    EXPECT_EQ(data.data.length(), whole_frames);
+    EXPECT_EQ(platform::stop_device(), 1) << "the run ends with an error";
+}
+
+// The RIFF sizes are 32-bit: the capture stops where they would wrap (said once), and the
+// header counts exactly what the file holds. The 4 GiB are a hole in the file, not written.
+TEST(WavCapture, a_capture_stops_at_the_4_GiB_a_wave_header_can_count) {
+    const std::string path = (wav_fixture::fresh_dir("wav_limit") / "long.wav").string();
+    // The largest whole number of 4-byte frames with 36 + size <= 0xFFFFFFFF.
+    constexpr uint32_t kMax = 0xFFFFFFD8u;
+    ::testing::internal::CaptureStderr();
+    const std::vector<uint8_t> last = ramp(16);
+    {
+        auto sink = platform::WavFileSink::open(path, {2, 16, 44100});
+        ASSERT_TRUE(sink);
+        sink->skip_for_test(kMax - 8);
+        sink->write(last.data(), 16);  // only 8 fit
+        sink->write(last.data(), 16);  // nothing more is taken
+        sink->flush();
+    }
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(count(said, "4 GiB"), 1u) << said;
+    const WavFile w = read_header(path);
+    EXPECT_EQ(w.data_size, kMax);
+    EXPECT_EQ(w.riff_size, 36 + kMax);
+    EXPECT_EQ(w.file_bytes, 44 + uint64_t{kMax});
+    std::ifstream in(path, std::ios::binary);
+    in.seekg(-8, std::ios::end);
+    std::vector<uint8_t> tail(8);
+    in.read(reinterpret_cast<char*>(tail.data()), 8);
+    EXPECT_EQ(tail, std::vector<uint8_t>(last.begin(), last.begin() + 8));
+    in.close();
+    std::filesystem::remove(path);
+    EXPECT_EQ(platform::stop_device(), 1);
 }
 
 }  // namespace

@@ -113,7 +113,55 @@ TEST(TextEncoding, Utf16UnitsJoinPairsAndKeepLoneSurrogates) {
         EXPECT_EQ(platform::utf16_to_wide(c.units), c.expected);
 }
 
+// Host names that are not UTF-8 map to wide strings and back without losing a byte.
+TEST(TextEncoding, HostNamesRoundTripEveryByteString) {
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::wstring wide;
+    } cases[] = {
+        {"UTF-8",
+         "Fran\xC3\xA7"
+         "ais.lng",
+         L"Fran\u00E7ais.lng"},
+        {"a Latin-1 byte",
+         "Fran\xE7"
+         "ais.lng",
+         L"Fran\xDCE7"
+         L"ais.lng"},
+        {"a truncated sequence", "a\xE2\x82", L"a\xDCE2\xDC82"},
+        {"an encoded escape is three bytes", "\xED\xB3\xA7", L"\xDCED\xDCB3\xDCA7"},
+        {"every high byte alone", "\x80\xFF", L"\xDC80\xDCFF"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(platform::host_name_to_wide(c.bytes), c.wide) << c.name;
+        EXPECT_EQ(platform::wide_to_host_name(c.wide), c.bytes) << c.name;
+    }
+    // Other lone surrogates are no byte: encoded as wide_to_utf8 does.
+    EXPECT_EQ(platform::wide_to_host_name(std::wstring{wchar_t(0xD800), wchar_t(0xDC7F)}),
+              "\xEF\xBF\xBD\xEF\xBF\xBD");
+}
+
 class Core : public scratch::Test {};
+
+// A file whose name is Latin-1 is listed under a name that opens it.
+TEST_F(Core, AFileNamedInLatin1IsListedAndOpens) {
+    const std::string name =
+        "Fran\xE7"
+        "ais.lng";
+    scratch::write_bytes(dir / name, "Menu Menu");
+    const std::wstring folder = platform::utf8_to_wide(dir.string());  // ASCII
+    const std::vector<platform::DirectoryEntry> found = platform::find_entries(folder + L"/*.lng");
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(platform::host_path(folder + L"/" + found[0].name), (dir / name).string());
+    const int handle =
+        platform::file_open(folder + L"/" + found[0].name, platform::FileOpenMode::kRead);
+    ASSERT_GE(handle, 0);
+    char text[16] = {};
+    EXPECT_EQ(platform::file_read(handle, text, sizeof text), 9);
+    platform::file_close(handle);
+    EXPECT_EQ(std::string(text), "Menu Menu");
+}
 
 TEST_F(Core, BackslashPathsReachTheHostAsSlashes) {
     EXPECT_EQ(platform::host_path(L"\\tmp\\a b\\\u00FC.txt"), "/tmp/a b/\xC3\xBC.txt");

@@ -97,6 +97,8 @@ TEST_F(BackendTest, bad_scripts_profiles_and_backends_end_with_status_2) {
         {"key Nope\n", "", "script.txt:1:"},
         {"", "METRONOME_DEVICE=smartphone-100x100", "unknown device profile"},
         {"", "METRONOME_BACKEND=opengl", "unknown backend"},
+        {"", "METRONOME_SCRIPT=.", "cannot read METRONOME_SCRIPT \".\": Is a directory"},
+        {"", "METRONOME_SCRIPT=missing.txt", "cannot read METRONOME_SCRIPT \"missing.txt\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script + c.env);
@@ -105,6 +107,18 @@ TEST_F(BackendTest, bad_scripts_profiles_and_backends_end_with_status_2) {
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_TRUE(r.out.empty()) << "nothing ran";
     }
+}
+
+// A command that fails does not stop the script; the run ends with status 1 and the line is
+// named.
+TEST_F(BackendTest, a_failed_screenshot_ends_the_run_with_an_error_after_the_rest_of_the_script) {
+    DemoRun r = headless("key Right\nscreenshot no-such-folder/a.bmp\nkey 5\nscreenshot b.bmp\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("script.txt:2: cannot write screenshot \"no-such-folder/a.bmp\""),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.out.find("key=5"), std::string::npos) << "the rest ran: " << r.out;
+    EXPECT_TRUE(fs::exists(dir_ / "b.bmp"));
 }
 
 TEST_F(BackendTest, a_message_box_is_printed_drawn_and_answered_by_enter) {

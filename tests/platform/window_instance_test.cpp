@@ -1,20 +1,26 @@
 // The instance service between processes of one user. The refusal of another user needs root
 // (to become that user in a child process) and POSIX calls to speak to the socket directly.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <future>
 #include <map>
 #include <string>
+#include <thread>
+#include <tuple>
 
 #include "platform/instance.h"
+#include "platform/window_state.h"
 #include "tests/platform/window_test_support.h"
 
 namespace {
@@ -23,6 +29,37 @@ using namespace platform;
 namespace fs = std::filesystem;
 
 constexpr uint32_t kDone = WM_USER + 77;
+
+// Whether a message sent from another thread waits in thread's queue, not yet taken.
+bool has_sent_waiting(ThreadId thread) {
+    detail::State& s = detail::state();
+    std::lock_guard lock(s.mutex);
+    detail::Queue* q = detail::find_queue_locked(s, thread);
+    return q && !q->sent.empty();
+}
+
+// Waits (in real time, as the server does) until the server's WM_COPYDATA waits for thread.
+::testing::AssertionResult wait_for_sent(ThreadId thread) {
+    for (int i = 0; i < 20000; ++i) {
+        if (has_sent_waiting(thread))
+            return ::testing::AssertionSuccess();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return ::testing::AssertionFailure() << "the hand-over never reached the window's thread";
+}
+
+// A client that connects to the socket and then says nothing.
+int idle_connection(const fs::path& socket) {
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, socket.c_str(), sizeof addr.sun_path - 1);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
 
 class InstanceTest : public ::testing::Test {
 protected:
@@ -63,7 +100,7 @@ TEST_F(InstanceTest, without_a_running_instance_nothing_is_handed_over) {
 
 TEST_F(InstanceTest, the_text_reaches_the_window_of_the_class_as_copy_data) {
     const std::wstring name = L"SkinnerClass_Quillmoor";
-    ASSERT_TRUE(start_instance_server(name));
+    ASSERT_EQ(start_instance_server(name), InstanceServer::kStarted);
     test::Recorder rec;
     std::vector<uint32_t> byte_counts;
     rec.on_message = [&](WindowId, uint32_t msg, uintptr_t wp, intptr_t lp, intptr_t& answer) {
@@ -97,6 +134,137 @@ TEST_F(InstanceTest, the_text_reaches_the_window_of_the_class_as_copy_data) {
     destroy_window(w);
 }
 
+// The running instance answers "taken" only when its window's handler took the text: a copy
+// that closes, a window that goes, or a window thread that ends before the text arrives leave
+// the second start free to start as the first.
+TEST_F(InstanceTest, a_text_that_no_window_took_is_not_reported_as_taken) {
+    enum class Goes { kInstanceCloses, kWindowGoes, kWindowThreadEnds };
+    const struct {
+        const char* name;
+        Goes goes;
+    } cases[] = {
+        {"the instance closes before its window answers", Goes::kInstanceCloses},
+        {"the window goes before it answers", Goes::kWindowGoes},
+        {"the window's thread ends before it answers", Goes::kWindowThreadEnds},
+    };
+    const std::wstring name = L"SkinnerClass_Closing";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(start_instance_server(name), InstanceServer::kStarted);
+        test::Recorder rec;
+        std::promise<std::pair<WindowId, ThreadId>> made;
+        std::promise<void> end_thread;
+        std::thread owner;
+        WindowId w = 0;
+        ThreadId window_thread = current_thread_id();
+        if (c.goes == Goes::kWindowThreadEnds) {
+            owner = std::thread([&] {
+                WindowId own = create_window(test::window_desc(name, {}, true), &rec);
+                made.set_value({own, current_thread_id()});
+                end_thread.get_future().wait();  // ends without taking its messages
+            });
+            std::tie(w, window_thread) = made.get_future().get();
+        } else {
+            w = create_window(test::window_desc(name, {}, true), &rec);
+        }
+        auto sender = std::async(
+            std::launch::async, [&] { return hand_over_to_running_instance(name, name, L"late"); });
+        ASSERT_TRUE(wait_for_sent(window_thread));
+        switch (c.goes) {
+            case Goes::kInstanceCloses:
+                stop_instance_server();
+                break;
+            case Goes::kWindowGoes: {
+                destroy_window(w);
+                Message m;
+                while (peek_message(m))
+                    dispatch_message(m);
+                break;
+            }
+            case Goes::kWindowThreadEnds:
+                end_thread.set_value();
+                owner.join();
+                break;
+        }
+        EXPECT_FALSE(sender.get());
+        EXPECT_TRUE(rec.only(WM_COPYDATA).empty());
+        if (c.goes == Goes::kInstanceCloses)
+            destroy_window(w);
+        stop_instance_server();
+    }
+}
+
+// Connections are served side by side: clients that connect and say nothing do not keep a
+// second start from handing over its text.
+TEST_F(InstanceTest, idle_connections_do_not_hold_up_a_hand_over) {
+    const std::wstring name = L"SkinnerClass_Busy";
+    ASSERT_EQ(start_instance_server(name), InstanceServer::kStarted);
+    test::Recorder rec;
+    rec.on_message = [&](WindowId, uint32_t msg, uintptr_t, intptr_t lp, intptr_t& answer) {
+        if (msg != WM_COPYDATA)
+            return false;
+        last_text_[lp] = copy_data_text(*reinterpret_cast<const CopyData*>(lp));
+        answer = 1;
+        return true;
+    };
+    WindowId w = create_window(test::window_desc(name, {}, true), &rec);
+    const fs::path socket = dir_ / "metronome" / "SkinnerClass_Busy.sock";
+    const int idle[] = {idle_connection(socket), idle_connection(socket)};
+    ASSERT_GE(idle[0], 0);
+    ASSERT_GE(idle[1], 0);
+    ThreadId me = current_thread_id();
+    auto sender = std::async(std::launch::async, [&] {
+        bool taken = hand_over_to_running_instance(name, name, L"through");
+        post_thread_message(me, kDone, 0, 0);
+        return taken;
+    });
+    auto texts = pump_until_done(rec);
+    EXPECT_TRUE(sender.get());
+    EXPECT_EQ(texts, (std::vector<std::wstring>{L"through"}));
+    close(idle[0]);
+    close(idle[1]);
+    destroy_window(w);
+}
+
+// A socket whose lock a live process holds is never replaced; once the lock is free, a socket
+// left behind is.
+TEST_F(InstanceTest, a_socket_whose_lock_is_held_is_never_replaced) {
+    const std::wstring name = L"SkinnerClass_Held";
+    ASSERT_TRUE(InstanceLock::open(name)) << "makes the folder";
+    const fs::path socket = dir_ / "metronome" / "SkinnerClass_Held.sock";
+    // Another process's lock (flock locks of two opens conflict even within one process) and
+    // its socket.
+    int lock = ::open((socket.string() + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(flock(lock, LOCK_EX | LOCK_NB), 0);
+    ASSERT_EQ(::write(lock, "4242\n", 5), 5);
+    int other = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, socket.c_str(), sizeof addr.sun_path - 1);
+    ASSERT_EQ(bind(other, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(listen(other, 1), 0);
+    struct stat before {};
+    ASSERT_EQ(stat(socket.c_str(), &before), 0);
+
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(start_instance_server(name, std::chrono::milliseconds(100)),
+              InstanceServer::kHeldElsewhere);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("process 4242"), std::string::npos) << said;
+    struct stat after {};
+    ASSERT_EQ(stat(socket.c_str(), &after), 0) << "the live holder's socket stays";
+    EXPECT_EQ(after.st_ino, before.st_ino);
+
+    close(lock);  // the holder ends without cleaning up: its socket stays behind
+    EXPECT_EQ(start_instance_server(name, std::chrono::milliseconds(100)),
+              InstanceServer::kStarted);
+    ASSERT_EQ(stat(socket.c_str(), &after), 0);
+    // The old socket's inode is still referenced by `other`, so it cannot be reused here.
+    EXPECT_NE(after.st_ino, before.st_ino) << "the stale socket is replaced";
+    close(other);
+}
+
 TEST_F(InstanceTest, the_lock_is_shared_by_name) {
     auto first = InstanceLock::open(L"SkinnerClass_Lock");
     ASSERT_TRUE(first);
@@ -121,7 +289,7 @@ TEST_F(InstanceTest, a_peer_of_another_user_is_refused) {
     if (geteuid() != 0)
         GTEST_SKIP() << "needs root to act as another user";
     const std::wstring name = L"SkinnerClass_Guarded";
-    ASSERT_TRUE(start_instance_server(name));
+    ASSERT_EQ(start_instance_server(name), InstanceServer::kStarted);
     test::Recorder rec;
     WindowId w = create_window(test::window_desc(name, {}, true), &rec);
     fs::path socket = dir_ / "metronome" / "SkinnerClass_Guarded.sock";

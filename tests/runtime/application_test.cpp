@@ -2,19 +2,39 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <future>
+#include <memory>
 #include <string>
+#include <thread>
 
 #include "platform/clock.h"
 #include "platform/messages.h"
 #include "platform/window.h"
+#include "platform/window_state.h"
 #include "runtime/fatal_error.h"
 #include "tests/runtime/scratch.h"
 
 namespace {
 
 constexpr uint32_t kChildDone = platform::WM_USER + 50;
+
+// Waits (in real time, as the instance server does) until a message sent from another thread
+// waits in thread's queue.
+::testing::AssertionResult wait_for_sent(platform::ThreadId thread) {
+    for (int i = 0; i < 20000; ++i) {
+        {
+            platform::detail::State& s = platform::detail::state();
+            std::lock_guard lock(s.mutex);
+            platform::detail::Queue* q = platform::detail::find_queue_locked(s, thread);
+            if (q && !q->sent.empty())
+                return ::testing::AssertionSuccess();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return ::testing::AssertionFailure() << "the hand-over never reached this thread";
+}
 
 class ApplicationTest : public scratch::Test {
 protected:
@@ -33,11 +53,14 @@ protected:
 
     // Starts the second instance in another process; when it ends, its status is posted to
     // this thread as kChildDone.
-    std::future<int> start_second(const std::wstring& name, const std::string& text) {
+    std::future<int> start_second(const std::wstring& name, const std::string& text,
+                                  const std::string& stderr_path = "") {
         platform::ensure_message_queue();
         platform::ThreadId me = platform::current_thread_id();
         std::string cmd = std::string(METRONOME_SECOND_INSTANCE) + " '" +
                           std::string(name.begin(), name.end()) + "' '" + text + "' >/dev/null";
+        if (!stderr_path.empty())
+            cmd += " 2>'" + stderr_path + "'";
         return std::async(std::launch::async, [cmd, me] {
             int raw = std::system(cmd.c_str());
             int status = (raw & 0x7F) == 0 ? (raw >> 8) & 0xFF : -1;
@@ -117,6 +140,50 @@ TEST_F(ApplicationTest, a_second_start_during_start_up_waits_for_the_first) {
     auto got = pump_until_child_done();
     EXPECT_EQ(child.get(), 0);
     EXPECT_EQ(got, (std::vector<std::wstring>{L"early"}));
+    platform::destroy_window(w);
+}
+
+// The running instance is closing: its window no longer takes messages. The second start is
+// not told "taken"; it waits for the closing one to let go and starts as the first.
+TEST_F(ApplicationTest, a_second_start_to_a_closing_instance_starts_as_the_first) {
+    auto app = std::make_unique<os::Application>();
+    const std::wstring name = L"Closing";
+    ASSERT_FALSE(app->show_running_instance_open_bracket(L"", name));
+    Receiver receiver;
+    platform::WindowId w =
+        platform::create_window({app->get_class_name(), L"Main", 0, true, true, {}}, &receiver);
+    app->show_running_instance_close_bracket();
+    auto child = start_second(name, "late");
+    // This thread no longer takes messages, as a copy past its loop; once the text waits for
+    // it, the copy ends.
+    ASSERT_TRUE(wait_for_sent(platform::current_thread_id()));
+    platform::destroy_window(w);
+    app.reset();
+    EXPECT_EQ(child.get(), 3) << "the second start is the first instance now";
+    EXPECT_TRUE(texts().empty());
+}
+
+// A running instance that holds the name but takes nothing (here: it has no window) is never
+// replaced: the second start says so and ends with an error, and the first goes on serving.
+TEST_F(ApplicationTest, a_second_start_that_cannot_reach_the_running_one_ends_with_an_error) {
+    os::Application app;
+    const std::wstring name = L"Deaf";
+    ASSERT_FALSE(app.show_running_instance_open_bracket(L"", name));
+    app.show_running_instance_close_bracket();
+    const std::string err = (runtime_ / "second.err").string();
+    auto child = start_second(name, "lost", err);
+    pump_until_child_done();
+    EXPECT_EQ(child.get(), 4);
+    const std::string said = scratch::read_bytes(err);
+    EXPECT_NE(said.find("does not answer"), std::string::npos) << said;
+
+    Receiver receiver;
+    platform::WindowId w =
+        platform::create_window({app.get_class_name(), L"Main", 0, true, true, {}}, &receiver);
+    auto again = start_second(name, "now");
+    EXPECT_EQ(pump_until_child_done(), (std::vector<std::wstring>{L"now"}))
+        << "the first instance still serves its socket";
+    EXPECT_EQ(again.get(), 0);
     platform::destroy_window(w);
 }
 

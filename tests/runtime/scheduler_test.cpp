@@ -122,6 +122,51 @@ TEST_F(SchedulerTest, starting_a_running_timer_restarts_it) {
     EXPECT_EQ(l.fired, (std::vector<uint64_t>{160}));
 }
 
+// Jumps the clock from one window timer's due time to the next up to ms from now, as a long
+// wait of the headless backend does.
+void advance_by_timers(uint64_t ms) {
+    const uint64_t end = platform::clock_now_ms() + ms;
+    pump();  // what is due now runs now
+    for (uint64_t due; (due = platform::next_timer_due_ms()) <= end;) {
+        platform::clock_advance(due - platform::clock_now_ms());
+        pump();
+    }
+    platform::clock_advance(end - platform::clock_now_ms());
+    pump();
+}
+
+// However long, a timer fires at its time: no wait reads as "no timer", and a wait past the
+// 32-bit tick count's reach is served in steps. NaN and negative times fire at once; an
+// infinite time never.
+TEST_F(SchedulerTest, a_timer_fires_at_its_time_however_long_or_odd) {
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    constexpr uint64_t kDay = 86400000;
+    const struct {
+        const char* name;
+        double seconds;
+        uint64_t fires;  // ms after start; kNone: never
+    } cases[] = {
+        {"a quarter of a second", 0.25, 250},
+        {"10 000 s", 10000.0, 10000000},
+        {"a day", 86400.0, kDay},
+        {"30 days, past what a 32-bit tick difference holds", 30 * 86400.0, 30 * kDay},
+        {"NaN: at once", std::numeric_limits<double>::quiet_NaN(), 0},
+        {"negative: at once", -5.0, 0},
+        {"minus infinity: at once", -kInf, 0},
+        {"infinity: never", kInf, kNone},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Listener l;
+        l.start = now();
+        liba::Timer t(&l);
+        t.start(c.seconds);
+        advance_by_timers(c.fires == kNone ? 100 * kDay : c.fires + 1000);
+        EXPECT_EQ(l.fired,
+                  c.fires == kNone ? std::vector<uint64_t>{} : std::vector<uint64_t>{c.fires});
+    }
+}
+
 // An expired timer waits in the list for its completion; a scan in between (another start)
 // must not complete it a second time.
 TEST_F(SchedulerTest, an_expired_timer_is_completed_once_when_a_scan_comes_in_between) {

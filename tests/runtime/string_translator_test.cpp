@@ -87,6 +87,30 @@ TEST_F(StringTranslatorLoad, AMissingFileChangesNothing) {
     EXPECT_EQ(empty.get_file_name(), L"");
 }
 
+// A UTF-8 file that starts with a byte-order mark keeps its first key (of either parity of
+// size, as an even size is first looked at for the UTF-16 mark).
+TEST_F(StringTranslatorLoad, AUtf8ByteOrderMarkIsNotPartOfTheFirstKey) {
+    const struct {
+        const char* name;
+        std::string bytes;
+        Table table;
+    } cases[] = {
+        {"odd size", "\xEF\xBB\xBFMenu Men\xC3\xBC\n", {{L"Menu", L"Men\u00FC"}}},
+        {"even size", "\xEF\xBB\xBFMenu Men\xC3\xBC", {{L"Menu", L"Men\u00FC"}}},
+        {"a mark then a comment", "\xEF\xBB\xBF// c\nA b", {{L"A", L"b"}}},
+        {"only the mark", "\xEF\xBB\xBF", {}},
+        {"a mark later is text",
+         "A \xEF\xBB\xBF"
+         "b",
+         {{L"A", L"\uFEFFb"}}},
+    };
+    for (const auto& c : cases) {
+        scratch::write_bytes(dir / "bom.lng", c.bytes);
+        liba::StringTranslator t(wpath("bom.lng"));
+        EXPECT_EQ(t.get_table(), c.table) << c.name;
+    }
+}
+
 TEST_F(StringTranslatorLoad, Utf16WithoutTheMarkOrOfOddSizeIsNarrowText) {
     // "A b" in UTF-16LE without a mark: read as bytes, with NULs inside the words.
     scratch::write_bytes(dir / "nomark.lng", std::string("A\0 \0b\0", 6));

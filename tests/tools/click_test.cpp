@@ -181,6 +181,28 @@ TEST_F(ClickTest, UsesTheSamplesGivenOnTheCommandLine) {
     EXPECT_TRUE(w.samples == want);
 }
 
+// A disk that fills up (a file size limit, its signal ignored as a full disk sends none): the
+// render says so, ends with status 1, and the file is valid and holds the beats that fit.
+TEST_F(ClickTest, ARenderOntoAFullDiskKeepsWhatFitAndFails) {
+    const std::vector<int16_t> ding = sample(fs::path(METRONOME_BIN_DIR) / "ding.wav");
+    const std::vector<int16_t> chpok = sample(fs::path(METRONOME_BIN_DIR) / "chpok.wav");
+    const fs::path out = dir / "out.wav";
+    ASSERT_EQ(run("trap '' XFSZ; ulimit -f 200; METRONOME_BACKEND=headless METRONOME_AUDIO='wav:" +
+                      out.string() + "'",
+                  "--seconds 10", dir),
+              1);
+    const std::vector<uint8_t> text = read_all(dir / "out.txt");
+    const std::string said(text.begin(), text.end());
+    EXPECT_NE(said.find("cannot write"), std::string::npos) << said;
+    Wav w;
+    ASSERT_TRUE(read_wav(out, w)) << "the header counts no more than the file holds";
+    EXPECT_EQ(44 + w.samples.size() * 2, fs::file_size(out));
+    EXPECT_GT(w.samples.size(), 40000u);
+    const std::vector<int16_t> want =
+        expected_stream(120, {"4/4", 4, 1}, 1.0, w.samples.size(), ding, chpok);
+    EXPECT_TRUE(w.samples == want);
+}
+
 TEST_F(ClickTest, BadOptionValuesAreClearErrors) {
     const char* bad[] = {"--tempo 29",    "--tempo 241",  "--tempo abc",  "--tempo 120x",
                          "--measure 9/8", "--measure ''", "--volume 1.5", "--volume -0.1",
