@@ -4,10 +4,13 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <charconv>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "platform/backend.h"
@@ -24,6 +27,8 @@
 
 namespace platform {
 namespace {
+
+constexpr int kMaxZoom = 8;
 
 std::mutex& icon_mutex() {
     static std::mutex m;
@@ -156,6 +161,8 @@ public:
     std::string name() const override { return "sdl"; }
 
     void start() override {
+        zoom_asked_ = zoom_from_environment();
+        require_a_display();
         main_ = current_thread_id();
         ThreadId main_thread = main_;
         quit_signals_ = std::make_unique<sdl::QuitSignals>(
@@ -173,7 +180,12 @@ public:
             unsetenv("XCOMPOSEFILE");
         if (state_ == State::Failed) {
             thread_.join();
-            std::fprintf(stderr, "metronome: cannot open the desktop window: %s\n", error_.c_str());
+            const char* x = std::getenv("DISPLAY");
+            const char* wayland = std::getenv("WAYLAND_DISPLAY");
+            std::fprintf(stderr,
+                         "metronome: cannot open the display (DISPLAY=%s WAYLAND_DISPLAY=%s: %s); "
+                         "METRONOME_BACKEND=headless runs it without one\n",
+                         x ? x : "", wayland ? wayland : "", error_.c_str());
             std::exit(2);
         }
     }
@@ -194,12 +206,63 @@ public:
 private:
     enum class State { Starting, Running, Failed };
 
-    int choose_zoom(Size screen) {
-        if (const char* z = std::getenv("METRONOME_ZOOM"); z && *z) {
-            int zoom = std::atoi(z);
-            if (zoom >= 1 && zoom <= 8)
-                return zoom;
+    // 0 when METRONOME_ZOOM is unset or empty: the window's size decides.
+    static int zoom_from_environment() {
+        const char* z = std::getenv("METRONOME_ZOOM");
+        if (z == nullptr || *z == '\0')
+            return 0;
+        int zoom = 0;
+        const char* end = z + std::strlen(z);
+        auto [ptr, ec] = std::from_chars(z, end, zoom);
+        if (ec != std::errc() || ptr != end || zoom < 1 || zoom > kMaxZoom) {
+            std::fprintf(stderr,
+                         "metronome: bad zoom \"%s\" (METRONOME_ZOOM): use a whole number from 1 "
+                         "to %d\n",
+                         z, kMaxZoom);
+            std::exit(2);
         }
+        return zoom;
+    }
+
+    // Without a display SDL would fall back to its offscreen driver: a program that plays with
+    // no window and holds the single-instance lock that every later start hands over to. The
+    // stand-in drivers only when the user names them.
+    static void require_a_display() {
+        if (const char* named = std::getenv("SDL_VIDEODRIVER"); named && *named)
+            return;
+        const char* x = std::getenv("DISPLAY");
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        if ((x == nullptr || *x == '\0') && (wayland == nullptr || *wayland == '\0')) {
+            std::fputs(
+                "metronome: no display (DISPLAY/WAYLAND_DISPLAY unset); METRONOME_BACKEND=headless "
+                "runs it without one\n",
+                stderr);
+            std::exit(2);
+        }
+    }
+
+    // SDL's own choice, without the drivers that show nothing.
+    static bool init_real_video() {
+        if (const char* named = std::getenv("SDL_VIDEODRIVER"); named && *named)
+            return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        std::string errors;
+        for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+            const std::string driver = SDL_GetVideoDriver(i);
+            if (driver == "offscreen" || driver == "dummy" || driver == "evdev")
+                continue;
+            // Over an empty SDL_VIDEODRIVER too, which SDL would read as "any driver".
+            SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver.c_str(), SDL_HINT_OVERRIDE);
+            if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
+                return true;
+            errors += (errors.empty() ? "" : "; ") + driver + ": " + SDL_GetError();
+        }
+        SDL_SetError("%s", errors.c_str());
+        return false;
+    }
+
+    int choose_zoom(Size screen) {
+        if (zoom_asked_ != 0)
+            return zoom_asked_;
         SDL_Rect usable{};
         if (SDL_GetDisplayUsableBounds(0, &usable) != 0)
             return 1;
@@ -216,7 +279,7 @@ private:
         SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
         SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        if (!init_real_video())
             return false;
         Size screen = screen_size();
         zoom_ = choose_zoom(screen);
@@ -388,6 +451,7 @@ private:
     SDL_Texture* texture_ = nullptr;
     SDL_Cursor* cursors_[SDL_NUM_SYSTEM_CURSORS] = {};
     SdlCursorHook cursor_hook_;
+    int zoom_asked_ = 0;
     int zoom_ = 1;
     bool stylus_down_ = false;
     bool needs_present_ = true;
