@@ -87,6 +87,15 @@ void FormAbout::on_click(skinner::Control* sender, const skinner::ClickInfo&) {
     }
 }
 
+bool FormAbout::on_key_down(skinner::KeyCode key) {
+    if (skinner::Form::on_key_down(key))
+        return true;
+    if (key != skinner::KEY_ESCAPE)
+        return false;
+    close();
+    return true;
+}
+
 void show_about_form(skinner::Form* owner) {
     auto properties = std::make_unique<skinner::Properties>();
     properties->load_skin_and_language(kDialogsSkin, owner->get_skin()->get_language_path(),

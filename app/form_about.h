@@ -43,6 +43,9 @@ public:
     ~FormAbout() override;
 
     void on_click(skinner::Control* sender, const skinner::ClickInfo& info) override;
+    // Back closes the form, as it does every dialog on a phone: a screen without a soft-key
+    // bar has no other way out.
+    bool on_key_down(skinner::KeyCode key) override;
 
     skinner::ControlMenuMain menu_main;
 };

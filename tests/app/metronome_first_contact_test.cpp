@@ -1,0 +1,167 @@
+// The program as a new user meets it: the arguments that only ask, a start without a display
+// or with a bad zoom, the first start's language, leaving the About form and a screen that no
+// skin fits. Headless runs of the real program (the sdl backend only where it ends before
+// opening anything).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/app/program_fixture.h"
+
+namespace program_test {
+namespace {
+
+using Settings = std::map<std::string, std::string>;
+
+// The device would start with this backend, and end with status 2 at once.
+constexpr const char* kNoBackend = "METRONOME_BACKEND=none";
+
+TEST_F(ProgramTest, HelpAndVersionPrintAndEndWithoutStarting) {
+    struct Case {
+        const char* args;
+        const char* printed;
+    };
+    for (const Case c : {Case{"--help", "usage: metronome"}, Case{"--version", "metronome 1."},
+                         Case{"second --help", "usage: metronome"}}) {
+        SCOPED_TRACE(c.args);
+        SetUp();
+        const RunResult r = run({}, "", "null", kNoBackend, c.args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out.rfind(c.printed, 0), 0u) << r.out;
+        // Nothing started: not even the log switch was written.
+        EXPECT_FALSE(fs::exists(dir / "registry" / "HKEY_CURRENT_USER.reg"));
+    }
+}
+
+TEST_F(ProgramTest, OtherArgumentsStillStartTheProgram) {
+    const RunResult r = run({"wait 100"}, "", "null", "", "--tempo 90");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(registry()["TempoBPM"], "60");
+}
+
+TEST_F(ProgramTest, BadZoomSaysWhatIsAllowedAndEnds) {
+    for (const char* zoom : {"0", "-1", "abc", "10", "2.5", "3x", " 2"}) {
+        SCOPED_TRACE(zoom);
+        SetUp();
+        // Checked before the display is looked for: the answer is the same with or without one.
+        const RunResult r = run({}, "", "null",
+                                std::string("METRONOME_BACKEND=sdl DISPLAY= WAYLAND_DISPLAY= "
+                                            "SDL_VIDEODRIVER= METRONOME_ZOOM=") +
+                                    shell_quote(zoom));
+        EXPECT_EQ(r.status, 2) << r.err;
+        EXPECT_EQ(r.err, std::string("metronome: bad zoom \"") + zoom +
+                             "\" (METRONOME_ZOOM): use a whole number from 1 to 8\n");
+    }
+}
+
+TEST_F(ProgramTest, WithoutADisplayTheSdlBackendEndsBeforeTheInstanceLock) {
+    struct Case {
+        const char* env;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"DISPLAY= WAYLAND_DISPLAY=",
+         "metronome: no display (DISPLAY/WAYLAND_DISPLAY unset); METRONOME_BACKEND=headless runs "
+         "it without one\n"},
+        // A display that is named but cannot be opened: no fallback to a driver that shows
+        // nothing.
+        {"DISPLAY=:86420 WAYLAND_DISPLAY=", "metronome: cannot open the display (DISPLAY=:86420"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.env);
+        SetUp();
+        const RunResult r =
+            run({}, "", "null", std::string("METRONOME_BACKEND=sdl SDL_VIDEODRIVER= ") + c.env);
+        EXPECT_EQ(r.status, 2) << r.err;
+        EXPECT_EQ(r.err.rfind(c.message, 0), 0u) << r.err;
+        EXPECT_NE(r.err.find("METRONOME_BACKEND=headless runs it without one\n"),
+                  std::string::npos);
+        EXPECT_FALSE(fs::exists(dir / "registry" / "HKEY_CURRENT_USER.reg"));
+        // Nothing holds the instance: the next start runs and saves its settings.
+        const RunResult next = run({"wait 100", "key Right"});
+        ASSERT_EQ(next.status, 0) << next.err;
+        EXPECT_EQ(registry()["TempoBPM"], "61");
+    }
+}
+
+TEST_F(ProgramTest, FirstStartSpeaksTheLanguageOfTheLocale) {
+    struct Case {
+        const char* env;
+        const char* language;
+    };
+    const Case cases[] = {
+        {"LANG=fr_FR.UTF-8", "Français"},
+        {"LANG=de_AT.UTF-8", "Deutsch"},
+        {"LANG=es_MX", "Español"},
+        {"LANG=ru_RU.KOI8-R", "Русский"},
+        {"LANG=en_GB.UTF-8", "English"},
+        {"LANG=pt_BR.UTF-8", "English"},  // no Portuguese file
+        {"LANG=C.UTF-8", "English"},
+        {"LANG=", "English"},
+        // The C library's order: LC_ALL, then LC_MESSAGES, then LANG.
+        {"LC_ALL=ru_RU.UTF-8 LC_MESSAGES=es_ES.UTF-8 LANG=fr_FR.UTF-8", "Русский"},
+        {"LC_MESSAGES=es_ES.UTF-8 LANG=fr_FR.UTF-8", "Español"},
+        {"LC_ALL= LC_MESSAGES= LANG=FR_fr", "Français"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.env);
+        SetUp();
+        const RunResult r = run({"wait 100"}, "", "null", c.env);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(registry()["Language"], c.language);
+    }
+}
+
+TEST_F(ProgramTest, StoredLanguageIsNeverOverriddenByTheLocale) {
+    for (const char* stored : {"Deutsch", "English", "Unknown"}) {
+        SCOPED_TRACE(stored);
+        SetUp();
+        store_settings({}, {{"Language", stored}});
+        const RunResult r = run({"wait 100"}, "", "null", "LANG=fr_FR.UTF-8");
+        ASSERT_EQ(r.status, 0) << r.err;
+        // A name that matches nothing falls back to the first file, as it always has.
+        EXPECT_EQ(registry()["Language"], std::string(stored) == "Unknown" ? "Deutsch" : stored);
+    }
+}
+
+TEST_F(ProgramTest, WithoutAFileForTheLocaleOrEnglishTheFirstLanguageIsTaken) {
+    const fs::path program_dir = copy_program();
+    fs::remove(program_dir / "English.lng");
+    fs::remove(program_dir / "Français.lng");
+    const RunResult r = run({"wait 100"}, "", "null", "LANG=fr_FR.UTF-8");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(registry()["Language"], "Deutsch");
+}
+
+// Menu, About (the third entry from the bottom), then Back: the main form answers Right again.
+TEST_F(ProgramTest, BackClosesTheAboutFormOnEveryProfile) {
+    for (const char* device : {"smartphone-176x220", "smartphone-240x320", "smartphone-320x240",
+                               "smartphone-480x640", "pocketpc-240x320", "pocketpc-old-240x320"}) {
+        SCOPED_TRACE(device);
+        SetUp();
+        const std::string main = (dir / "main.bmp").string(), back = (dir / "back.bmp").string();
+        const RunResult r =
+            run({"wait 100", "screenshot " + main, "key SoftRight", "key Up", "key Up", "key Enter",
+                 "wait 100", "key Back", "wait 100", "screenshot " + back, "key Right"},
+                device);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string m = read_bytes(main);
+        ASSERT_FALSE(m.empty());
+        EXPECT_EQ(m, read_bytes(back));
+        EXPECT_EQ(registry()["TempoBPM"], "61");
+    }
+}
+
+TEST_F(ProgramTest, ScreenThatNoSkinFitsSaysTheSizeAskedForAndTheSizesOffered) {
+    const RunResult r = run({"wait 100"}, "smartphone:100x100");
+    EXPECT_EQ(r.status, 70) << r.err;
+    EXPECT_NE(r.err.find("report_no_skin: No skin fits a screen of 100 x 100 pixels; the skins are "
+                         "drawn for 176 x 220, 240 x 320, 320 x 240 (or whole multiples)"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find("check_version"), std::string::npos) << r.err;
+}
+
+}  // namespace
+}  // namespace program_test
