@@ -77,5 +77,29 @@ TEST_F(DesktopTest, SecondStartHandsOverItsCommandLineAndEnds) {
     EXPECT_EQ(registry()["TempoBPM"], "101");
 }
 
+// A closed terminal hangs the program up: it saves like any asked-for end (the stored volume
+// comes back in the written form) and ends with 0.
+TEST_F(DesktopTest, HangUpSavesTheSettingsAndEndsWithZero) {
+    store_settings({}, {{"Volume", "0.75"}});
+    ASSERT_EQ(run_desktop(std::string(kStartAndFind) + "kill -HUP $pid\nwait $pid || exit 10\n"), 0)
+        << read_bytes(dir / "out.txt");
+    EXPECT_EQ(registry()["Volume"], "0.750000");
+}
+
+// A start without a display says so and holds nothing: the next start, on the display, opens
+// its window and works.
+TEST_F(DesktopTest, StartWithoutADisplayEndsAndTheNextStartOpensAWindow) {
+    const std::string body =
+        "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 30 \"$M\"; s=$?\n"
+        "[ $s -eq 2 ] || { echo \"status $s\"; exit 13; }\n" +
+        std::string(kStartAndFind) + kRightThenExit;
+    ASSERT_EQ(run_desktop(body), 0) << read_bytes(dir / "out.txt");
+    EXPECT_NE(read_bytes(dir / "out.txt")
+                  .find("metronome: no display (DISPLAY/WAYLAND_DISPLAY unset); "
+                        "METRONOME_BACKEND=headless runs it without one\n"),
+              std::string::npos);
+    EXPECT_EQ(registry()["TempoBPM"], "61");
+}
+
 }  // namespace
 }  // namespace program_test
