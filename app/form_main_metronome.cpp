@@ -53,11 +53,17 @@ FormMainMetronome::FormMainMetronome(skinner::Form* parent, skinner::Properties*
       chk_play_stop(this, L"chkPlayStop", skinner::FromForm),
       easy_tap(this, L"EasyTap", skinner::FromForm),
       menu(this, L"Menu", properties->translate(L"Menu", L"Menu"), 1, skinner::kPlacementMenu),
-      menu_main(this, L"MenuMain", skinner::FromForm) {
+      menu_main(this, L"MenuMain", skinner::FromForm),
+      no_sound_notice(this) {
     load_sample(beat.accent_sample, L"%app_path%/ding.wav");
     load_sample(beat.click_sample, L"%app_path%/chpok.wav");
     level_meter = std::make_unique<audio::LevelMeter>();
     player = std::make_unique<audio::PlayerPCM>();
+    no_sound_notice.set_active();
+    player->set_no_sound_output_listener([this] {
+        if (!no_sound_told.exchange(true))
+            no_sound_notice.notify();
+    });
 
     beat.tempo.store(40, std::memory_order_relaxed);
     beat.pattern.store(0, std::memory_order_relaxed);
@@ -106,6 +112,7 @@ FormMainMetronome::~FormMainMetronome() {
     level_meter->set_consumer(nullptr);
     player.reset();
     level_meter.reset();
+    no_sound_notice.cancel();
 }
 
 void FormMainMetronome::set_tempo(int32_t bpm) {
@@ -285,6 +292,19 @@ void FormMainMetronome::on_timer_expired(liba::Timer*) {}
 
 void FormMainMetronome::show_about() {
     dialogs::show_about_form(this);
+}
+
+void FormMainMetronome::tell_no_sound_output() {
+    const skinner::Properties& properties = *get_skin();
+    skinner::FormImpl::show_message(
+        this, properties.translate(L"Metronome", L"Metronome"),
+        properties.translate(L"NoSoundOutput",
+                             L"No sound output could be opened: the metronome keeps the beat "
+                             L"silently. Press Play to try again."));
+}
+
+void FormMainMetronome::NoSoundNotice::on_complete() {
+    owner->tell_no_sound_output();
 }
 
 FormMainMetronome::EasyTapControl::EasyTapControl(FormMainMetronome* owner_form,

@@ -29,6 +29,8 @@
 namespace {
 
 std::atomic<bool> g_interrupted{false};
+// A tool that exists to be heard must not play to nobody.
+std::atomic<bool> g_no_sound_output{false};
 
 extern "C" void on_signal(int) {
     g_interrupted.store(true);
@@ -153,6 +155,10 @@ int main(int argc, char** argv) {
         provider.set_consumer(&meter);
         meter.set_consumer(&player);
         player.set_volume(options.volume);
+        player.set_no_sound_output_listener([] {
+            g_no_sound_output.store(true);
+            g_interrupted.store(true);
+        });
         player.play();
 
         const uint64_t start = platform::clock_now_ms();
@@ -182,6 +188,13 @@ int main(int argc, char** argv) {
         }
         meter.set_consumer(nullptr);
         provider.set_consumer(nullptr);
+    }
+    if (g_no_sound_output.load()) {
+        std::fputs(
+            "metronome-click: no sound output could be opened; METRONOME_AUDIO=wav:PATH "
+            "writes the clicks to a file instead\n",
+            stderr);
+        return 1;
     }
     return 0;
 }

@@ -163,5 +163,34 @@ TEST_F(ProgramTest, ScreenThatNoSkinFitsSaysTheSizeAskedForAndTheSizesOffered) {
     EXPECT_EQ(r.err.find("check_version"), std::string::npos) << r.err;
 }
 
+// No sound output: the user is told once, in the language in use, and the settings still
+// work while the beat goes on unheard; Stop and Play try the output again without a second box.
+TEST_F(ProgramTest, NoSoundOutputIsToldOnceInTheLanguageInUse) {
+    struct Case {
+        const char* env;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"LANG=fr_FR.UTF-8",
+         "[message box] Métronome: Aucune sortie son n'a pu être ouverte : le métronome bat la "
+         "mesure en silence. Appuyez sur Jouer pour réessayer.\n"},
+        {"LANG=C",
+         "[message box] Metronome: No sound output could be opened: the metronome keeps the beat "
+         "silently. Press Play to try again.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.env);
+        SetUp();
+        const RunResult r = run({"wait 500", "key Enter", "key Right", "key SoftLeft", "wait 500",
+                                 "key SoftLeft", "wait 500", "key Right"},
+                                "", "sdl", std::string("SDL_AUDIODRIVER=no-such-driver ") + c.env);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const size_t at = r.err.find(c.said);
+        EXPECT_NE(at, std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("[message box]", at + 1), std::string::npos) << r.err;
+        EXPECT_EQ(registry()["TempoBPM"], "62");
+    }
+}
+
 }  // namespace
 }  // namespace program_test
