@@ -38,6 +38,7 @@ constexpr std::array<TempoName, 11> kTempoNames = {{
 }};
 
 constexpr double kKeepAwakeSeconds = 10.0;
+constexpr int32_t kPageTempoStep = 10;
 
 }  // namespace
 
@@ -270,7 +271,22 @@ bool FormMainMetronome::on_key_down(skinner::KeyCode key) {
     if (key == skinner::KEY_ENTER || (key >= skinner::KEY_0 && key <= skinner::KEY_9)) {
         register_tap();
     }
-    return skinner::Form::on_key_down(key);
+    if (skinner::Form::on_key_down(key))
+        return true;
+    // Keys of a desktop keyboard that no control of the form takes.
+    switch (key) {
+        case skinner::KEY_PAGE_UP:
+            set_tempo(get_tempo() + kPageTempoStep);
+            return true;
+        case skinner::KEY_PAGE_DOWN:
+            set_tempo(get_tempo() - kPageTempoStep);
+            return true;
+        case skinner::KEY_SPACE:
+            on_command(is_playing() ? L"Stop" : L"Play");
+            return true;
+        default:
+            return false;
+    }
 }
 
 bool FormMainMetronome::on_key_up(skinner::KeyCode key) {

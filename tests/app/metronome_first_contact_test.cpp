@@ -192,5 +192,54 @@ TEST_F(ProgramTest, NoSoundOutputIsToldOnceInTheLanguageInUse) {
     }
 }
 
+TEST_F(ProgramTest, PageUpAndPageDownStepTheTempoByTen) {
+    struct Case {
+        const char* stored;  // hex
+        std::vector<std::string> keys;
+        const char* tempo;
+    };
+    const Case cases[] = {
+        {"64", {"key PageUp"}, "110"},
+        {"64", {"key PageDown", "key PageDown"}, "80"},
+        {"eb", {"key PageUp"}, "240"},
+        {"23", {"key PageDown"}, "30"},
+        // The same from the tempo names and the volume bar: no control takes the keys.
+        {"64", {"key Down", "key PageUp"}, "110"},
+        {"64", {"key Down", "key Down", "key Down", "key PageDown"}, "90"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.stored << " " << c.keys.back());
+        SetUp();
+        store_settings({{"TempoBPM", c.stored}}, {});
+        std::vector<std::string> script = {"wait 100"};
+        script.insert(script.end(), c.keys.begin(), c.keys.end());
+        const RunResult r = run(script);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(registry()["TempoBPM"], c.tempo);
+    }
+}
+
+// Space stops and starts the beat wherever the focus is: the captured sound ends when it stops.
+TEST_F(ProgramTest, SpaceStartsAndStopsTheBeat) {
+    store_settings({{"TempoBPM", "78"}}, {});
+    struct Case {
+        std::vector<std::string> script;
+        double min_seconds, max_seconds;
+    };
+    const Case cases[] = {
+        {{"wait 1000", "key Space", "wait 1000"}, 0.9, 1.5},
+        {{"wait 1000", "key Space", "wait 1000", "key Space", "wait 1000"}, 1.9, 2.5},
+        {{"key Down", "key Down", "key Down", "wait 1000", "key Space", "wait 1000"}, 0.9, 1.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
+        const fs::path wav = dir / ("space" + std::to_string(&c - cases) + ".wav");
+        ASSERT_EQ(run(c.script, "", "wav:" + wav.string()).status, 0);
+        const double seconds = static_cast<double>(wav_samples(wav).size()) / 44100.0;
+        EXPECT_GT(seconds, c.min_seconds);
+        EXPECT_LT(seconds, c.max_seconds);
+    }
+}
+
 }  // namespace
 }  // namespace program_test
