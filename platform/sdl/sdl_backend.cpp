@@ -3,6 +3,7 @@
 // dirty, and this thread composes and presents.
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <condition_variable>
@@ -10,14 +11,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/backend.h"
 #include "platform/bitmap.h"
 #include "platform/cursor.h"
 #include "platform/input.h"
 #include "platform/messages.h"
+#include "platform/registry_store.h"
 #include "platform/screen.h"
 #include "platform/sdl/quit_signals.h"
 #include "platform/text_encoding.h"
@@ -29,6 +33,8 @@ namespace platform {
 namespace {
 
 constexpr int kMaxZoom = 8;
+// Under HKEY_CURRENT_USER: the desktop window's own settings, beside the metronome's.
+constexpr const wchar_t* kDesktopKey = L"Software\\Zorquin\\Metronome\\Desktop";
 
 std::mutex& icon_mutex() {
     static std::mutex m;
@@ -260,9 +266,33 @@ private:
         return false;
     }
 
+    // The zoom the user last stepped to, kept in the settings; 0 when none is stored.
+    static int stored_zoom() {
+        std::optional<RegistryValue> value;
+        if (!registry_read(RegistryRoot::kCurrentUser, kDesktopKey, L"Zoom", false, value) ||
+            !value || value->type != RegistryValue::Type::kDword || value->dword < 1 ||
+            value->dword > kMaxZoom) {
+            return 0;
+        }
+        return static_cast<int>(value->dword);
+    }
+
+    static void store_zoom(int zoom) {
+        RegistryValue value;
+        value.type = RegistryValue::Type::kDword;
+        value.dword = static_cast<uint32_t>(zoom);
+        registry_write(RegistryRoot::kCurrentUser, kDesktopKey, L"Zoom", value);
+    }
+
     int choose_zoom(Size screen) {
         if (zoom_asked_ != 0)
             return zoom_asked_;
+        if (int stored = stored_zoom())
+            return stored;
+        return default_zoom(screen);
+    }
+
+    static int default_zoom(Size screen) {
         SDL_Rect usable{};
         if (SDL_GetDisplayUsableBounds(0, &usable) != 0)
             return 1;
@@ -284,7 +314,7 @@ private:
         Size screen = screen_size();
         zoom_ = choose_zoom(screen);
         window_ = SDL_CreateWindow("Metronome", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   screen.cx * zoom_, screen.cy * zoom_, 0);
+                                   screen.cx * zoom_, screen.cy * zoom_, SDL_WINDOW_RESIZABLE);
         if (!window_)
             return false;
         renderer_ = SDL_CreateRenderer(window_, -1, 0);
@@ -296,6 +326,7 @@ private:
                                      screen.cx, screen.cy);
         if (!texture_)
             return false;
+        fit_to_window();
         g_wake_event.store(SDL_RegisterEvents(1));
         SDL_StopTextInput();
         return true;
@@ -358,6 +389,8 @@ private:
                 break;
             case SDL_KEYDOWN:
             case SDL_KEYUP:
+                if (zoom_key(e.key))
+                    break;
                 if (e.key.repeat)
                     break;
                 if (uint32_t vk = virtual_key(e.key.keysym.sym))
@@ -385,13 +418,65 @@ private:
                 if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
                     needs_present_ = true;
                 }
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                    fit_to_window();
                 break;
             default:
                 break;
         }
     }
 
-    Point device_point(int x, int y) const { return {x / zoom_, y / zoom_}; }
+    // Window pixels to device pixels; a point beside the drawn screen lies outside it.
+    Point device_point(int x, int y) const {
+        auto floor_div = [](int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
+        return {floor_div(x - drawn_.x, zoom_), floor_div(y - drawn_.y, zoom_)};
+    }
+
+    // The screen at the largest whole zoom that fits the window, centred in it.
+    void fit_to_window() {
+        const Size screen = screen_size();
+        int w = 0;
+        int h = 0;
+        SDL_GetRendererOutputSize(renderer_, &w, &h);
+        zoom_ = std::max(1, std::min(w / std::max(1, screen.cx), h / std::max(1, screen.cy)));
+        drawn_ = {(w - screen.cx * zoom_) / 2, (h - screen.cy * zoom_) / 2, screen.cx * zoom_,
+                  screen.cy * zoom_};
+        needs_present_ = true;
+    }
+
+    // Ctrl+plus, Ctrl+minus and Ctrl+0 step the window's zoom (and reach the device neither
+    // pressed nor released; Ctrl itself does). True when the key was one of them.
+    bool zoom_key(const SDL_KeyboardEvent& key) {
+        const SDL_Keycode k = key.keysym.sym;
+        const bool grow = k == SDLK_PLUS || k == SDLK_EQUALS || k == SDLK_KP_PLUS;
+        const bool shrink = k == SDLK_MINUS || k == SDLK_KP_MINUS;
+        const bool reset = k == SDLK_0 || k == SDLK_KP_0;
+        if (!grow && !shrink && !reset)
+            return false;
+        const auto held = std::find(zoom_keys_held_.begin(), zoom_keys_held_.end(), k);
+        if (key.type == SDL_KEYUP) {
+            if (held == zoom_keys_held_.end())
+                return false;
+            zoom_keys_held_.erase(held);
+            return true;
+        }
+        if ((key.keysym.mod & KMOD_CTRL) == 0)
+            return false;
+        if (held == zoom_keys_held_.end())
+            zoom_keys_held_.push_back(k);
+        const Size screen = screen_size();
+        int zoom = reset ? default_zoom(screen) : zoom_ + (grow ? 1 : -1);
+        SDL_Rect usable{};
+        if (grow && SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(window_), &usable) == 0 &&
+            (screen.cx * zoom > usable.w || screen.cy * zoom > usable.h)) {
+            zoom = zoom_;  // no larger than the desktop
+        }
+        zoom = std::clamp(zoom, 1, kMaxZoom);
+        SDL_SetWindowSize(window_, screen.cx * zoom, screen.cy * zoom);
+        fit_to_window();
+        store_zoom(zoom);
+        return true;
+    }
 
     void update_extras() {
         std::wstring title = get_window_text(get_foreground_window());
@@ -433,7 +518,7 @@ private:
             return;
         needs_present_ = false;
         SDL_RenderClear(renderer_);
-        SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+        SDL_RenderCopy(renderer_, texture_, nullptr, &drawn_);
         SDL_RenderPresent(renderer_);
         trace_once(TracePoint::Frame);
     }
@@ -453,6 +538,8 @@ private:
     SdlCursorHook cursor_hook_;
     int zoom_asked_ = 0;
     int zoom_ = 1;
+    SDL_Rect drawn_{};  // where the screen is drawn in the window
+    std::vector<SDL_Keycode> zoom_keys_held_;
     bool stylus_down_ = false;
     bool needs_present_ = true;
     std::wstring title_;
