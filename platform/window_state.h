@@ -58,8 +58,9 @@ struct SentItem {
 };
 
 struct RawInput {
-    enum class Kind { Key, Char, Stylus } kind = Kind::Key;
+    enum class Kind { Key, Char, Stylus, Wheel } kind = Kind::Key;
     uint32_t key = 0;  // virtual key or character
+    int32_t wheel_steps = 0;
     bool down = false;
     StylusAction action = StylusAction::Down;
     Point point;
@@ -72,7 +73,7 @@ struct Queue {
     std::deque<RawInput> input;
     bool quit = false;
     int quit_code = 0;
-    bool waiting = false;  // blocked in get_message with nothing to take
+    bool waiting = false;            // blocked in get_message with nothing to take
     std::atomic<uint64_t> posts{0};  // counts messages posted, for a thread watching its queue
     std::condition_variable wake;
 };

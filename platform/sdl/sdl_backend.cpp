@@ -414,6 +414,9 @@ private:
                 stylus_down_ = false;
                 inject_stylus(StylusAction::Up, device_point(e.button.x, e.button.y));
                 break;
+            case SDL_MOUSEWHEEL:
+                wheel(e.wheel);
+                break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
                     needs_present_ = true;
@@ -430,6 +433,12 @@ private:
     Point device_point(int x, int y) const {
         auto floor_div = [](int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
         return {floor_div(x - drawn_.x, zoom_), floor_div(y - drawn_.y, zoom_)};
+    }
+
+    void wheel(const SDL_MouseWheelEvent& w) {
+        const int steps = w.direction == SDL_MOUSEWHEEL_FLIPPED ? -w.y : w.y;
+        if (steps != 0)
+            inject_wheel(device_point(w.mouseX, w.mouseY), steps);
     }
 
     // The screen at the largest whole zoom that fits the window, centred in it.

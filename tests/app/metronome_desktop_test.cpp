@@ -119,6 +119,17 @@ TEST_F(DesktopTest, ResizedWindowDrawsTheScreenAtTheLargestWholeZoomCentred) {
     EXPECT_EQ(registry()["TempoBPM"], "61");
 }
 
+// The wheel steps the list under the pointer, whichever has the focus: twice away from the user
+// over the tempo (60 -> 62), once towards over the tempo names (Larghetto -> Largo, 40).
+TEST_F(DesktopTest, MouseWheelStepsTheListUnderThePointer) {
+    const std::string body = std::string(kStartAndFind) +
+                             "xdotool mousemove --window \"$w\" 120 89 click 4 click 4\n"
+                             "xdotool mousemove --window \"$w\" 120 125 click 5\n" +
+                             kExitFromTheMenu;
+    ASSERT_EQ(run_desktop(body), 0) << read_bytes(dir / "out.txt");
+    EXPECT_EQ(registry()["TempoBPM"], "40");
+}
+
 // A closed terminal hangs the program up: it saves like any asked-for end (the stored volume
 // comes back in the written form) and ends with 0.
 TEST_F(DesktopTest, HangUpSavesTheSettingsAndEndsWithZero) {
