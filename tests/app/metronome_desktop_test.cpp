@@ -45,10 +45,11 @@ protected:
     }
 };
 
-// The desktop window takes the device window's title once the main form has set it.
+// The desktop window takes the device window's title once the main form has set it. Only this
+// program's window: tests in parallel may meet on one X server.
 constexpr const char* kStartAndFind =
     "\"$M\" & pid=$!\n"
-    "w=$(xdotool search --sync --name '^Metronom' | head -n 1)\n"
+    "w=$(xdotool search --sync --all --pid \"$pid\" --name '^Metronom' | head -n 1)\n"
     "xdotool windowfocus --sync \"$w\"\n";
 // Right on the tempo list, then the menu (F2, the right soft key) and its last entry, Exit.
 constexpr const char* kRightThenExit =

@@ -17,6 +17,11 @@ using Settings = std::map<std::string, std::string>;
 // The device would start with this backend, and end with status 2 at once.
 constexpr const char* kNoBackend = "METRONOME_BACKEND=none";
 
+// SDL (its D-Bus connection, its error texts) keeps a few blocks to the end; not ours.
+const std::string kSdlLeaksAreNotOurs =
+    "LSAN_OPTIONS=suppressions=" +
+    shell_quote(std::string(METRONOME_SOURCE_DIR) + "/tests/platform/sdl_leaks.supp") + " ";
+
 TEST_F(ProgramTest, HelpAndVersionPrintAndEndWithoutStarting) {
     struct Case {
         const char* args;
@@ -72,7 +77,8 @@ TEST_F(ProgramTest, WithoutADisplayTheSdlBackendEndsBeforeTheInstanceLock) {
         SCOPED_TRACE(c.env);
         SetUp();
         const RunResult r =
-            run({}, "", "null", std::string("METRONOME_BACKEND=sdl SDL_VIDEODRIVER= ") + c.env);
+            run({}, "", "null",
+                kSdlLeaksAreNotOurs + "METRONOME_BACKEND=sdl SDL_VIDEODRIVER= " + c.env);
         EXPECT_EQ(r.status, 2) << r.err;
         EXPECT_EQ(r.err.rfind(c.message, 0), 0u) << r.err;
         EXPECT_NE(r.err.find("METRONOME_BACKEND=headless runs it without one\n"),
@@ -181,9 +187,10 @@ TEST_F(ProgramTest, NoSoundOutputIsToldOnceInTheLanguageInUse) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.env);
         SetUp();
-        const RunResult r = run({"wait 500", "key Enter", "key Right", "key SoftLeft", "wait 500",
-                                 "key SoftLeft", "wait 500", "key Right"},
-                                "", "sdl", std::string("SDL_AUDIODRIVER=no-such-driver ") + c.env);
+        const RunResult r =
+            run({"wait 500", "key Enter", "key Right", "key SoftLeft", "wait 500", "key SoftLeft",
+                 "wait 500", "key Right"},
+                "", "sdl", kSdlLeaksAreNotOurs + "SDL_AUDIODRIVER=no-such-driver " + c.env);
         ASSERT_EQ(r.status, 0) << r.err;
         const size_t at = r.err.find(c.said);
         EXPECT_NE(at, std::string::npos) << r.err;

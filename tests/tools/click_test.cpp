@@ -213,9 +213,13 @@ TEST_F(ClickTest, NoSoundOutputIsAnErrorUnlessSilenceOrACaptureWasAskedFor) {
         {"METRONOME_AUDIO=wav:" + (dir / "out.wav").string() + " SDL_AUDIODRIVER=no-such-driver",
          0},
     };
+    // SDL keeps a few blocks of its failed start to the end; not ours.
+    const std::string sdl_leaks = "LSAN_OPTIONS=suppressions='" +
+                                  std::string(METRONOME_SOURCE_DIR) +
+                                  "/tests/platform/sdl_leaks.supp' ";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.env);
-        EXPECT_EQ(run(c.env, "--seconds 0.5", dir), c.status);
+        EXPECT_EQ(run(sdl_leaks + c.env, "--seconds 0.5", dir), c.status);
         const std::vector<uint8_t> text = read_all(dir / "out.txt");
         const std::string said(text.begin(), text.end());
         EXPECT_EQ(
