@@ -13,5 +13,5 @@ metronome_test(metronome_desktop_test SOURCES metronome_desktop_test.cpp)
 add_dependencies(metronome_desktop_test metronome)
 
 # The program as a new user meets it: arguments, a start without a display, the first language.
-metronome_test(metronome_first_contact_test SOURCES metronome_first_contact_test.cpp)
+metronome_test(metronome_first_contact_test SOURCES metronome_first_contact_test.cpp LABELS tsan)
 add_dependencies(metronome_first_contact_test metronome)
