@@ -106,6 +106,15 @@ void FormAbout::reload() {
     show_logo();
 }
 
+bool FormAbout::on_key_down(skinner::KeyCode key) {
+    if (skinner::Form::on_key_down(key))
+        return true;
+    if (key != skinner::KEY_ESCAPE)
+        return false;
+    close();
+    return true;
+}
+
 void show_about_form(skinner::Form* owner) {
     auto properties = std::make_unique<skinner::Properties>();
     properties->load_skin_and_language(kDialogsSkin, owner->get_skin()->get_language_path(),

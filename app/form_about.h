@@ -53,6 +53,9 @@ public:
     // The form's own reload, then the product line and the logo (its room may have another
     // size) again.
     void reload() override;
+    // Back closes the form, as it does every dialog on a phone: a screen without a soft-key
+    // bar has no other way out.
+    bool on_key_down(skinner::KeyCode key) override;
 
     skinner::ControlMenuMain menu_main;
 };

@@ -39,6 +39,7 @@ constexpr std::array<TempoName, 11> kTempoNames = {{
 }};
 
 constexpr double kKeepAwakeSeconds = 10.0;
+constexpr int32_t kPageTempoStep = 10;
 
 }  // namespace
 
@@ -55,11 +56,17 @@ FormMainMetronome::FormMainMetronome(skinner::Form* parent, skinner::Properties*
       easy_tap(this, L"EasyTap", skinner::FromForm),
       // The item translates its name itself, at once and after every language change.
       menu(this, L"Menu", L"Menu", 1, skinner::kPlacementMenu),
-      menu_main(this, L"MenuMain", skinner::FromForm) {
+      menu_main(this, L"MenuMain", skinner::FromForm),
+      no_sound_notice(this) {
     load_sample(beat.accent_sample, L"%app_path%/ding.wav");
     load_sample(beat.click_sample, L"%app_path%/chpok.wav");
     level_meter = std::make_unique<audio::LevelMeter>();
     player = std::make_unique<audio::PlayerPCM>();
+    no_sound_notice.set_active();
+    player->set_no_sound_output_listener([this] {
+        if (!no_sound_told.exchange(true))
+            no_sound_notice.notify();
+    });
 
     beat.tempo.store(40, std::memory_order_relaxed);
     beat.pattern.store(0, std::memory_order_relaxed);
@@ -108,6 +115,7 @@ FormMainMetronome::~FormMainMetronome() {
     level_meter->set_consumer(nullptr);
     player.reset();
     level_meter.reset();
+    no_sound_notice.cancel();
 }
 
 void FormMainMetronome::set_tempo(int32_t bpm) {
@@ -263,7 +271,22 @@ bool FormMainMetronome::on_key_down(skinner::KeyCode key) {
     if (key == skinner::KEY_ENTER || (key >= skinner::KEY_0 && key <= skinner::KEY_9)) {
         register_tap();
     }
-    return skinner::Form::on_key_down(key);
+    if (skinner::Form::on_key_down(key))
+        return true;
+    // Keys of a desktop keyboard that no control of the form takes.
+    switch (key) {
+        case skinner::KEY_PAGE_UP:
+            set_tempo(get_tempo() + kPageTempoStep);
+            return true;
+        case skinner::KEY_PAGE_DOWN:
+            set_tempo(get_tempo() - kPageTempoStep);
+            return true;
+        case skinner::KEY_SPACE:
+            on_command(is_playing() ? L"Stop" : L"Play");
+            return true;
+        default:
+            return false;
+    }
 }
 
 bool FormMainMetronome::on_key_up(skinner::KeyCode key) {
@@ -287,6 +310,19 @@ void FormMainMetronome::on_timer_expired(liba::Timer*) {}
 
 void FormMainMetronome::show_about() {
     dialogs::show_about_form(this);
+}
+
+void FormMainMetronome::tell_no_sound_output() {
+    const skinner::Properties& properties = *get_skin();
+    skinner::FormImpl::show_message(
+        this, properties.translate(L"Metronome", L"Metronome"),
+        properties.translate(L"NoSoundOutput",
+                             L"No sound output could be opened: the metronome keeps the beat "
+                             L"silently. Press Play to try again."));
+}
+
+void FormMainMetronome::NoSoundNotice::on_complete() {
+    owner->tell_no_sound_output();
 }
 
 FormMainMetronome::EasyTapControl::EasyTapControl(FormMainMetronome* owner_form,

@@ -7,6 +7,7 @@
 // Threads: everything runs on the user-interface thread except get_data, which the player
 // thread calls (through the level meter's lock); the shared generator state is atomic words in
 // the beat stream.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -21,6 +22,7 @@
 #include "audio/player_pcm.h"
 #include "menu/control_menu_main.h"
 #include "menu/menu_main_button.h"
+#include "runtime/active_scheduler.h"
 #include "runtime/stopwatch.h"
 #include "runtime/timer.h"
 #include "ui/control_check_box.h"
@@ -39,6 +41,16 @@ public:
         ~EasyTapControl() override;
         void on_stylus_down(skinner::Point p, uint8_t double_click) override;
         void on_stylus_up(skinner::Point p, uint8_t double_click) override;
+
+        FormMainMetronome* owner;  // not owned
+    };
+
+    // Brings the player thread's news of a missing sound output to the user-interface thread.
+    class NoSoundNotice : public CActive {
+    public:
+        explicit NoSoundNotice(FormMainMetronome* owner_form) : owner(owner_form) {}
+        void on_complete() override;
+        void do_cancel() override {}
 
         FormMainMetronome* owner;  // not owned
     };
@@ -98,6 +110,8 @@ public:
     skinner::ControlMenuMain menu_main;
     BeatStream beat;  // tempo, pattern, phase, beat and the two samples
     std::unique_ptr<audio::LevelMeter> level_meter;
+    NoSoundNotice no_sound_notice;
+    std::atomic<bool> no_sound_told{false};  // the user hears of it once a run
     std::unique_ptr<audio::PlayerPCM> player;
 
     // How often the form reset the phone's idle timer.
@@ -108,6 +122,7 @@ private:
     void stop();
     void show_skin_name();
     void show_about();
+    void tell_no_sound_output();
 
     audio::PCMData out_block_;  // player thread only
     uint32_t keep_awake_timer_ = 0;

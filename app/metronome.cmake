@@ -14,3 +14,4 @@ list(APPEND FOLDER_SOURCES
 
 add_executable(metronome ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp)
 target_link_libraries(metronome PRIVATE metronome_options app)
+target_compile_definitions(metronome PRIVATE METRONOME_VERSION="${PROJECT_VERSION}")

@@ -25,8 +25,11 @@ int metronome_main(const std::wstring& command_line) {
         std::wstring skin;
         std::wstring language;
         os::reg_read_string(kSettingsKey, L"Skin", skin);
-        os::reg_read_string(kSettingsKey, L"Language", language);
+        // A first start speaks the user's language; a stored choice is the user's own.
+        if (!os::reg_read_string(kSettingsKey, L"Language", language) || language.empty())
+            language = language_for_locale(find_language_files(), user_locale());
         choose_skin(*properties, skin);
+        report_when_no_skin_fits(*properties);
         choose_language(*properties, language);
 
         auto form = std::make_unique<FormMainMetronome>(nullptr, properties.get());

@@ -1,11 +1,16 @@
 #include "app/skin_finder.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
+#include <sstream>
 
 #include "runtime/device_queries.h"
+#include "runtime/fatal_error.h"
 #include "runtime/paths.h"
 #include "runtime/registry.h"
+#include "runtime/string_translator.h"
+#include "runtime/strings.h"
 #include "skin/properties.h"
 
 namespace {
@@ -138,6 +143,31 @@ void reload_skin_for_screen(skinner::Properties& properties, const std::wstring&
     properties.load_skin_and_language(path, properties.get_language_path(), screen);
 }
 
+void report_when_no_skin_fits(const skinner::Properties& properties) {
+    if (!properties.get_skin_path().empty())
+        return;
+    // A screen of no size passes every resolution table: all skins of this device kind.
+    const SkinFinder all(kSkinsFolder, kMetronomeSkinName, platform::Size{0, 0},
+                         kRegisteredSkinsKey);
+    std::vector<std::pair<int32_t, int32_t>> sizes;
+    for (const FoundSkin& s : all.skins) {
+        for (const platform::Size& size : skinner::skin_screen_sizes(s.path))
+            sizes.emplace_back(size.cx, size.cy);
+    }
+    std::sort(sizes.begin(), sizes.end());
+    sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());
+    const platform::Size screen = current_screen_size();
+    std::wstring offered;
+    for (const auto& [w, h] : sizes)
+        offered +=
+            (offered.empty() ? L"" : L", ") + std::to_wstring(w) + L" x " + std::to_wstring(h);
+    std::wstring message = L"No skin fits a screen of " + std::to_wstring(screen.cx) + L" x " +
+                           std::to_wstring(screen.cy) + L" pixels; ";
+    message += offered.empty() ? L"no skin was found"
+                               : L"the skins are drawn for " + offered + L" (or whole multiples)";
+    os::fatal_error(L"report_no_skin", message);
+}
+
 void choose_language(skinner::Properties& properties, const std::wstring& name) {
     const std::wstring current = os::path_title(properties.get_language_path());
     if (!current.empty() && current == name)
@@ -153,4 +183,54 @@ void choose_language(skinner::Properties& properties, const std::wstring& name) 
         }
     }
     properties.load_language(*chosen);
+}
+
+std::string user_locale() {
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && *value != '\0')
+            return value;
+    }
+    return {};
+}
+
+namespace {
+
+// "fr_FR.UTF-8@euro" -> "fr"; "C" and "POSIX" name no language.
+std::wstring language_code(const std::string& locale) {
+    const std::string code = locale.substr(0, locale.find_first_of("_.@"));
+    if (code == "C" || code == "POSIX")
+        return {};
+    std::wstring wide = liba::narrow_to_wide(code);
+    std::transform(wide.begin(), wide.end(), wide.begin(),
+                   [](wchar_t c) { return c >= L'A' && c <= L'Z' ? c - L'A' + L'a' : c; });
+    return wide;
+}
+
+bool lists_code(const std::wstring& codes, const std::wstring& code) {
+    std::wistringstream words(codes);
+    std::wstring word;
+    while (words >> word) {
+        if (word == code)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::wstring language_for_locale(const std::vector<std::wstring>& files,
+                                 const std::string& locale) {
+    std::vector<std::wstring> codes;
+    for (const auto& f : files)
+        codes.push_back(liba::StringTranslator(f).translate(L"Locale", L""));
+    for (const std::wstring& wanted : {language_code(locale), std::wstring(L"en")}) {
+        if (wanted.empty())
+            continue;
+        for (size_t i = 0; i < files.size(); ++i) {
+            if (lists_code(codes[i], wanted))
+                return os::path_title(files[i]);
+        }
+    }
+    return {};
 }

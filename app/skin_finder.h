@@ -67,6 +67,10 @@ std::vector<std::wstring> find_language_files();
 // The screen's size in pixels, taken anew at every call.
 platform::Size current_screen_size();
 
+// When no skin is loaded: ends the program, saying the screen size asked for and the sizes the
+// skins of this application and device kind were drawn for. Call after choose_skin.
+void report_when_no_skin_fits(const skinner::Properties& properties);
+
 // Loads the skin whose base name is name (exact comparison), else the first one found, with the
 // language in use. Nothing happens when name is already the skin in use or no skin is found.
 void choose_skin(skinner::Properties& properties, const std::wstring& name);
@@ -76,6 +80,15 @@ void choose_skin(skinner::Properties& properties, const std::wstring& name);
 // reload, so then the first skin found that has one is loaded instead, as at a start; with none
 // anywhere the skin in use is loaded as it is.
 void reload_skin_for_screen(skinner::Properties& properties, const std::wstring& form_name);
+
+// The user's locale as the C library would take it for messages: the first of LC_ALL,
+// LC_MESSAGES and LANG that is set and not empty; empty when none is.
+std::string user_locale();
+
+// The base name of the language file for a locale such as "fr_FR.UTF-8": the first file whose
+// "Locale" entry lists the locale's language code ("fr"), else the first that lists "en", else
+// empty (the caller's fallback decides). Each file says which codes it serves.
+std::wstring language_for_locale(const std::vector<std::wstring>& files, const std::string& locale);
 
 // Loads the language file whose base name is name, else the first one found. Nothing happens
 // when name is already the language in use, none is found or the file does not load.

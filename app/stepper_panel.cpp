@@ -49,6 +49,15 @@ bool StepperPanel::on_key_up(KeyCode key) {
     return false;
 }
 
+bool StepperPanel::on_wheel(int32_t steps) {
+    const KeyCode key = steps > 0 ? skinner::KEY_RIGHT : skinner::KEY_LEFT;
+    for (int32_t i = 0; i < (steps > 0 ? steps : -steps); ++i) {
+        on_key_down(key);
+        on_key_up(key);
+    }
+    return steps != 0;
+}
+
 void StepperPanel::on_focus_gained() {
     skinner::ControlPanel::on_focus_gained();
     frm_focus_->set_visible(true);

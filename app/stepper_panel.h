@@ -13,6 +13,8 @@ class StepperPanel : public skinner::ControlPanel {
 public:
     bool on_key_down(skinner::KeyCode key) override;
     bool on_key_up(skinner::KeyCode key) override;
+    // Each step of a desktop wheel is a press and release of Right (away) or Left.
+    bool on_wheel(int32_t steps) override;
     void on_focus_gained() override;
     void on_focus_lost(skinner::Control* new_focused) override;
 

@@ -20,6 +20,10 @@ bool PlayerPCM::play() {
     return impl_->request_play();
 }
 
+void PlayerPCM::set_no_sound_output_listener(std::function<void()> listener) {
+    impl_->set_no_sound_output_listener(std::move(listener));
+}
+
 bool PlayerPCM::pause() {
     return impl_->request_pause();
 }

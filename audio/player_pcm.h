@@ -7,6 +7,7 @@
 // Threads: construct, destroy and call every operation from one owner thread (the UI thread).
 // The player thread pulls with this consumer's lock held, so the provider chain's get_data runs
 // on the player thread under it (lock order: player first, then upstream).
+#include <functional>
 #include <memory>
 
 #include "audio/pcm_chain.h"
@@ -29,8 +30,12 @@ public:
     void on_data(const PCMData& block) override;
 
     // Asks the thread to play (opening the device with the first pulled block's format if none
-    // is open, restarting it if paused). False when the request could not be posted.
+    // is open, restarting it if paused; a silent stand-in for a sound output that could not be
+    // opened is closed and the output tried again). False when the request could not be posted.
     bool play();
+    // Runs on the player thread each time the device it opened is the silent stand-in (the
+    // beat goes on, unheard). Set before the first play.
+    void set_no_sound_output_listener(std::function<void()> listener);
     // Asks the thread to pause the device (it stays open). False when not posted.
     bool pause();
     // Clamped to 0.0..1.0; applied to an open device at once and to every device opened later.

@@ -36,7 +36,13 @@ bool PlayerPCMImpl::request_play() {
     queue_ready_.wait();
     play_requested_.store(true, std::memory_order_relaxed);
     pause_requested_.store(false, std::memory_order_relaxed);
+    retry_stand_in_.store(true, std::memory_order_relaxed);
     return post_request();
+}
+
+void PlayerPCMImpl::set_no_sound_output_listener(std::function<void()> listener) {
+    std::lock_guard guard(owner_.lock());
+    no_sound_output_ = std::move(listener);
 }
 
 bool PlayerPCMImpl::request_pause() {
@@ -93,6 +99,15 @@ void PlayerPCMImpl::run() {
 
 void PlayerPCMImpl::on_request() {
     std::lock_guard guard(owner_.lock());
+    // The user pressed Play while the beat went to the stand-in: drain and close it, and the
+    // close opens the output again (which may have come back since).
+    if (retry_stand_in_.exchange(false, std::memory_order_relaxed) && device_ &&
+        state_ == kPlaying && platform::is_stand_in_wave_out(device_)) {
+        state_ = kDraining;
+        device_->reset();
+        feed_or_close();
+        return;
+    }
     if (play_requested_.load(std::memory_order_relaxed) && state_ == kIdle) {
         if (current_.empty())
             pull();
@@ -154,6 +169,8 @@ void PlayerPCMImpl::on_open(platform::WaveOut* device) {
         return;
     device_ = device;
     paused_ = false;
+    if (no_sound_output_ && platform::is_stand_in_wave_out(device))
+        no_sound_output_();
     apply_volume();
     // A pause asked for before the device was there still holds.
     sync_pause();

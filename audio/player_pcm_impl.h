@@ -7,6 +7,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "audio/pcm_data.h"
@@ -34,6 +35,7 @@ public:
     // Owner thread: set the request flags and post WM_USER once the queue exists.
     bool request_play();
     bool request_pause();
+    void set_no_sound_output_listener(std::function<void()> listener);
     void set_volume(double volume);
     double get_volume();
     int get_buffered_samples();
@@ -77,6 +79,9 @@ private:
     int losses_in_a_row_ = 0;
     std::atomic<bool> play_requested_{false};
     std::atomic<bool> pause_requested_{false};
+    // Set by each play request: a silent stand-in in use is given up for another try.
+    std::atomic<bool> retry_stand_in_{false};
+    std::function<void()> no_sound_output_;  // under the owner's lock
 };
 
 }  // namespace audio

@@ -180,11 +180,36 @@ bool stylus_input(const RawInput& input, Message& out) {
     return deliver(target, message, keys, make_lparam(client.x, client.y), out);
 }
 
+bool wheel_input(const RawInput& input, Message& out) {
+    WindowId target;
+    Point client;
+    {
+        State& s = state();
+        std::lock_guard lock(s.mutex);
+        if (s.stylus_down || s.capture)
+            return false;
+        // A popup menu or a message box is modal: what lies under it stays as it is.
+        for (const auto& [id, l] : s.layers) {
+            if (l->visible && l->level == LayerLevel::Overlay)
+                return false;
+        }
+        target = window_at_locked(s, input.point);
+        WindowRec* w = find_window_locked(s, target);
+        if (!w || !w->enabled)
+            return false;
+        client = {input.point.x - w->rect.left, input.point.y - w->rect.top};
+    }
+    return deliver(target, WM_MOUSEWHEEL, static_cast<uintptr_t>(input.wheel_steps),
+                   make_lparam(client.x, client.y), out);
+}
+
 }  // namespace
 
 bool process_raw_input(const RawInput& input, Message& out) {
     if (input.kind == RawInput::Kind::Stylus)
         return stylus_input(input, out);
+    if (input.kind == RawInput::Kind::Wheel)
+        return wheel_input(input, out);
     return key_input(input, out);
 }
 
@@ -213,6 +238,14 @@ void inject_stylus(StylusAction action, Point screen_point) {
     input.kind = detail::RawInput::Kind::Stylus;
     input.action = action;
     input.point = screen_point;
+    detail::queue_raw(input);
+}
+
+void inject_wheel(Point screen_point, int32_t steps) {
+    detail::RawInput input;
+    input.kind = detail::RawInput::Kind::Wheel;
+    input.point = screen_point;
+    input.wheel_steps = steps;
     detail::queue_raw(input);
 }
 

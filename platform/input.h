@@ -10,7 +10,9 @@
 //   stylus -> WM_LBUTTONDOWN, WM_LBUTTONDBLCLK, WM_MOUSEMOVE (only while down), WM_LBUTTONUP
 //             (lparam: client x, y) to the capture window, else to the topmost visible window
 //             under the point; a disabled window drops it, and so do the two bars and the
-//             input panel.
+//             input panel;
+//   wheel  -> WM_MOUSEWHEEL to the topmost visible window under the point, dropped while the
+//             stylus is down or a layer (a popup menu, a message box) is shown.
 // Threads: any.
 #include <cstdint>
 #include <string>
@@ -23,5 +25,6 @@ namespace platform {
 void inject_key(uint32_t virtual_key, bool down);
 void inject_text(const std::wstring& text);
 void inject_stylus(StylusAction action, Point screen_point);
+void inject_wheel(Point screen_point, int32_t steps);
 
 }  // namespace platform

@@ -61,6 +61,9 @@ inline constexpr uint32_t WM_MOUSEMOVE = 0x0200;  // lparam: client x, y; wparam
 inline constexpr uint32_t WM_LBUTTONDOWN = 0x0201;
 inline constexpr uint32_t WM_LBUTTONUP = 0x0202;
 inline constexpr uint32_t WM_LBUTTONDBLCLK = 0x0203;
+// The desktop's mouse wheel (no phone has one). wparam: the turn in steps, a signed int32_t,
+// positive away from the user; lparam: client x, y of the pointer.
+inline constexpr uint32_t WM_MOUSEWHEEL = 0x020A;
 inline constexpr uint32_t WM_CAPTURECHANGED = 0x0215;  // lparam: the window that gets it
 inline constexpr uint32_t WM_HOTKEY = 0x0312;
 inline constexpr uint32_t WM_USER = 0x0400;

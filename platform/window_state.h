@@ -59,8 +59,9 @@ struct SentItem {
 };
 
 struct RawInput {
-    enum class Kind { Key, Char, Stylus } kind = Kind::Key;
+    enum class Kind { Key, Char, Stylus, Wheel } kind = Kind::Key;
     uint32_t key = 0;  // virtual key or character
+    int32_t wheel_steps = 0;
     bool down = false;
     StylusAction action = StylusAction::Down;
     Point point;

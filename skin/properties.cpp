@@ -379,6 +379,28 @@ bool skin_suits_device(const std::wstring& skin_path, std::wstring_view skin_nam
     return reader.header_valid() && device_test(reader, skin_name, screen, device.smartphone).ok;
 }
 
+std::vector<platform::Size> skin_screen_sizes(const std::wstring& skin_path) {
+    bool short_read = false;
+    std::vector<uint8_t> head;
+    if (auto block = read_from_archive(skin_path, kHeaderSize, &short_read)) {
+        head = std::move(*block);
+    } else {
+        head = read_plain(skin_path, kHeaderSize, &short_read);
+    }
+    std::vector<platform::Size> sizes;
+    if (head.size() != kHeaderSize)
+        return sizes;
+    const SkinReader reader(head);
+    if (!reader.header_valid())
+        return sizes;
+    for (size_t i = 0; i < kResolutionCount; ++i) {
+        const Resolution res = reader.resolution(i);
+        if (res.width != 0 || res.height != 0)
+            sizes.push_back({res.width, res.height});
+    }
+    return sizes;
+}
+
 bool skin_file_is_valid(const std::wstring& skin_path) {
     bool short_read = false;
     std::vector<uint8_t> data;

@@ -147,6 +147,10 @@ bool skin_suits_device(const std::wstring& skin_path, std::wstring_view skin_nam
 bool skin_suits_device(const std::wstring& skin_path, std::wstring_view skin_name,
                        platform::Size screen, const DeviceInfo& device);
 
+// The screen sizes the header of the skin at skin_path was drawn for (its resolution table,
+// without unused entries); empty when the header cannot be read or is not valid.
+std::vector<platform::Size> skin_screen_sizes(const std::wstring& skin_path);
+
 // Whether the whole file at skin_path (plain or in a ZIP) passes the checks a load makes of its
 // data: a skin cut short or damaged behind a good header fails here. Reads the whole skin.
 bool skin_file_is_valid(const std::wstring& skin_path);

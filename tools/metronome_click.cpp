@@ -30,6 +30,8 @@
 namespace {
 
 std::atomic<bool> g_interrupted{false};
+// A tool that exists to be heard must not play to nobody.
+std::atomic<bool> g_no_sound_output{false};
 
 extern "C" void on_signal(int) {
     g_interrupted.store(true);
@@ -154,6 +156,10 @@ int main(int argc, char** argv) {
         provider.set_consumer(&meter);
         meter.set_consumer(&player);
         player.set_volume(options.volume);
+        player.set_no_sound_output_listener([] {
+            g_no_sound_output.store(true);
+            g_interrupted.store(true);
+        });
         player.play();
 
         const uint64_t start = platform::clock_now_ms();
@@ -185,5 +191,13 @@ int main(int argc, char** argv) {
         provider.set_consumer(nullptr);
     }
     // 1 when the sound file could not be written (said on stderr).
-    return platform::stop_device();
+    const int status = platform::stop_device();
+    if (g_no_sound_output.load()) {
+        std::fputs(
+            "metronome-click: no sound output could be opened; METRONOME_AUDIO=wav:PATH "
+            "writes the clicks to a file instead\n",
+            stderr);
+        return 1;
+    }
+    return status;
 }

@@ -507,6 +507,12 @@ void Container::on_stylus_extra(Point p, uint32_t word) {
         target->on_stylus_extra(p, word);
 }
 
+void Container::on_wheel(Point p, int32_t steps) {
+    Control* target = control_at(p);
+    if (target != nullptr && target->is_enabled())
+        target->on_wheel(steps);
+}
+
 void Container::set_shown(bool v) {
     if (v == shown_)
         return;

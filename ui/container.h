@@ -64,6 +64,8 @@ public:
     virtual void on_aux_down(Point p, uint8_t flag);
     virtual void on_aux_up(Point p, uint8_t flag);
     virtual void on_stylus_extra(Point p, uint32_t word);
+    // Goes to the enabled control under the point.
+    virtual void on_wheel(Point p, int32_t steps);
     virtual bool on_text(const std::wstring& text);
     virtual bool on_key_down(KeyCode key);
     virtual bool on_key_up(KeyCode key);

@@ -176,6 +176,9 @@ bool Control::on_key_down(KeyCode) {
 bool Control::on_key_up(KeyCode) {
     return false;
 }
+bool Control::on_wheel(int32_t) {
+    return false;
+}
 void Control::on_timer() {}
 
 void Control::dispatch_timer(uint32_t timer_id) {

@@ -86,6 +86,9 @@ public:
     virtual bool on_text(const std::wstring& text);
     virtual bool on_key_down(KeyCode key);
     virtual bool on_key_up(KeyCode key);
+    // A desktop mouse wheel over the control, in steps (positive away from the user); true
+    // when the control used it.
+    virtual bool on_wheel(int32_t steps);
     virtual void on_timer();
     virtual void dispatch_timer(uint32_t timer_id);
     // Invalidates the old and the new rectangle when either changed.

@@ -358,6 +358,9 @@ intptr_t FormImpl::handle(uint32_t message, uintptr_t wparam, intptr_t lparam, b
         case WM_CAPTURECHANGED:
             capture_changed();
             break;
+        case WM_MOUSEWHEEL:
+            form_->on_wheel(point_of(lparam), static_cast<int32_t>(wparam));
+            break;
         case WM_KEYDOWN:
         case WM_SYSKEYDOWN:
             if (smartphone())

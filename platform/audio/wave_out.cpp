@@ -13,6 +13,8 @@ namespace platform {
 namespace {
 
 std::atomic<WaveOutFactory*> g_factory{nullptr};
+// The stand-in opened by the running wave_out_open call; null when it opened a real device.
+std::atomic<const WaveOut*> g_stand_in{nullptr};
 
 std::string env(const char* name) {
     const char* value = std::getenv(name);
@@ -48,7 +50,18 @@ WaveOut* wave_out_open_kind(const std::string& kind, const WaveFormat& format,
     return nullptr;
 }
 
+WaveOut* open_stand_in_wave_out(const WaveFormat& format, ThreadId callback_thread) {
+    WaveOut* device = open_paced_wave_out(format, callback_thread, "");
+    g_stand_in.store(device);
+    return device;
+}
+
+bool is_stand_in_wave_out(const WaveOut* device) {
+    return device != nullptr && device == g_stand_in.load();
+}
+
 WaveOut* wave_out_open(const WaveFormat& format, ThreadId callback_thread) {
+    g_stand_in.store(nullptr);
     WaveOut* device = nullptr;
     if (WaveOutFactory* factory = g_factory.load()) {
         device = factory->open(format, callback_thread);
@@ -61,7 +74,7 @@ WaveOut* wave_out_open(const WaveFormat& format, ThreadId callback_thread) {
                 std::fprintf(stderr, "metronome: no sound output \"%s\"; playing silently\n",
                              kind.c_str());
             });
-            device = open_paced_wave_out(format, callback_thread, "");
+            device = open_stand_in_wave_out(format, callback_thread);
         }
     }
     if (device)

@@ -7,10 +7,10 @@
 //   MM_WOM_CLOSE (wparam: the WaveOut*, only for comparison: it is gone) after close.
 //
 // METRONOME_AUDIO picks the device: "sdl" (the desktop's sound output; when none opens, a line
-// on stderr once and "null" instead), "null" (plays nothing at the pace of the platform clock)
-// or "wav:PATH" (as "null", and writes what it plays, with its volume applied, to PATH as a
-// RIFF/WAVE PCM file, valid whenever a device has closed and at normal program end). The default
-// is "sdl", or "null" when METRONOME_BACKEND is "headless".
+// on stderr once and the silent stand-in instead), "null" (plays nothing at the pace of the
+// platform clock) or "wav:PATH" (as "null", and writes what it plays, with its volume applied, to
+// PATH as a RIFF/WAVE PCM file, valid whenever a device has closed and at normal program end). The
+// default is "sdl", or "null" when METRONOME_BACKEND is "headless".
 //
 // Threads: a device is driven from one thread (its owner) except set_volume and
 // get_position_samples, which any thread may call.
@@ -92,5 +92,12 @@ void set_wave_out_factory(WaveOutFactory* factory);
 // "wav:PATH". nullptr when kind is unknown or the device cannot open.
 WaveOut* wave_out_open_kind(const std::string& kind, const WaveFormat& format,
                             ThreadId callback_thread);
+
+// The silent stand-in for a sound output that cannot be opened: plays nothing at the pace of
+// the clock, as "null" does. wave_out_open falls back to it; a factory may return it too.
+WaveOut* open_stand_in_wave_out(const WaveFormat& format, ThreadId callback_thread);
+// Whether device is the stand-in that the last wave_out_open gave (any thread that owns the
+// device may ask; it is only compared, never used).
+bool is_stand_in_wave_out(const WaveOut* device);
 
 }  // namespace platform

@@ -12,8 +12,10 @@ namespace {
 int g_pipe[2] = {-1, -1};
 struct sigaction g_previous_term {};
 struct sigaction g_previous_int {};
+struct sigaction g_previous_hup {};
 bool g_installed_term = false;
 bool g_installed_int = false;
+bool g_installed_hup = false;
 
 constexpr char kQuit = 1;
 constexpr char kEnd = 0;
@@ -56,6 +58,8 @@ QuitSignals::QuitSignals(std::function<void()> on_quit) : on_quit_(std::move(on_
     });
     g_installed_term = install(SIGTERM, g_previous_term);
     g_installed_int = install(SIGINT, g_previous_int);
+    // A closed terminal: the settings are saved as on any other asked-for end.
+    g_installed_hup = install(SIGHUP, g_previous_hup);
 }
 
 QuitSignals::~QuitSignals() {
@@ -65,6 +69,8 @@ QuitSignals::~QuitSignals() {
         sigaction(SIGTERM, &g_previous_term, nullptr);
     if (g_installed_int)
         sigaction(SIGINT, &g_previous_int, nullptr);
+    if (g_installed_hup)
+        sigaction(SIGHUP, &g_previous_hup, nullptr);
     char byte = kEnd;
     (void)!write(g_pipe[1], &byte, 1);
     if (watcher_.get_id() == std::this_thread::get_id()) {

@@ -1,5 +1,5 @@
 #pragma once
-// SIGTERM and SIGINT ask the program to quit, as closing the desktop window does. SDL's own
+// SIGTERM, SIGINT and SIGHUP ask the program to quit, as closing the desktop window does. SDL's own
 // handlers only set a flag that its event loop sees once something else wakes it, and the
 // backend's loop sleeps until an event comes: so the signals are turned into the quit here.
 // One instance at a time; a second signal while the first is handled ends the process as usual.

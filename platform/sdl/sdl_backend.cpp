@@ -5,11 +5,16 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/backend.h"
 #include "platform/bitmap.h"
@@ -19,6 +24,7 @@
 #include "platform/idle_timer.h"
 #include "platform/input.h"
 #include "platform/messages.h"
+#include "platform/registry_store.h"
 #include "platform/screen.h"
 #include "platform/sdl/quit_signals.h"
 #include "platform/text_encoding.h"
@@ -28,6 +34,10 @@
 
 namespace platform {
 namespace {
+
+constexpr int kMaxZoom = 8;
+// Under HKEY_CURRENT_USER: the desktop window's own settings, beside the metronome's.
+constexpr const wchar_t* kDesktopKey = L"Software\\Zorquin\\Metronome\\Desktop";
 
 std::mutex& icon_mutex() {
     static std::mutex m;
@@ -160,6 +170,8 @@ public:
     std::string name() const override { return "sdl"; }
 
     void start() override {
+        zoom_asked_ = zoom_from_environment();
+        require_a_display();
         main_ = current_thread_id();
         ThreadId main_thread = main_;
         quit_signals_ = std::make_unique<sdl::QuitSignals>(
@@ -177,7 +189,12 @@ public:
             unsetenv("XCOMPOSEFILE");
         if (state_ == State::Failed) {
             thread_.join();
-            std::fprintf(stderr, "metronome: cannot open the desktop window: %s\n", error_.c_str());
+            const char* x = std::getenv("DISPLAY");
+            const char* wayland = std::getenv("WAYLAND_DISPLAY");
+            std::fprintf(stderr,
+                         "metronome: cannot open the display (DISPLAY=%s WAYLAND_DISPLAY=%s: %s); "
+                         "METRONOME_BACKEND=headless runs it without one\n",
+                         x ? x : "", wayland ? wayland : "", error_.c_str());
             std::exit(2);
         }
     }
@@ -198,12 +215,87 @@ public:
 private:
     enum class State { Starting, Running, Failed };
 
-    int choose_zoom(Size screen) {
-        if (const char* z = std::getenv("METRONOME_ZOOM"); z && *z) {
-            int zoom = std::atoi(z);
-            if (zoom >= 1 && zoom <= 8)
-                return zoom;
+    // 0 when METRONOME_ZOOM is unset or empty: the window's size decides.
+    static int zoom_from_environment() {
+        const char* z = std::getenv("METRONOME_ZOOM");
+        if (z == nullptr || *z == '\0')
+            return 0;
+        int zoom = 0;
+        const char* end = z + std::strlen(z);
+        auto [ptr, ec] = std::from_chars(z, end, zoom);
+        if (ec != std::errc() || ptr != end || zoom < 1 || zoom > kMaxZoom) {
+            std::fprintf(stderr,
+                         "metronome: bad zoom \"%s\" (METRONOME_ZOOM): use a whole number from 1 "
+                         "to %d\n",
+                         z, kMaxZoom);
+            std::exit(2);
         }
+        return zoom;
+    }
+
+    // Without a display SDL would fall back to its offscreen driver: a program that plays with
+    // no window and holds the single-instance lock that every later start hands over to. The
+    // stand-in drivers only when the user names them.
+    static void require_a_display() {
+        if (const char* named = std::getenv("SDL_VIDEODRIVER"); named && *named)
+            return;
+        const char* x = std::getenv("DISPLAY");
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        if ((x == nullptr || *x == '\0') && (wayland == nullptr || *wayland == '\0')) {
+            std::fputs(
+                "metronome: no display (DISPLAY/WAYLAND_DISPLAY unset); METRONOME_BACKEND=headless "
+                "runs it without one\n",
+                stderr);
+            std::exit(2);
+        }
+    }
+
+    // SDL's own choice, without the drivers that show nothing.
+    static bool init_real_video() {
+        if (const char* named = std::getenv("SDL_VIDEODRIVER"); named && *named)
+            return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        std::string errors;
+        for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+            const std::string driver = SDL_GetVideoDriver(i);
+            if (driver == "offscreen" || driver == "dummy" || driver == "evdev")
+                continue;
+            // Over an empty SDL_VIDEODRIVER too, which SDL would read as "any driver".
+            SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver.c_str(), SDL_HINT_OVERRIDE);
+            if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
+                return true;
+            errors += (errors.empty() ? "" : "; ") + driver + ": " + SDL_GetError();
+        }
+        SDL_SetError("%s", errors.c_str());
+        return false;
+    }
+
+    // The zoom the user last stepped to, kept in the settings; 0 when none is stored.
+    static int stored_zoom() {
+        std::optional<RegistryValue> value;
+        if (!registry_read(RegistryRoot::kCurrentUser, kDesktopKey, L"Zoom", false, value) ||
+            !value || value->type != RegistryValue::Type::kDword || value->dword < 1 ||
+            value->dword > kMaxZoom) {
+            return 0;
+        }
+        return static_cast<int>(value->dword);
+    }
+
+    static void store_zoom(int zoom) {
+        RegistryValue value;
+        value.type = RegistryValue::Type::kDword;
+        value.dword = static_cast<uint32_t>(zoom);
+        registry_write(RegistryRoot::kCurrentUser, kDesktopKey, L"Zoom", value);
+    }
+
+    int choose_zoom(Size screen) {
+        if (zoom_asked_ != 0)
+            return zoom_asked_;
+        if (int stored = stored_zoom())
+            return stored;
+        return default_zoom(screen);
+    }
+
+    static int default_zoom(Size screen) {
         SDL_Rect usable{};
         if (SDL_GetDisplayUsableBounds(0, &usable) != 0)
             return 1;
@@ -223,12 +315,12 @@ private:
         // SDL keeps the screensaver off for as long as a window is open; here only the phone's
         // idle timer does that (hold_screen_awake).
         SDL_SetHintWithPriority(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1", SDL_HINT_DEFAULT);
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        if (!init_real_video())
             return false;
         Size screen = screen_size();
         zoom_ = choose_zoom(screen);
         window_ = SDL_CreateWindow("Metronome", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   screen.cx * zoom_, screen.cy * zoom_, 0);
+                                   screen.cx * zoom_, screen.cy * zoom_, SDL_WINDOW_RESIZABLE);
         if (!window_)
             return false;
         renderer_ = SDL_CreateRenderer(window_, -1, 0);
@@ -241,6 +333,7 @@ private:
         if (!texture_)
             return false;
         texture_size_ = screen;
+        fit_to_window();
         g_wake_event.store(SDL_RegisterEvents(1));
         SDL_StopTextInput();
         return true;
@@ -311,6 +404,8 @@ private:
                 break;
             case SDL_KEYDOWN:
             case SDL_KEYUP:
+                if (zoom_key(e.key))
+                    break;
                 if (e.key.repeat || device_change_key(e.key))
                     break;
                 if (uint32_t vk = virtual_key(e.key.keysym.sym))
@@ -334,17 +429,78 @@ private:
                 stylus_down_ = false;
                 inject_stylus(StylusAction::Up, device_point(e.button.x, e.button.y));
                 break;
+            case SDL_MOUSEWHEEL:
+                wheel(e.wheel);
+                break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
                     needs_present_ = true;
                 }
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                    fit_to_window();
                 break;
             default:
                 break;
         }
     }
 
-    Point device_point(int x, int y) const { return {x / zoom_, y / zoom_}; }
+    // Window pixels to device pixels; a point beside the drawn screen lies outside it.
+    Point device_point(int x, int y) const {
+        auto floor_div = [](int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
+        return {floor_div(x - drawn_.x, zoom_), floor_div(y - drawn_.y, zoom_)};
+    }
+
+    void wheel(const SDL_MouseWheelEvent& w) {
+        const int steps = w.direction == SDL_MOUSEWHEEL_FLIPPED ? -w.y : w.y;
+        if (steps != 0)
+            inject_wheel(device_point(w.mouseX, w.mouseY), steps);
+    }
+
+    // The screen at the largest whole zoom that fits the window, centred in it.
+    void fit_to_window() {
+        const Size screen = screen_size();
+        int w = 0;
+        int h = 0;
+        SDL_GetRendererOutputSize(renderer_, &w, &h);
+        zoom_ = std::max(1, std::min(w / std::max(1, screen.cx), h / std::max(1, screen.cy)));
+        drawn_ = {(w - screen.cx * zoom_) / 2, (h - screen.cy * zoom_) / 2, screen.cx * zoom_,
+                  screen.cy * zoom_};
+        needs_present_ = true;
+    }
+
+    // Ctrl+plus, Ctrl+minus and Ctrl+0 step the window's zoom (and reach the device neither
+    // pressed nor released; Ctrl itself does). True when the key was one of them.
+    bool zoom_key(const SDL_KeyboardEvent& key) {
+        const SDL_Keycode k = key.keysym.sym;
+        const bool grow = k == SDLK_PLUS || k == SDLK_EQUALS || k == SDLK_KP_PLUS;
+        const bool shrink = k == SDLK_MINUS || k == SDLK_KP_MINUS;
+        const bool reset = k == SDLK_0 || k == SDLK_KP_0;
+        if (!grow && !shrink && !reset)
+            return false;
+        const auto held = std::find(zoom_keys_held_.begin(), zoom_keys_held_.end(), k);
+        if (key.type == SDL_KEYUP) {
+            if (held == zoom_keys_held_.end())
+                return false;
+            zoom_keys_held_.erase(held);
+            return true;
+        }
+        if ((key.keysym.mod & KMOD_CTRL) == 0)
+            return false;
+        if (held == zoom_keys_held_.end())
+            zoom_keys_held_.push_back(k);
+        const Size screen = screen_size();
+        int zoom = reset ? default_zoom(screen) : zoom_ + (grow ? 1 : -1);
+        SDL_Rect usable{};
+        if (grow && SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(window_), &usable) == 0 &&
+            (screen.cx * zoom > usable.w || screen.cy * zoom > usable.h)) {
+            zoom = zoom_;  // no larger than the desktop
+        }
+        zoom = std::clamp(zoom, 1, kMaxZoom);
+        SDL_SetWindowSize(window_, screen.cx * zoom, screen.cy * zoom);
+        fit_to_window();
+        store_zoom(zoom);
+        return true;
+    }
 
     // Ctrl+R turns the device, Ctrl+K raises or lowers a Pocket PC's input panel (a Smartphone
     // has none: nothing happens). Neither key reaches the device, its release neither.
@@ -380,7 +536,7 @@ private:
         texture_ = texture;
         texture_size_ = screen;
         SDL_SetWindowSize(window_, screen.cx * zoom_, screen.cy * zoom_);
-        needs_present_ = true;
+        fit_to_window();
         invalidate_screen({0, 0, screen.cx, screen.cy});
     }
 
@@ -450,7 +606,7 @@ private:
             return;
         needs_present_ = false;
         SDL_RenderClear(renderer_);
-        SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+        SDL_RenderCopy(renderer_, texture_, nullptr, &drawn_);
         SDL_RenderPresent(renderer_);
         trace_once(TracePoint::Frame);
     }
@@ -469,7 +625,10 @@ private:
     SDL_Cursor* cursors_[SDL_NUM_SYSTEM_CURSORS] = {};
     SdlCursorHook cursor_hook_;
     Size texture_size_;
+    int zoom_asked_ = 0;
     int zoom_ = 1;
+    SDL_Rect drawn_{};  // where the screen is drawn in the window
+    std::vector<SDL_Keycode> zoom_keys_held_;
     SDL_Keycode held_change_key_ = SDLK_UNKNOWN;
     bool screensaver_held_ = false;
     bool stylus_down_ = false;

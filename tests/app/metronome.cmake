@@ -13,3 +13,7 @@ add_dependencies(metronome_turn_test metronome)
 # The program on a virtual desktop, driven by xdotool.
 metronome_test(metronome_desktop_test SOURCES metronome_desktop_test.cpp)
 add_dependencies(metronome_desktop_test metronome)
+
+# The program as a new user meets it: arguments, a start without a display, the first language.
+metronome_test(metronome_first_contact_test SOURCES metronome_first_contact_test.cpp LABELS tsan)
+add_dependencies(metronome_first_contact_test metronome)

@@ -46,10 +46,11 @@ protected:
     }
 };
 
-// The desktop window takes the device window's title once the main form has set it.
+// The desktop window takes the device window's title once the main form has set it. Only this
+// program's window: tests in parallel may meet on one X server.
 constexpr const char* kStartAndFind =
     "\"$M\" & pid=$!\n"
-    "w=$(xdotool search --sync --name '^Metronom' | head -n 1)\n"
+    "w=$(xdotool search --sync --all --pid \"$pid\" --name '^Metronom' | head -n 1)\n"
     "xdotool windowfocus --sync \"$w\"\n";
 // Right on the tempo list, then the menu (F2, the right soft key) and its last entry, Exit.
 constexpr const char* kRightThenExit =
@@ -131,6 +132,83 @@ TEST_F(DesktopTest, DeviceKeysChangeTheWindowAndTheFormAndASecondPressUndoesThem
         ASSERT_EQ(run_desktop(body), 0) << read_bytes(dir / "out.txt");
         EXPECT_EQ(registry()["TempoBPM"], "61");
     }
+}
+
+// Waits until the window has the size WxH (the program resizes it on its own thread).
+constexpr const char* kSizeIs =
+    "size_is() { for i in $(seq 200); do\n"
+    "  xdotool getwindowgeometry \"$w\" | grep -q \"Geometry: $1\\$\" && return 0; sleep 0.05\n"
+    "done; echo \"not $1: $(xdotool getwindowgeometry \"$w\")\"; return 1; }\n";
+constexpr const char* kExitFromTheMenu =
+    "xdotool key --window \"$w\" F2 Up Return\n"
+    "wait $pid || exit 10\n";
+
+TEST_F(DesktopTest, ZoomKeysStepTheWindowAndTheZoomIsKeptBetweenRuns) {
+    const std::string body =
+        std::string(kSizeIs) + kStartAndFind +
+        "size_is 240x320 || exit 20\n"
+        "xdotool key --window \"$w\" ctrl+plus\n"
+        "size_is 480x640 || exit 21\n" +
+        kExitFromTheMenu +
+        // Without METRONOME_ZOOM the next run opens at the zoom stepped to.
+        "unset METRONOME_ZOOM\n" + kStartAndFind +
+        "size_is 480x640 || exit 22\n"
+        "xdotool key --window \"$w\" ctrl+minus\n"
+        "size_is 240x320 || exit 23\n"
+        // Ctrl+0: the zoom a first start takes, the largest of 1, 2, 3 the desktop holds.
+        "xdotool key --window \"$w\" ctrl+0\n"
+        "size_is 720x960 || exit 24\n" +
+        kExitFromTheMenu;
+    ASSERT_EQ(run_desktop(body), 0) << read_bytes(dir / "out.txt");
+    EXPECT_EQ(registry("HKEY_CURRENT_USER\\Software\\Zorquin\\Metronome\\Desktop")["Zoom"], "3");
+    // The zero of Ctrl+0 was no digit for the phone: no tap, no tempo change.
+    EXPECT_EQ(registry()["TempoBPM"], "60");
+}
+
+// A window made larger draws the screen at the largest whole zoom that fits (2 in 800 x 700),
+// centred; the stylus follows: the tempo list's right arrow (210, 89) is now at (580, 208).
+TEST_F(DesktopTest, ResizedWindowDrawsTheScreenAtTheLargestWholeZoomCentred) {
+    const std::string body = std::string(kStartAndFind) +
+                             "xdotool windowsize \"$w\" 800 700\n"
+                             "xdotool mousemove --window \"$w\" 580 208 click 1\n" +
+                             kExitFromTheMenu;
+    ASSERT_EQ(run_desktop(body), 0) << read_bytes(dir / "out.txt");
+    EXPECT_EQ(registry()["TempoBPM"], "61");
+}
+
+// The wheel steps the list under the pointer, whichever has the focus: twice away from the user
+// over the tempo (60 -> 62), once towards over the tempo names (Larghetto -> Largo, 40).
+TEST_F(DesktopTest, MouseWheelStepsTheListUnderThePointer) {
+    const std::string body = std::string(kStartAndFind) +
+                             "xdotool mousemove --window \"$w\" 120 89 click 4 click 4\n"
+                             "xdotool mousemove --window \"$w\" 120 125 click 5\n" +
+                             kExitFromTheMenu;
+    ASSERT_EQ(run_desktop(body), 0) << read_bytes(dir / "out.txt");
+    EXPECT_EQ(registry()["TempoBPM"], "40");
+}
+
+// A closed terminal hangs the program up: it saves like any asked-for end (the stored volume
+// comes back in the written form) and ends with 0.
+TEST_F(DesktopTest, HangUpSavesTheSettingsAndEndsWithZero) {
+    store_settings({}, {{"Volume", "0.75"}});
+    ASSERT_EQ(run_desktop(std::string(kStartAndFind) + "kill -HUP $pid\nwait $pid || exit 10\n"), 0)
+        << read_bytes(dir / "out.txt");
+    EXPECT_EQ(registry()["Volume"], "0.750000");
+}
+
+// A start without a display says so and holds nothing: the next start, on the display, opens
+// its window and works.
+TEST_F(DesktopTest, StartWithoutADisplayEndsAndTheNextStartOpensAWindow) {
+    const std::string body =
+        "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 30 \"$M\"; s=$?\n"
+        "[ $s -eq 2 ] || { echo \"status $s\"; exit 13; }\n" +
+        std::string(kStartAndFind) + kRightThenExit;
+    ASSERT_EQ(run_desktop(body), 0) << read_bytes(dir / "out.txt");
+    EXPECT_NE(read_bytes(dir / "out.txt")
+                  .find("metronome: no display (DISPLAY/WAYLAND_DISPLAY unset); "
+                        "METRONOME_BACKEND=headless runs it without one\n"),
+              std::string::npos);
+    EXPECT_EQ(registry()["TempoBPM"], "61");
 }
 
 }  // namespace

@@ -17,14 +17,15 @@ constexpr const char* kPlayStopBox = "tap 34 265";
 
 using Settings = std::map<std::string, std::string>;
 
-TEST_F(ProgramTest, FirstRunStoresDefaultsAndTheFirstSkinAndLanguage) {
+// The locale is C: no language of its own, so English.
+TEST_F(ProgramTest, FirstRunStoresDefaultsAndTheFirstSkinAndEnglish) {
     const RunResult r = run({"wait 100"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(registry(), (Settings{{"TempoBPM", "60"},
                                     {"Pattern", "0"},
                                     {"Volume", "1.000000"},
                                     {"Skin", "Classic"},
-                                    {"Language", "Deutsch"}}));
+                                    {"Language", "English"}}));
     EXPECT_EQ(registry("HKEY_CURRENT_USER\\Software\\Zorquin")["Log"], "1");
 }
 
@@ -405,6 +406,7 @@ TEST_F(ProgramTest, DamagedLanguageFileIsReadAsTextAndChangesNothingElse) {
     const fs::path prog = copy_program();
     // Odd-sized, so it is not taken as UTF-16 whatever its first bytes are.
     std::ofstream(prog / "Aaa.lng", std::ios::binary) << std::string("\xFF\xFE\x00\x01\x02", 5);
+    store_settings({}, {{"Language", "Aaa"}});
     const RunResult r = run({"wait 100", "key Right"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(registry()["Language"], "Aaa");

@@ -54,7 +54,7 @@ TEST_P(TurnTest, TurnWhilePlayingShowsTheLandscapeFormAndBackAndKeepsTheBeatAndS
                                     {"Pattern", "3"},
                                     {"Volume", "0.500000"},
                                     {"Skin", t.skin},
-                                    {"Language", "Deutsch"}}));
+                                    {"Language", "English"}}));
     const std::vector<int16_t> got = wav_samples(wav);
     EXPECT_GT(got.size(), 44100u * 19 / 10);
     expect_beat_stream(got, 120, 3, 0.5);

@@ -41,6 +41,7 @@ inline std::string shell_quote(const std::string& s) {
 struct RunResult {
     int status = -1;
     std::string err;
+    std::string out;
 };
 
 class ProgramTest : public ::testing::Test {
@@ -78,18 +79,22 @@ protected:
             out << '"' << name << "\"=\"" << text << "\"\n";
     }
 
-    // Runs the program with the script lines; device and audio as given.
+    // Runs the program with the script lines; device, audio, more environment and the
+    // program's arguments (shell words) as given.
     RunResult run(const std::vector<std::string>& script, const std::string& device = "",
-                  const std::string& audio = "null", const std::string& extra_env = "") {
+                  const std::string& audio = "null", const std::string& extra_env = "",
+                  const std::string& args = "") {
         const fs::path script_path = dir / ("script" + std::to_string(runs) + ".txt");
         const fs::path err_path = dir / ("stderr" + std::to_string(runs) + ".txt");
+        const fs::path out_path = dir / ("stdout" + std::to_string(runs) + ".txt");
         ++runs;
         {
             std::ofstream s(script_path);
             for (const auto& line : script)
                 s << line << '\n';
         }
-        std::string cmd = "METRONOME_BACKEND=headless";
+        // No locale of the machine's own: the first start's language follows it.
+        std::string cmd = "LC_ALL= LC_MESSAGES= LANG=C METRONOME_BACKEND=headless";
         cmd += " METRONOME_SCRIPT=" + shell_quote(script_path.string());
         cmd += " METRONOME_REGISTRY_DIR=" + shell_quote((dir / "registry").string());
         cmd += " METRONOME_WINDOWS_DIR=" + shell_quote((dir / "windows").string());
@@ -98,12 +103,14 @@ protected:
         if (!device.empty())
             cmd += " METRONOME_DEVICE=" + shell_quote(device);
         cmd += " " + extra_env;
-        cmd += " " + shell_quote(program.string());
-        cmd += " 2>" + shell_quote(err_path.string()) + " >/dev/null";
+        // A run that never ends (a start that went wrong) fails its test instead of the suite.
+        cmd += " timeout 120 " + shell_quote(program.string()) + " " + args;
+        cmd += " 2>" + shell_quote(err_path.string()) + " >" + shell_quote(out_path.string());
         const int raw = std::system(cmd.c_str());
         RunResult r;
         r.status = raw == -1 ? -1 : (raw >> 8) & 0xFF;
         r.err = read_bytes(err_path);
+        r.out = read_bytes(out_path);
         return r;
     }
 

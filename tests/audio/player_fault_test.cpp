@@ -2,6 +2,7 @@
 // refuses more, as a sound card that is unplugged does.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -83,6 +84,8 @@ public:
         ++open_calls;
         if (refuse)
             return nullptr;
+        if (missing)
+            return platform::open_stand_in_wave_out(format, thread);
         devices.push_back(std::make_unique<DyingWaveOut>(format, thread));
         if (born_dead)
             devices.back()->die();
@@ -93,6 +96,7 @@ public:
     int open_calls = 0;
     bool refuse = false;
     bool born_dead = false;
+    bool missing = false;  // the silent stand-in instead of a device
     std::vector<std::unique_ptr<DyingWaveOut>> devices;
 };
 
@@ -162,6 +166,51 @@ TEST(PlayerFaults, ALostDeviceIsOpenedAgainOnceAndSaidOnce) {
     }
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(count(err, "sound output stopped"), 1u) << err;
+}
+
+// No sound output at start: the beat goes to the silent stand-in and the owner hears of it; a
+// play tries the output again, and once it is back the beat reaches it.
+TEST(PlayerFaults, TheSilentStandInIsToldOfAndGivenUpOnPlay) {
+    DyingFactory factory;
+    factory.missing = true;
+    Silence provider;
+    std::atomic<int> told{0};
+    {
+        audio::PlayerPCM player;
+        player.set_no_sound_output_listener([&] { ++told; });
+        provider.set_consumer(&player);
+        player.play();
+        platform::settle();
+        EXPECT_EQ(told.load(), 1);
+        EXPECT_EQ(factory.open_calls, 1);
+
+        // Paused and played again, still missing: tried again, told again.
+        player.pause();
+        platform::settle();
+        player.play();
+        platform::settle();
+        EXPECT_EQ(factory.open_calls, 2);
+        EXPECT_EQ(told.load(), 2);
+
+        // A pause or a volume change alone tries nothing.
+        player.pause();
+        player.set_volume(0.5);
+        platform::settle();
+        EXPECT_EQ(factory.open_calls, 2);
+
+        factory.missing = false;
+        player.play();
+        platform::settle();
+        ASSERT_EQ(factory.devices.size(), 1u);
+        EXPECT_EQ(factory.last().play_frames(4410), 4410) << "the output that came back plays";
+        platform::settle();
+        EXPECT_EQ(told.load(), 2);
+        // Playing on a real device does not reopen it.
+        player.play();
+        platform::settle();
+        EXPECT_EQ(factory.open_calls, 3);
+        provider.set_consumer(nullptr);
+    }
 }
 
 }  // namespace

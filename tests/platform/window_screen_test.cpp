@@ -178,6 +178,52 @@ TEST_F(ScreenTest, stylus_goes_to_the_window_under_it_in_client_coordinates) {
     destroy(a);
 }
 
+TEST_F(ScreenTest, the_wheel_goes_to_the_window_under_it_unless_something_modal_is_up) {
+    test::Recorder ra, rb;
+    WindowId a = create(ra, test::window_desc(L"A", {0, 27, 240, 293}));
+    WindowId b = create(rb, test::window_desc(L"B", {100, 100, 200, 200}));
+    ra.clear();
+    rb.clear();
+    inject_wheel({150, 160}, 2);
+    inject_wheel({50, 50}, -1);
+    inject_wheel({20, 10}, 1);  // on the title bar: dropped
+    settle();
+    auto on_b = rb.only(WM_MOUSEWHEEL);
+    ASSERT_EQ(on_b.size(), 1u);
+    EXPECT_EQ(static_cast<int32_t>(on_b[0].wparam), 2);
+    EXPECT_EQ(lparam_low(on_b[0].lparam), 50);
+    EXPECT_EQ(lparam_high(on_b[0].lparam), 60);
+    auto on_a = ra.only(WM_MOUSEWHEEL);
+    ASSERT_EQ(on_a.size(), 1u);
+    EXPECT_EQ(static_cast<int32_t>(on_a[0].wparam), -1);
+
+    // A band (the menu bar) changes nothing; an overlay (a popup, a message box) holds it back.
+    ColourLayer band(kBlue), overlay(kRed);
+    LayerId band_id =
+        ui_.run([&] { return add_screen_layer(&band, LayerLevel::Band, bottom_band_rect()); });
+    settle();
+    inject_wheel({150, 160}, 1);
+    settle();
+    EXPECT_EQ(rb.only(WM_MOUSEWHEEL).size(), 2u);
+    LayerId overlay_id = ui_.run([&] {
+        return add_screen_layer(&overlay, LayerLevel::Overlay, {0, 0, 50, 50});
+    });
+    settle();
+    inject_wheel({150, 160}, 1);
+    settle();
+    EXPECT_EQ(rb.only(WM_MOUSEWHEEL).size(), 2u);
+    // So does a press of the stylus.
+    on_ui([&] { remove_screen_layer(overlay_id); });
+    inject_stylus(StylusAction::Down, {150, 160});
+    inject_wheel({150, 160}, 1);
+    inject_stylus(StylusAction::Up, {150, 160});
+    settle();
+    EXPECT_EQ(rb.only(WM_MOUSEWHEEL).size(), 2u);
+    on_ui([&] { remove_screen_layer(band_id); });
+    destroy(b);
+    destroy(a);
+}
+
 TEST_F(ScreenTest, a_press_held_long_enough_is_a_hold_and_a_release_or_move_ends_it) {
     struct Case {
         const char* name;

@@ -221,4 +221,34 @@ TEST_F(ClickTest, BadOptionValuesAreClearErrors) {
         << "a sample named on the command line must load";
 }
 
+// A tool that is there to be heard ends with an error when nothing can hear it; asked for
+// silence (null) or a capture, it plays as usual.
+TEST_F(ClickTest, NoSoundOutputIsAnErrorUnlessSilenceOrACaptureWasAskedFor) {
+    struct Case {
+        std::string env;
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {"METRONOME_AUDIO=sdl SDL_AUDIODRIVER=no-such-driver", 1},
+        {"METRONOME_AUDIO= SDL_AUDIODRIVER=no-such-driver", 1},  // sdl by default
+        {"METRONOME_AUDIO=null SDL_AUDIODRIVER=no-such-driver", 0},
+        {"METRONOME_AUDIO=wav:" + (dir / "out.wav").string() + " SDL_AUDIODRIVER=no-such-driver",
+         0},
+    };
+    // SDL keeps a few blocks of its failed start to the end; not ours.
+    const std::string sdl_leaks = "LSAN_OPTIONS=suppressions='" +
+                                  std::string(METRONOME_SOURCE_DIR) +
+                                  "/tests/platform/sdl_leaks.supp' ";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.env);
+        EXPECT_EQ(run(sdl_leaks + c.env, "--seconds 0.5", dir), c.status);
+        const std::vector<uint8_t> text = read_all(dir / "out.txt");
+        const std::string said(text.begin(), text.end());
+        EXPECT_EQ(
+            said.find("metronome-click: no sound output could be opened") != std::string::npos,
+            c.status != 0)
+            << said;
+    }
+}
+
 }  // namespace
