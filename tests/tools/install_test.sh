@@ -166,6 +166,16 @@ check_tree() {
             [ -z "$warnings" ] || fail "$page: $warnings"
         fi
     done
+    local manual=$prefix/share/man/man1/metronome.1.gz
+    zcat "$manual" | grep -qF "$dir/" || fail "metronome(1) does not name the program folder $dir"
+    # Every key of the main form, the environment, the files and the exit statuses.
+    local text
+    text=$(zcat "$manual" | groff -man -Tutf8 2>/dev/null | col -b)
+    for want in "KEYS AND MOUSE" "EXIT STATUS" ENVIRONMENT FILES Up Down Left Right "Page Up" \
+        F1 F2 Space Enter Escape Ctrl+plus Ctrl+R Ctrl+K wheel XDG_STATE_HOME metronome.txt \
+        HKEY_CURRENT_USER.reg METRONOME_AUDIO; do
+        grep -qF -- "$want" <<<"$text" || fail "metronome(1) does not tell of $want"
+    done
 
     # Through the link, the program has to find its folder in lib/metronome, or it has no skin.
     run_headless "$prefix/bin/metronome" "$tmp/installed"
