@@ -353,18 +353,10 @@ void FormMainMetronome::follow_beat() {
 
     // The next onset is in the log once computed; before that it follows the generator's
     // position at the current tempo, and every change of either comes back here.
-    int64_t frames_to_next = 0;
-    if (now.next_known) {
-        frames_to_next = static_cast<int32_t>(now.next_onset - heard);
-    } else {
-        const int32_t period = BeatStream::period_for(get_tempo());
-        int32_t at = phase % period;
-        if (at < 0)
-            at += period;
-        // At 0 the generator's next frame opens a beat.
-        const uint32_t next = made + static_cast<uint32_t>(at == 0 ? 0 : period - at);
-        frames_to_next = static_cast<int32_t>(next - heard);
-    }
+    const uint32_t next =
+        now.next_known ? now.next_onset
+                       : predict_next_onset(made, phase, BeatStream::period_for(get_tempo()));
+    const int64_t frames_to_next = static_cast<int32_t>(next - heard);
     // Rounded up, so that the display never runs ahead of the sound.
     const int64_t ms = std::max<int64_t>(
         (std::max<int64_t>(frames_to_next, 1) * 1000 + BeatStream::sample_rate - 1) /

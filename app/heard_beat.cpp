@@ -17,3 +17,16 @@ HeardBeat find_heard_beat(const BeatStream::Onset* onsets, int32_t count, uint32
     }
     return h;
 }
+
+uint32_t predict_next_onset(uint32_t made, int32_t phase, int32_t period) {
+    if (period <= 0)
+        return made;
+    int32_t at = phase % period;
+    if (at < 0)
+        at += period;
+    // Stored inside a sound: that beat goes on; a position new to a sound opens a beat.
+    const bool sounding = phase > 0 && phase < BeatStream::sound_length && at == phase;
+    if (!sounding && at < BeatStream::sound_length)
+        return made;
+    return made + static_cast<uint32_t>(period - at);
+}

@@ -16,3 +16,8 @@ struct HeardBeat {
 // onsets: oldest first, as BeatStream::recent_onsets gives them. Frames compare by signed
 // difference, so the wrap of the frame count does no harm.
 HeardBeat find_heard_beat(const BeatStream::Onset* onsets, int32_t count, uint32_t heard_frame);
+
+// Where the generator will open its next beat when the log does not hold it yet: made is its
+// next frame, phase its stored position (not yet brought into the period of a changed tempo).
+// A position that lands inside a beat's sound under the new period opens that beat at once.
+uint32_t predict_next_onset(uint32_t made, int32_t phase, int32_t period);

@@ -11,3 +11,7 @@ add_dependencies(metronome_program_test metronome)
 # The program on a virtual desktop, driven by xdotool.
 metronome_test(metronome_desktop_test SOURCES metronome_desktop_test.cpp)
 add_dependencies(metronome_desktop_test metronome)
+
+# The main form's beat display against its captured sound, in this process on virtual time.
+metronome_test(app_beat_display_test SOURCES beat_display_test.cpp DEPS app LABELS tsan)
+add_dependencies(app_beat_display_test skins samples languages)
