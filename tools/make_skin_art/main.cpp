@@ -454,34 +454,36 @@ void bar_sheet(const std::string& out, const Palette& p, int h, int scale) {
 void beat_sheet(const std::string& out, const Palette& p, int n, bool dark, int scale) {
     const auto u = static_cast<float>(n);
     Image im(n * 6, n, scale);
-    const Rgba off_face = dark ? shade(p.plate_edge, 1.25f) : shade(p.plate_edge, 0.92f);
-    const Rgba off_edge = dark ? shade(p.plate_edge, 0.8f) : shade(p.plate_edge, 0.75f);
-    const Rgba dim = mix(p.accent, p.well, dark ? 0.55f : 0.5f);
+    const Rgba off_face = dark ? shade(p.plate_edge, 1.5f) : shade(p.plate_edge, 0.92f);
+    const Rgba off_edge = dark ? shade(p.plate_edge, 1.1f) : shade(p.plate_edge, 0.72f);
+    const Rgba dim = mix(p.accent, p.well, dark ? 0.5f : 0.45f);
     for (int cell = 0; cell < 6; ++cell) {
         const float x0 = u * static_cast<float>(cell);
         const float cx = x0 + u / 2, cy = u / 2;
         const int look = cell % 3;  // 0 off, 1 lit, 2 dimmed
         const bool accent = cell >= 3;
-        auto shape = [&](float r) -> Inside {
+        // Radii as parts of the cell: a diamond fills its cell; a dot is smaller, and grows
+        // when lit.
+        auto shape = [&](float part) -> Inside {
+            const float r = u * part;
             if (accent)
                 return polygon({{cx, cy - r}, {cx + r, cy}, {cx, cy + r}, {cx - r, cy}});
-            return circle(cx, cy, r * 0.8f);
+            return circle(cx, cy, r);
         };
-        const float r = u * 0.5f - 0.5f;
+        const float size = accent ? 0.5f : (look == 0 ? 0.26f : look == 1 ? 0.42f : 0.34f);
+        const float px = 1.0f / u;  // one pixel as a part of the cell
         if (look == 1) {
-            // A soft halo, then the lit face with a highlight.
-            im.fill(shape(r), Rgba{p.accent.r, p.accent.g, p.accent.b, dark ? 0.35f : 0.25f});
-            im.fill(shape(r - u * 0.08f), shade(p.accent, 0.8f));
-            im.fill(shape(r - u * 0.08f - 1.0f),
+            // The lit face with a darker rim and a highlight.
+            im.fill(shape(size - 0.5f * px), shade(p.accent, 0.75f));
+            im.fill(shape(size - 1.5f * px),
                     vgrad(0, u, shade(p.accent, dark ? 1.35f : 1.2f), p.accent));
             im.fill(circle(cx - u * 0.08f, cy - u * 0.1f, u * 0.09f), Rgba{1, 1, 1, 0.45f});
         } else if (look == 2) {
-            im.fill(shape(r - u * 0.12f), shade(dim, 0.85f));
-            im.fill(shape(r - u * 0.12f - 1.0f), dim);
+            im.fill(shape(size - 0.5f * px), shade(dim, 0.85f));
+            im.fill(shape(size - 1.5f * px), dim);
         } else {
-            const float rr = r - u * 0.12f;
-            im.fill(shape(rr), off_edge);
-            im.fill(shape(rr - 1.0f), off_face);
+            im.fill(shape(size - (accent ? 1.0f : 0.0f) * px), off_edge);
+            im.fill(shape(size - (accent ? 2.0f : 1.0f) * px), off_face);
         }
     }
     im.save(out, true);
