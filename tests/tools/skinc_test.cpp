@@ -247,7 +247,9 @@ TEST(Skinc, short_offsets_stay_within_the_first_64_kib) {
 class SkincProgram : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::path(METRONOME_TEST_TMP) / "skinc_program";
+        // One folder per test: ctest runs the tests of this suite side by side.
+        dir_ = fs::path(METRONOME_TEST_TMP) / "skinc_program" /
+               ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }
