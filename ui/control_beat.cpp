@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "skin/canvas.h"
+#include "ui/container.h"
 
 namespace skinner {
 
@@ -70,9 +71,19 @@ void ControlBeat::set_lit(int32_t index, bool dimmed) {
         index = -1;
     if (index == lit_ && dimmed == dimmed_)
         return;
+    // Only the marks whose look changes are repainted: a beat repaints two marks, not the row.
+    if (is_visible()) {
+        for (const int32_t mark : {lit_, index}) {
+            if (mark < 0)
+                continue;
+            Point position, size;
+            mark_rect(mark, position, size);
+            get_container()->invalidate_rect(position, size);
+        }
+    }
     lit_ = index;
     dimmed_ = dimmed;
-    changed();
+    on_changed(this);
 }
 
 void ControlBeat::mark_rect(int32_t i, Point& position, Point& size) const {

@@ -116,5 +116,20 @@ TEST_F(ControlBeatTest, TellsOnlyWhenWhatItShowsChanges) {
     EXPECT_EQ(beat->get_count(), skinner::ControlBeat::max_beats);
 }
 
+TEST_F(ControlBeatTest, ABeatRepaintsOnlyTheMarksWhoseLookChanges) {
+    ASSERT_NE(beat, nullptr);
+    beat->set_beats(7, 1);
+    beat->set_lit(1, false);
+    pixel(*form, Point{0, 0});  // painted: nothing is dirty
+    skinner::FormImpl* impl = form->get_impl();
+    ASSERT_EQ(impl->get_dirty_size(), (Point{0, 0}));
+    beat->set_lit(2, false);
+    Point first, second, size;
+    beat->mark_rect(1, first, size);
+    beat->mark_rect(2, second, size);
+    EXPECT_EQ(impl->get_dirty_origin(), first);
+    EXPECT_EQ(impl->get_dirty_size(), (Point{second.x + size.x - first.x, size.y}));
+}
+
 }  // namespace
 }  // namespace ui_test
