@@ -106,15 +106,20 @@ void ControlBeat::mark_rect(int32_t i, Point& position, Point& size) const {
     size = mark;
 }
 
-void ControlBeat::paint(CanvasImpl& canvas, Point, Point) {
+void ControlBeat::paint(CanvasImpl& canvas, Point clip_pos, Point clip_size) {
     for (int32_t i = 0; i < count_; ++i) {
+        Point position, size;
+        mark_rect(i, position, size);
+        // A beat repaints two marks; the others are not drawn again.
+        if (position.x >= clip_pos.x + clip_size.x || position.x + size.x <= clip_pos.x ||
+            position.y >= clip_pos.y + clip_size.y || position.y + size.y <= clip_pos.y) {
+            continue;
+        }
         const bool accent = ((accent_mask_ >> i) & 1) != 0;
         const Picture* picture = accent ? &accent_ : &mark_;
         if (i == lit_)
             picture = dimmed_ ? (accent ? &accent_dimmed_ : &mark_dimmed_)
                               : (accent ? &accent_on_ : &mark_on_);
-        Point position, size;
-        mark_rect(i, position, size);
         draw_picture(*picture, canvas, position, size);
     }
     draw_focus(canvas);
