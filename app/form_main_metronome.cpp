@@ -39,6 +39,8 @@ constexpr std::array<TempoName, 11> kTempoNames = {{
 }};
 
 constexpr double kKeepAwakeSeconds = 10.0;
+constexpr int64_t kDeviceBufferFrames = BeatStream::sample_rate / 20;  // 50 ms
+constexpr int32_t kStarvedChecks = 20;
 
 }  // namespace
 
@@ -356,7 +358,15 @@ void FormMainMetronome::follow_beat() {
     const uint32_t next =
         now.next_known ? now.next_onset
                        : predict_next_onset(made, phase, BeatStream::period_for(get_tempo()));
-    const int64_t frames_to_next = static_cast<int32_t>(next - heard);
+    int64_t frames_to_next = static_cast<int32_t>(next - heard);
+    // A beat not computed yet that would already be heard: the device holds nothing. At the
+    // start the player pulls within a millisecond or two; a device that stays away (gone, or
+    // never opened) is looked at once per device buffer, not every millisecond.
+    if (!now.next_known && frames_to_next <= 0) {
+        frames_to_next = ++starved_checks_ > kStarvedChecks ? kDeviceBufferFrames : 0;
+    } else {
+        starved_checks_ = 0;
+    }
     // Rounded up, so that the display never runs ahead of the sound.
     const int64_t ms = std::max<int64_t>(
         (std::max<int64_t>(frames_to_next, 1) * 1000 + BeatStream::sample_rate - 1) /

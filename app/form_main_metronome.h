@@ -126,4 +126,5 @@ private:
     liba::Timer beat_timer_{this};
     uint32_t lit_onset_ = 0;          // frame of the onset the display shows
     bool dimmed_until_next_ = false;  // after play: the stopped beat stays dimmed until the next
+    int32_t starved_checks_ = 0;      // looks in a row that found the device holding nothing
 };
