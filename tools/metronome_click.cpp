@@ -163,7 +163,11 @@ public:
             now.next_known
                 ? now.next_onset
                 : predict_next_onset(made, phase, BeatStream::period_for(stream_.tempo.load()));
-        const int64_t frames = std::max<int64_t>(static_cast<int32_t>(next - heard), 1);
+        int64_t frames = static_cast<int32_t>(next - heard);
+        // Not computed yet and the device holds nothing: look again after one device buffer.
+        if (!now.next_known && frames <= 0)
+            frames = BeatStream::sample_rate / 20;
+        frames = std::max<int64_t>(frames, 1);
         return static_cast<uint64_t>((frames * 1000 + BeatStream::sample_rate - 1) /
                                      BeatStream::sample_rate);
     }
