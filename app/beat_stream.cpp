@@ -65,6 +65,7 @@ audio::PCMData& BeatStream::get_data(audio::PCMData& out, int32_t frames) {
         return out;
 
     const int32_t period = period_for(tempo.load(std::memory_order_relaxed));
+    const uint32_t made = frames_made_.load(std::memory_order_relaxed);
     uint8_t* dest = out.data.writable();
     int32_t left = frames;
     while (left > 0) {
@@ -79,6 +80,11 @@ audio::PCMData& BeatStream::get_data(audio::PCMData& out, int32_t frames) {
 
         int32_t n;
         if (at < sound_length) {
+            if (!in_sound_) {
+                log_onset(made + static_cast<uint32_t>(frames - left), current,
+                          pattern_row(pattern.load(std::memory_order_relaxed)));
+                in_sound_ = true;
+            }
             n = std::min({left, sound_length - at, period - at});
             const bool accent = ((measure.accent_mask >> current) & 1) != 0;
             copy_sample(dest, accent ? accent_sample : click_sample, at, n);
@@ -86,6 +92,7 @@ audio::PCMData& BeatStream::get_data(audio::PCMData& out, int32_t frames) {
             if (at == sound_length)
                 ++current;
         } else {
+            in_sound_ = false;
             n = std::min(left, period - at);
             std::memset(dest, 0, static_cast<size_t>(n) * 2);
             at += n;
@@ -95,5 +102,29 @@ audio::PCMData& BeatStream::get_data(audio::PCMData& out, int32_t frames) {
         dest += static_cast<size_t>(n) * 2;
         left -= n;
     }
+    frames_made_.store(made + static_cast<uint32_t>(frames), std::memory_order_release);
     return out;
+}
+
+void BeatStream::log_onset(uint32_t frame, int32_t beat_index, int32_t row) {
+    const uint32_t n = onsets_written_.load(std::memory_order_relaxed);
+    const size_t slot = n % onset_capacity;
+    onset_frames_[slot].store(frame, std::memory_order_relaxed);
+    onset_beats_[slot].store(static_cast<uint32_t>(beat_index) | static_cast<uint32_t>(row) << 8,
+                             std::memory_order_relaxed);
+    onsets_written_.store(n + 1, std::memory_order_release);
+}
+
+int32_t BeatStream::recent_onsets(Onset* out, int32_t max) const {
+    const uint32_t written = onsets_written_.load(std::memory_order_acquire);
+    const auto count =
+        static_cast<int32_t>(std::min<uint32_t>({written, static_cast<uint32_t>(std::max(max, 0)),
+                                                 static_cast<uint32_t>(onset_capacity / 2)}));
+    for (int32_t i = 0; i < count; ++i) {
+        const size_t slot = (written - static_cast<uint32_t>(count - i)) % onset_capacity;
+        const uint32_t info = onset_beats_[slot].load(std::memory_order_relaxed);
+        out[i] = Onset{onset_frames_[slot].load(std::memory_order_relaxed),
+                       static_cast<int32_t>(info & 0xFF), static_cast<int32_t>(info >> 8)};
+    }
+    return count;
 }

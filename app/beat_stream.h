@@ -53,7 +53,33 @@ public:
     std::atomic<int32_t> phase{0};  // frames into the current beat
     std::atomic<int32_t> beat{0};   // beat within the bar, 0 = first
 
+    // Where the beats went in the stream, so that a display can follow what is heard rather
+    // than what is computed: every beat's first sound frame, counted in frames since the
+    // stream was made, with the beat and the measure row it was computed with. Written by
+    // get_data, readable from any thread. Frame counts wrap after 2^32 frames (27 hours):
+    // compare them by their signed difference.
+    struct Onset {
+        uint32_t frame = 0;
+        int32_t beat = 0;
+        int32_t pattern = 0;
+    };
+    static constexpr int32_t onset_capacity = 32;
+    // Frames produced so far (the frame the next request starts with).
+    uint32_t frames_made() const { return frames_made_.load(std::memory_order_acquire); }
+    // The last onsets, oldest first, at most max (and at most onset_capacity / 2, which a
+    // concurrent writer cannot overwrite while they are read); returns how many.
+    int32_t recent_onsets(Onset* out, int32_t max) const;
+
     // sound_length frames each; a shorter block plays silence where it has no frames.
     audio::PCMData accent_sample;
     audio::PCMData click_sample;
+
+private:
+    void log_onset(uint32_t frame, int32_t beat_index, int32_t row);
+
+    std::atomic<uint32_t> frames_made_{0};
+    std::atomic<uint32_t> onsets_written_{0};
+    std::array<std::atomic<uint32_t>, onset_capacity> onset_frames_{};
+    std::array<std::atomic<uint32_t>, onset_capacity> onset_beats_{};  // beat | row << 8
+    bool in_sound_ = false;  // get_data's thread only: the last step wrote sound
 };

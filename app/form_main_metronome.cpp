@@ -4,6 +4,7 @@
 #include <array>
 
 #include "app/form_about.h"
+#include "app/heard_beat.h"
 #include "app/load_sample.h"
 #include "app/skin_finder.h"
 #include "app/tap_tempo.h"
@@ -40,6 +41,8 @@ constexpr std::array<TempoName, 11> kTempoNames = {{
 
 constexpr double kKeepAwakeSeconds = 10.0;
 constexpr int32_t kPageTempoStep = 10;
+constexpr int64_t kDeviceBufferFrames = BeatStream::sample_rate / 20;  // 50 ms
+constexpr int32_t kStarvedChecks = 20;
 
 }  // namespace
 
@@ -105,9 +108,11 @@ FormMainMetronome::FormMainMetronome(skinner::Form* parent, skinner::Properties*
     show_skin_name();
     if (skinner::FormImpl* impl = get_impl())
         keep_awake_timer_ = impl->set_timer(kKeepAwakeSeconds);
+    find_beat_display();
 }
 
 FormMainMetronome::~FormMainMetronome() {
+    beat_timer_.stop();
     if (skinner::FormImpl* impl = get_impl())
         impl->kill_timer(keep_awake_timer_);
     // The player thread must no longer reach the generator before anything goes.
@@ -128,11 +133,13 @@ void FormMainMetronome::set_tempo(int32_t bpm) {
         ++name;
     panel_tempo_name.set_index(static_cast<int32_t>(name));
     updating = false;
+    follow_beat();
 }
 
 void FormMainMetronome::set_pattern(int32_t index) {
     beat.pattern.store(BeatStream::pattern_row(index), std::memory_order_relaxed);
     panel_measure.set_index(index);
+    follow_beat();
 }
 
 void FormMainMetronome::set_volume(double volume) {
@@ -157,20 +164,26 @@ void FormMainMetronome::register_tap() {
     beat.phase.fetch_add(tap_phase_correction(period, buffered, phase), std::memory_order_relaxed);
     os::get_log() << L"phase_diff=" << tap_phase_diff(period, buffered, phase) << liba::endl;
 
-    if (const auto tempo = tap_tempo_from_intervals(tap_intervals))
+    if (const auto tempo = tap_tempo_from_intervals(tap_intervals)) {
         set_tempo(*tempo);
+    } else {
+        follow_beat();
+    }
 }
 
 void FormMainMetronome::start() {
     player->play();
     stop_button.set_visible(true);
     play_button.set_visible(false);
+    dimmed_until_next_ = true;
+    follow_beat();
 }
 
 void FormMainMetronome::stop() {
     player->pause();
     stop_button.set_visible(false);
     play_button.set_visible(true);
+    follow_beat();
 }
 
 void FormMainMetronome::show_skin_name() {
@@ -223,6 +236,7 @@ void FormMainMetronome::on_selection_changed(skinner::Control* sender) {
     if (sender == &panel_measure) {
         beat.pattern.store(BeatStream::pattern_row(panel_measure.index), std::memory_order_relaxed);
         panel_measure.set_index(panel_measure.index);
+        follow_beat();
     }
 }
 
@@ -265,6 +279,7 @@ void FormMainMetronome::on_menu_init(skinner::MenuItemInfo& info) {
 void FormMainMetronome::reload() {
     skinner::Form::reload();
     show_skin_name();
+    find_beat_display();
 }
 
 bool FormMainMetronome::on_key_down(skinner::KeyCode key) {
@@ -306,7 +321,84 @@ audio::PCMData FormMainMetronome::get_data(int32_t frames) {
     return beat.get_data(out_block_, frames);
 }
 
-void FormMainMetronome::on_timer_expired(liba::Timer*) {}
+void FormMainMetronome::on_timer_expired(liba::Timer*) {
+    follow_beat();
+}
+
+uint32_t FormMainMetronome::heard_frame() {
+    // Under the player's lock the generator cannot run, so both counts are of one moment.
+    std::lock_guard guard(player->lock());
+    return beat.frames_made() - static_cast<uint32_t>(player->get_buffered_samples());
+}
+
+void FormMainMetronome::find_beat_display() {
+    beat_display_ = nullptr;
+    for (skinner::Control* c : get_controls()) {
+        if (auto* display = dynamic_cast<skinner::ControlBeat*>(c)) {
+            beat_display_ = display;
+            break;
+        }
+    }
+    follow_beat();
+}
+
+void FormMainMetronome::follow_beat() {
+    if (!beat_display_) {
+        beat_timer_.stop();
+        return;
+    }
+    const BeatStream::Measure& measure =
+        BeatStream::measures()[static_cast<size_t>(BeatStream::pattern_row(get_pattern()))];
+    beat_display_->set_beats(measure.beats_per_bar, static_cast<uint32_t>(measure.accent_mask));
+
+    uint32_t made = 0;
+    uint32_t heard = 0;
+    int32_t phase = 0;
+    {
+        std::lock_guard guard(player->lock());
+        made = beat.frames_made();
+        heard = made - static_cast<uint32_t>(player->get_buffered_samples());
+        phase = beat.phase.load(std::memory_order_relaxed);
+    }
+    std::array<BeatStream::Onset, 8> onsets{};
+    const int32_t count = beat.recent_onsets(onsets.data(), static_cast<int32_t>(onsets.size()));
+    const HeardBeat now = find_heard_beat(onsets.data(), count, heard);
+
+    if (!is_playing()) {
+        beat_timer_.stop();
+        beat_display_->set_lit(now.known ? now.beat : -1, true);
+        lit_onset_ = now.onset;
+        return;
+    }
+    if (dimmed_until_next_ && (!now.known || now.onset == lit_onset_)) {
+        beat_display_->set_lit(now.known ? now.beat : -1, true);
+    } else {
+        dimmed_until_next_ = false;
+        beat_display_->set_lit(now.known ? now.beat : -1, false);
+        lit_onset_ = now.onset;
+    }
+
+    // The next onset is in the log once computed; before that it follows the generator's
+    // position at the current tempo, and every change of either comes back here.
+    const uint32_t next =
+        now.next_known ? now.next_onset
+                       : predict_next_onset(made, phase, BeatStream::period_for(get_tempo()));
+    int64_t frames_to_next = static_cast<int32_t>(next - heard);
+    // A beat not computed yet that would already be heard: the device holds nothing. At the
+    // start the player pulls within a millisecond or two; a device that stays away (gone, or
+    // never opened) is looked at once per device buffer, not every millisecond.
+    if (!now.next_known && frames_to_next <= 0) {
+        frames_to_next = ++starved_checks_ > kStarvedChecks ? kDeviceBufferFrames : 0;
+    } else {
+        starved_checks_ = 0;
+    }
+    // Rounded up, so that the display never runs ahead of the sound.
+    const int64_t ms = std::max<int64_t>(
+        (std::max<int64_t>(frames_to_next, 1) * 1000 + BeatStream::sample_rate - 1) /
+            BeatStream::sample_rate,
+        1);
+    beat_timer_.start((static_cast<double>(ms) + 0.5) / 1000.0);
+}
 
 void FormMainMetronome::show_about() {
     dialogs::show_about_form(this);

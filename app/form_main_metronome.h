@@ -25,6 +25,7 @@
 #include "runtime/active_scheduler.h"
 #include "runtime/stopwatch.h"
 #include "runtime/timer.h"
+#include "ui/control_beat.h"
 #include "ui/control_check_box.h"
 #include "ui/control_frame.h"
 #include "ui/form.h"
@@ -89,8 +90,14 @@ public:
 
     // The beat stream (player thread).
     audio::PCMData get_data(int32_t frames) override;
-    // The form starts no timer through this base.
+    // The beat display's timer: the heard frame has reached the next onset.
     void on_timer_expired(liba::Timer* timer) override;
+
+    // The frame being heard now, in the beat stream's frames: what was handed to the device
+    // less what it still holds.
+    uint32_t heard_frame();
+    // The skin's beat display, if its main form has one (it comes and goes with the skin).
+    skinner::ControlBeat* get_beat_display() const { return beat_display_; }
 
     // Parts, in construction order (tests and the entry routine read them).
     liba::Stopwatch tap_stopwatch;
@@ -123,7 +130,16 @@ private:
     void show_skin_name();
     void show_about();
     void tell_no_sound_output();
+    void find_beat_display();
+    // Shows the beat being heard and arms the timer for the next onset; called after every
+    // change of what will be heard (tempo, measure, position, play and stop).
+    void follow_beat();
 
     audio::PCMData out_block_;  // player thread only
     uint32_t keep_awake_timer_ = 0;
+    skinner::ControlBeat* beat_display_ = nullptr;  // owned by the form's container
+    liba::Timer beat_timer_{this};
+    uint32_t lit_onset_ = 0;          // frame of the onset the display shows
+    bool dimmed_until_next_ = false;  // after play: the stopped beat stays dimmed until the next
+    int32_t starved_checks_ = 0;      // looks in a row that found the device holding nothing
 };

@@ -1,5 +1,5 @@
 # Platform core: files, directory search, registry store, host folders, message box service,
-# thread priorities, opening web addresses, text encodings.
+# thread priorities, opening web addresses, text encodings, whether stdout is a terminal.
 list(APPEND FOLDER_SOURCES
   text_encoding.cpp message_box.cpp file_io.cpp directory.cpp host_paths.cpp
-  thread_priority.cpp open_url.cpp registry_store.cpp)
+  thread_priority.cpp open_url.cpp registry_store.cpp terminal.cpp)

@@ -6,18 +6,24 @@
 // Defaults: 120, "4/4", 1.0, until interrupted (Ctrl-C stops cleanly, closing the device), and
 // the samples ding.wav and chpok.wav beside the program. With METRONOME_BACKEND=headless the
 // clock is virtual, so a render into METRONOME_AUDIO=wav:PATH takes only as long as computing it.
+// On a terminal one line shows the bar, the beat being heard in brackets and accents marked ">",
+// redrawn in place as the beats are heard; into a file or a pipe nothing is written.
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <charconv>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "app/beat_stream.h"
 #include "app/beat_stream_provider.h"
+#include "app/heard_beat.h"
 #include "app/load_sample.h"
 #include "audio/level_meter.h"
 #include "audio/player_pcm.h"
@@ -25,6 +31,7 @@
 #include "platform/backend.h"
 #include "platform/clock.h"
 #include "platform/settle.h"
+#include "platform/terminal.h"
 #include "runtime/strings.h"
 
 namespace {
@@ -131,6 +138,71 @@ void load(audio::PCMData& block, const std::string& given, const wchar_t* beside
     }
 }
 
+// The bar on the terminal, following the sound as the main form's beat display does: the frame
+// heard is what the player handed to the device less what the device still holds.
+class BeatLine {
+public:
+    BeatLine(BeatStream& stream, audio::PlayerPCM& player) : stream_(stream), player_(player) {}
+
+    // Redraws the line when the heard beat changed; returns the milliseconds until the next
+    // beat is heard (at least 1).
+    uint64_t update() {
+        uint32_t made = 0, heard = 0;
+        int32_t phase = 0;
+        {
+            std::lock_guard guard(player_.lock());
+            made = stream_.frames_made();
+            heard = made - static_cast<uint32_t>(player_.get_buffered_samples());
+            phase = stream_.phase.load(std::memory_order_relaxed);
+        }
+        std::array<BeatStream::Onset, 8> onsets{};
+        const int32_t count = stream_.recent_onsets(onsets.data(), 8);
+        const HeardBeat now = find_heard_beat(onsets.data(), count, heard);
+        if (now.known && (!drawn_ || now.onset != shown_onset_)) {
+            draw(now.beat, now.pattern);
+            shown_onset_ = now.onset;
+        }
+        const uint32_t next =
+            now.next_known
+                ? now.next_onset
+                : predict_next_onset(made, phase, BeatStream::period_for(stream_.tempo.load()));
+        int64_t frames = static_cast<int32_t>(next - heard);
+        // Not computed yet and the device holds nothing: look again after one device buffer.
+        if (!now.next_known && frames <= 0)
+            frames = BeatStream::sample_rate / 20;
+        frames = std::max<int64_t>(frames, 1);
+        return static_cast<uint64_t>((frames * 1000 + BeatStream::sample_rate - 1) /
+                                     BeatStream::sample_rate);
+    }
+
+    // Leaves the line as it stands and ends it.
+    void finish() {
+        if (drawn_)
+            std::fputc('\n', stdout);
+        std::fflush(stdout);
+    }
+
+private:
+    void draw(int32_t beat, int32_t pattern) {
+        const BeatStream::Measure& m =
+            BeatStream::measures()[static_cast<size_t>(BeatStream::pattern_row(pattern))];
+        std::string line = "\r";
+        for (int32_t i = 0; i < m.beats_per_bar; ++i) {
+            const bool accent = ((m.accent_mask >> i) & 1) != 0;
+            const std::string mark = (accent ? ">" : " ") + std::to_string(i + 1);
+            line += i == beat ? "[" + mark + "]" : " " + mark + " ";
+        }
+        std::fputs(line.c_str(), stdout);
+        std::fflush(stdout);
+        drawn_ = true;
+    }
+
+    BeatStream& stream_;
+    audio::PlayerPCM& player_;
+    uint32_t shown_onset_ = 0;
+    bool drawn_ = false;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -161,6 +233,9 @@ int main(int argc, char** argv) {
             g_interrupted.store(true);
         });
         player.play();
+        std::optional<BeatLine> line;
+        if (platform::stdout_is_terminal())
+            line.emplace(stream, player);
 
         const uint64_t start = platform::clock_now_ms();
         const uint64_t length_ms =
@@ -174,19 +249,26 @@ int main(int argc, char** argv) {
                 audio::PlayerPCMImpl::buffer_count * audio::PlayerPCMImpl::buffer_ms;
             platform::settle();
             uint64_t done = 0;
+            uint64_t to_beat = line ? line->update() : UINT64_MAX;
             while (done < length_ms && !g_interrupted.load()) {
-                const uint64_t step = std::min<uint64_t>(length_ms - done, 1000);
+                const uint64_t step = std::min<uint64_t>({length_ms - done, 1000, to_beat});
                 platform::advance_and_settle(step, queued_ms);
                 done += step;
+                if (line)
+                    to_beat = line->update();
             }
         } else {
             platform::ClockSleeper sleeper;
             // Short naps so that Ctrl-C is noticed promptly; the sound runs on its own thread.
             while (!g_interrupted.load() && platform::clock_now_ms() - start < length_ms) {
                 const uint64_t left = length_ms - (platform::clock_now_ms() - start);
-                sleeper.sleep_until(platform::clock_now_ms() + std::min<uint64_t>(left, 100));
+                const uint64_t to_beat = line ? line->update() : UINT64_MAX;
+                sleeper.sleep_until(platform::clock_now_ms() +
+                                    std::min<uint64_t>({left, 100, to_beat}));
             }
         }
+        if (line)
+            line->finish();
         meter.set_consumer(nullptr);
         provider.set_consumer(nullptr);
     }

@@ -34,10 +34,11 @@ function(_skin_art set)
 endfunction()
 
 _skin_art(classic bg:x2 bgland bgpland:x2 arrows36:m:x2 pm26:m:x2 play52:m:x2 bar12:m:x2 icon18:m:x2
-          arrows28:m:x2 focus:m:x2)
-_skin_art(compact bg176 bg220 arrows20:m pm18:m play36:m bar8:m icon14:m arrows28:m focus:m)
+          arrows28:m:x2 focus:m:x2 beat14:m:x2 beat18:m beat8:m:x2)
+_skin_art(compact bg176 bg220 arrows20:m pm18:m play36:m bar8:m icon14:m arrows28:m focus:m beat8:m)
 _skin_art(night bg:x2 bgland bgpland:x2 arrows36:m:x2 pm26:m:x2 play52:m:x2 bar12:m:x2 icon18:m:x2
-          bg176 bg220 arrows20:m pm18:m play36:m bar8:m icon14:m arrows28:m:x2 focus:m:x2)
+          bg176 bg220 arrows20:m pm18:m play36:m bar8:m icon14:m arrows28:m:x2 focus:m:x2 beat14:m:x2
+          beat18:m beat8:m:x2)
 _skin_art(dialogs dlgbg:x2 dlgbg176 dlgbg220 dlgbgland dlgbgpland:x2 btn:m:x2 icon18:m:x2)
 _skin_art(logos zorquin_logo_m zorquin_logo_s)
 

@@ -1,5 +1,6 @@
 #include "ui/control_factory.h"
 
+#include "ui/control_beat.h"
 #include "ui/control_button.h"
 #include "ui/control_frame.h"
 #include "ui/control_panel.h"
@@ -18,6 +19,8 @@ std::unique_ptr<Control> create_control(const std::wstring& kind, Container* con
     }
     if (kind == L"Auto.Panel")
         return std::make_unique<ControlPanel>(container, control_name, FromForm);
+    if (kind == L"Auto.Beat")
+        return std::make_unique<ControlBeat>(container, control_name, FromForm);
     return nullptr;
 }
 

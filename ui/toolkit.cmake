@@ -11,6 +11,7 @@ list(APPEND FOLDER_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/control_picture.cpp
     ${CMAKE_CURRENT_LIST_DIR}/control_progress.cpp
     ${CMAKE_CURRENT_LIST_DIR}/control_panel.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/control_beat.cpp
     ${CMAKE_CURRENT_LIST_DIR}/control_factory.cpp
     ${CMAKE_CURRENT_LIST_DIR}/control_subclass.cpp
     ${CMAKE_CURRENT_LIST_DIR}/form.cpp

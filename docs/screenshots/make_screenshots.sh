@@ -2,6 +2,8 @@
 # Renders the screenshots of this folder from a build: every shipped skin on every device
 # profile it is made for, turned screens, the menu (also over a Pocket PC's input panel), and
 # the About form. Usage: make_screenshots.sh BUILD_DIR
+# Each is taken 1.1 s after the start, playing 4/4 at 120: the beat display shows the bar's
+# third beat lit.
 set -eu
 bin="$(cd "$1" && pwd)/bin"
 out="$(cd "$(dirname "$0")" && pwd)"
@@ -15,7 +17,7 @@ shot() {  # shot NAME DEVICE SKIN LANGUAGE SCRIPT-LINES...
     printf 'REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Zorquin\\Metronome]\n"TempoBPM"=dword:00000078\n"Pattern"=dword:00000003\n"Volume"="0.8"\n"Skin"="%s"\n"Language"="%s"\n' \
         "$skin" "$language" > "$work/reg/HKEY_CURRENT_USER.reg"
     : > "$work/script.txt"
-    for line in "wait 200" "$@" "screenshot $work/shot.bmp"; do echo "$line" >> "$work/script.txt"; done
+    for line in "wait 1100" "$@" "screenshot $work/shot.bmp"; do echo "$line" >> "$work/script.txt"; done
     METRONOME_BACKEND=headless METRONOME_DEVICE="$device" METRONOME_SCRIPT="$work/script.txt" \
         METRONOME_REGISTRY_DIR="$work/reg" XDG_RUNTIME_DIR="$work/run" "$bin/metronome"
     convert "$work/shot.bmp" "$out/$name.png"

@@ -1,4 +1,5 @@
 #include "app/beat_stream.h"
+#include "app/heard_beat.h"
 
 #include <gtest/gtest.h>
 
@@ -248,5 +249,150 @@ TEST_F(BeatStreamTest, BlockStillHeldByAConsumerIsNotOverwritten) {
     EXPECT_EQ(frames_of(held)[0], 1);
     EXPECT_EQ(frames_of(block)[0], 101);
 }
+
+// The onset log: every beat's first sound frame with its beat and measure, however the stream is
+// asked for, and a tempo change that cuts into a beat's sound logs the beat at the first frame
+// of the sound that is written.
+struct OnsetCase {
+    const char* name;
+    int32_t tempo, pattern;
+    int32_t request;  // frames per request
+};
+
+class OnsetLogTest : public BeatStreamTest, public ::testing::WithParamInterface<OnsetCase> {};
+
+TEST_P(OnsetLogTest, LogsEveryBeatWhereTheGridPutsIt) {
+    const OnsetCase& c = GetParam();
+    set(c.tempo, c.pattern);
+    const int32_t period = BeatStream::period_for(c.tempo);
+    const auto& m = BeatStream::measures()[static_cast<size_t>(c.pattern)];
+    audio::PCMData block;
+    std::vector<BeatStream::Onset> seen;
+    const int32_t total = period * 9 + 100;
+    for (int32_t done = 0; done < total;) {
+        const int32_t n = std::min(c.request, total - done);
+        stream.get_data(block, n);
+        done += n;
+        ASSERT_EQ(stream.frames_made(), static_cast<uint32_t>(done));
+        BeatStream::Onset last[16];
+        const int32_t k = stream.recent_onsets(last, 16);
+        for (int32_t i = 0; i < k; ++i) {
+            if (seen.empty() || static_cast<int32_t>(last[i].frame - seen.back().frame) > 0)
+                seen.push_back(last[i]);
+        }
+    }
+    ASSERT_EQ(seen.size(), 10u);
+    for (size_t b = 0; b < seen.size(); ++b) {
+        EXPECT_EQ(seen[b].frame, b * static_cast<uint32_t>(period)) << "beat " << b;
+        EXPECT_EQ(seen[b].beat, static_cast<int32_t>(b) % m.beats_per_bar) << "beat " << b;
+        EXPECT_EQ(seen[b].pattern, c.pattern);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Grids, OnsetLogTest,
+                         ::testing::Values(OnsetCase{"t60_44_in_one_block", 60, 3, 1 << 22},
+                                           OnsetCase{"t97_3plus2_in_pulls", 97, 5, 4096},
+                                           OnsetCase{"t240_one_in_single_frames", 240, 0, 1},
+                                           OnsetCase{"t30_78_in_odd_blocks", 30, 7, 4409}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(BeatStreamTest, TempoChangeIntoASoundLogsTheBeatWhereItsSoundStarts) {
+    set(60, 3);
+    audio::PCMData block;
+    stream.get_data(block, 30000);  // beat 0 at frame 0, then silence
+    stream.tempo = 240;             // 30000 mod 11025 = 7950: silence up to beat 1 at 33075
+    stream.get_data(block, 10000);  // beat 1's sound, then silence: phase 6925
+    stream.get_data(block, 3075);   // phase 10000, at frame 43075
+    stream.phase = 1000;            // moved into a sound, as a tap may: beat 2 heard from here
+    stream.get_data(block, 100);
+    BeatStream::Onset last[8];
+    ASSERT_EQ(stream.recent_onsets(last, 8), 3);
+    EXPECT_EQ(last[1].frame, 33075u);
+    EXPECT_EQ(last[1].beat, 1);
+    EXPECT_EQ(last[2].frame, 43075u);
+    EXPECT_EQ(last[2].beat, 2);
+
+    stream.get_data(block, 20000);  // beat 2 ends, beat 3 at 53100, phase 10075 at 63175
+    stream.tempo = 120;
+    stream.phase = 22050 + 2000;  // wraps into the sound of the bar's first beat
+    stream.get_data(block, 10);
+    ASSERT_EQ(stream.recent_onsets(last, 8), 5);
+    EXPECT_EQ(last[3].frame, 53100u);
+    EXPECT_EQ(last[3].beat, 3);
+    EXPECT_EQ(last[4].frame, 63175u);
+    EXPECT_EQ(last[4].beat, 0);
+    EXPECT_EQ(stream.frames_made(), 63185u);
+}
+
+// The beat heard at a frame: the last onset at or before it, and the next one if logged. Frame
+// counts wrap, so a log that runs across 2^32 reads the same.
+struct HeardCase {
+    const char* name;
+    uint32_t base;  // added to every frame
+    uint32_t heard;
+    bool known;
+    int32_t beat;
+    bool next_known;
+    uint32_t next;
+};
+
+class HeardBeatTest : public ::testing::TestWithParam<HeardCase> {};
+
+TEST_P(HeardBeatTest, LastOnsetAtOrBeforeTheFrame) {
+    const HeardCase& c = GetParam();
+    const BeatStream::Onset log[] = {
+        {c.base + 1000, 0, 3}, {c.base + 23050, 1, 3}, {c.base + 45100, 2, 3}};
+    const HeardBeat h = find_heard_beat(log, 3, c.base + c.heard);
+    EXPECT_EQ(h.known, c.known);
+    if (c.known) {
+        EXPECT_EQ(h.beat, c.beat);
+        EXPECT_EQ(h.pattern, 3);
+    }
+    EXPECT_EQ(h.next_known, c.next_known);
+    if (c.next_known) {
+        EXPECT_EQ(h.next_onset, c.base + c.next);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, HeardBeatTest,
+    ::testing::Values(HeardCase{"before_the_first", 0, 999, false, -1, true, 1000},
+                      HeardCase{"on_an_onset", 0, 1000, true, 0, true, 23050},
+                      HeardCase{"one_frame_before_the_next", 0, 23049, true, 0, true, 23050},
+                      HeardCase{"after_the_last", 0, 50000, true, 2, false, 0},
+                      HeardCase{"across_the_wrap", 0xFFFFF000u, 23050, true, 1, true, 45100}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST(HeardBeat, EmptyLogKnowsNothing) {
+    const HeardBeat h = find_heard_beat(nullptr, 0, 5);
+    EXPECT_FALSE(h.known);
+    EXPECT_FALSE(h.next_known);
+}
+
+// Where the generator opens its next beat, from its stored position and the period it will use.
+struct PredictCase {
+    const char* name;
+    int32_t phase, period;
+    uint32_t want;  // frames after made
+};
+
+class PredictTest : public ::testing::TestWithParam<PredictCase> {};
+
+TEST_P(PredictTest, NextOnsetFromThePosition) {
+    const PredictCase& c = GetParam();
+    EXPECT_EQ(predict_next_onset(1000000, c.phase, c.period), 1000000 + c.want);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Positions, PredictTest,
+    ::testing::Values(PredictCase{"at_a_beat", 0, 22050, 0},
+                      PredictCase{"inside_a_sound", 100, 22050, 21950},
+                      PredictCase{"in_the_silence", 10000, 22050, 12050},
+                      // A shorter period: 30000 mod 11025 = 7950, in the silence.
+                      PredictCase{"wraps_into_the_silence", 30000, 11025, 3075},
+                      // 24050 mod 22050 = 2000: the position lands in a sound, which opens now.
+                      PredictCase{"wraps_into_a_sound", 24050, 22050, 0},
+                      PredictCase{"moved_back_before_the_beat", -100, 22050, 100}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace

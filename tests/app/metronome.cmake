@@ -17,3 +17,7 @@ add_dependencies(metronome_desktop_test metronome)
 # The program as a new user meets it: arguments, a start without a display, the first language.
 metronome_test(metronome_first_contact_test SOURCES metronome_first_contact_test.cpp LABELS tsan)
 add_dependencies(metronome_first_contact_test metronome)
+
+# The main form's beat display against its captured sound, in this process on virtual time.
+metronome_test(app_beat_display_test SOURCES beat_display_test.cpp DEPS app LABELS tsan)
+add_dependencies(app_beat_display_test skins samples languages)

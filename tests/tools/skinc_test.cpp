@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -246,7 +247,9 @@ TEST(Skinc, short_offsets_stay_within_the_first_64_kib) {
 class SkincProgram : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::path(METRONOME_TEST_TMP) / "skinc_program";
+        // One folder per test: ctest runs the tests of this suite side by side.
+        dir_ = fs::path(METRONOME_TEST_TMP) / "skinc_program" /
+               ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }
@@ -280,6 +283,30 @@ TEST_F(SkincProgram, compiles_dumps_and_refuses_bad_input) {
     EXPECT_EQ(run("--dump " + d + "/cut.skin"), 1);
     EXPECT_EQ(run("--dump " + d + "/missing.skin"), 1);
     EXPECT_EQ(run(""), 2);
+}
+
+// A kind that looks like the toolkit's own but is none of them makes no control: the compiler
+// says so at the control's line and still compiles. The toolkit's kinds, and the program's own
+// kinds, pass without a word.
+TEST_F(SkincProgram, warns_about_an_auto_kind_the_toolkit_does_not_make) {
+    write("k.skinsrc",
+          "skin \"x\"\nform A {\n"
+          "    control a : Auto.Beat {}\n"
+          "    control b : Auto.beat {}\n"
+          "    control c : Auto.Panel {}\n"
+          "    control d : CyclicCombo {}\n"
+          "    control e : Auto.Slider {\n        int X = 1\n    }\n}\n");
+    const std::string d = dir_.string();
+    ASSERT_EQ(run(d + "/k.skinsrc -o " + d + "/k.skin"), 0);
+    EXPECT_TRUE(fs::exists(dir_ / "k.skin"));
+    const std::string said = read_text(dir_ / "err.txt");
+    EXPECT_NE(said.find("k.skinsrc:4: warning: no control is made for the kind \"Auto.beat\""),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("k.skinsrc:7: warning: no control is made for the kind \"Auto.Slider\""),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 2) << said;
 }
 
 }  // namespace

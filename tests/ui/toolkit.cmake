@@ -26,3 +26,5 @@ target_compile_definitions(ui_form_script_test PRIVATE METRONOME_BINARY_DIR="${P
 add_dependencies(ui_form_script_test ui-form-runner)
 metronome_test(ui_control_progress_test SOURCES control_progress_test.cpp DEPS ui_test_form ui)
 add_dependencies(ui_control_progress_test skin_test_data_ui_ui_test_skin)
+metronome_test(ui_control_beat_test SOURCES control_beat_test.cpp DEPS ui_test_form ui)
+add_dependencies(ui_control_beat_test skin_test_data_ui_ui_test_skin)

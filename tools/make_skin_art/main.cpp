@@ -459,6 +459,47 @@ void bar_sheet(const std::string& out, const Palette& p, int h, int scale) {
     im.save(out, true);
 }
 
+// Beat marks, one row of six n x n cells: a beat off, lit and dimmed (the beat where the sound
+// stopped), then the same for an accent. Beats are dots, accents diamonds, so an accent reads
+// as one even where colour does not.
+void beat_sheet(const std::string& out, const Palette& p, int n, bool dark, int scale) {
+    const auto u = static_cast<float>(n);
+    Image im(n * 6, n, scale);
+    const Rgba off_face = dark ? shade(p.plate_edge, 1.5f) : shade(p.plate_edge, 0.92f);
+    const Rgba off_edge = dark ? shade(p.plate_edge, 1.1f) : shade(p.plate_edge, 0.72f);
+    const Rgba dim = mix(p.accent, p.well, dark ? 0.5f : 0.45f);
+    for (int cell = 0; cell < 6; ++cell) {
+        const float x0 = u * static_cast<float>(cell);
+        const float cx = x0 + u / 2, cy = u / 2;
+        const int look = cell % 3;  // 0 off, 1 lit, 2 dimmed
+        const bool accent = cell >= 3;
+        // Radii as parts of the cell: a diamond fills its cell; a dot is smaller, and grows
+        // when lit.
+        auto shape = [&](float part) -> Inside {
+            const float r = u * part;
+            if (accent)
+                return polygon({{cx, cy - r}, {cx + r, cy}, {cx, cy + r}, {cx - r, cy}});
+            return circle(cx, cy, r);
+        };
+        const float size = accent ? 0.5f : (look == 0 ? 0.26f : look == 1 ? 0.42f : 0.34f);
+        const float px = 1.0f / u;  // one pixel as a part of the cell
+        if (look == 1) {
+            // The lit face with a darker rim and a highlight.
+            im.fill(shape(size - 0.5f * px), shade(p.accent, 0.75f));
+            im.fill(shape(size - 1.5f * px),
+                    vgrad(0, u, shade(p.accent, dark ? 1.35f : 1.2f), p.accent));
+            im.fill(circle(cx - u * 0.08f, cy - u * 0.1f, u * 0.09f), Rgba{1, 1, 1, 0.45f});
+        } else if (look == 2) {
+            im.fill(shape(size - 0.5f * px), shade(dim, 0.85f));
+            im.fill(shape(size - 1.5f * px), dim);
+        } else {
+            im.fill(shape(size - (accent ? 1.0f : 0.0f) * px), off_edge);
+            im.fill(shape(size - (accent ? 2.0f : 1.0f) * px), off_face);
+        }
+    }
+    im.save(out, true);
+}
+
 void icon(const std::string& out, const Palette& p, int size, int scale) {
     Image im(size, size, scale);
     metronome_glyph(im, 0, 0, static_cast<float>(size), shade(p.accent, 1.05f),
@@ -501,6 +542,10 @@ void main_set(const std::string& dir, const Palette& p, bool dark, bool large, b
         both(dir, "bgpland", true, [&](const std::string& o, int s) {
             main_background(o, p, kPocketLandscape, dark, s);
         });
+        both(dir, "beat14", true,
+             [&](const std::string& o, int s) { beat_sheet(o, p, 14, dark, s); });
+        both(dir, "beat18", false,
+             [&](const std::string& o, int s) { beat_sheet(o, p, 18, dark, s); });
     }
     if (small) {
         both(dir, "bg176", false,
@@ -523,6 +568,8 @@ void main_set(const std::string& dir, const Palette& p, bool dark, bool large, b
         button_sheet(o, p, 28, 28, {Glyph::Left, Glyph::Right}, s);
     });
     both(dir, "focus", large, [&](const std::string& o, int s) { focus_plate(o, p, s); });
+    // The small forms and the Pocket PC landscape forms (also at twice the size) share it.
+    both(dir, "beat8", large, [&](const std::string& o, int s) { beat_sheet(o, p, 8, dark, s); });
 }
 
 // The About skin: a card background per size and one stretchable button (three looks).

@@ -65,6 +65,8 @@ int main(int argc, char** argv) {
         std::cerr << error.text() << "\n";
         return 1;
     }
+    for (const skinc::Error& warning : skinc::unknown_auto_kinds(skin, source))
+        std::cerr << warning.text() << "\n";
     if (!skinc::compile_skin(skin, bytes, error)) {
         std::cerr << source << ": " << error.message << "\n";
         return 1;

@@ -16,6 +16,37 @@ std::string Error::text() const {
     return file + ":" + std::to_string(line) + ": " + message;
 }
 
+std::vector<Error> unknown_auto_kinds(const Skin& skin, const std::string& file_name) {
+    // The kinds of the toolkit's control factory.
+    static const std::u16string kKnown[] = {u"Auto.Button", u"Auto.Frame", u"Auto.Picture",
+                                            u"Auto.Panel", u"Auto.Beat"};
+    auto ascii = [](const std::u16string& s) {
+        std::string out;
+        for (char16_t c : s)
+            out += c < 0x80 ? static_cast<char>(c) : '?';
+        return out;
+    };
+    std::vector<Error> out;
+    for (const Form& form : skin.forms) {
+        for (const CreationEntry& entry : form.creation) {
+            if (entry.kind.rfind(u"Auto.", 0) != 0 ||
+                std::find(std::begin(kKnown), std::end(kKnown), entry.kind) != std::end(kKnown)) {
+                continue;
+            }
+            int line = form.line;
+            for (const Node& control : form.controls) {
+                if (control.name == entry.control)
+                    line = control.line;
+            }
+            out.push_back({file_name, line,
+                           "warning: no control is made for the kind \"" + ascii(entry.kind) +
+                               "\" (the toolkit makes Auto.Button, Auto.Frame, Auto.Picture, "
+                               "Auto.Panel and Auto.Beat)"});
+        }
+    }
+    return out;
+}
+
 namespace {
 
 // Surrogates stay single units, so every string a skin file stores survives the source.

@@ -63,6 +63,10 @@ struct Error {
 // Parses source text (UTF-8). False with error filled in on the first fault.
 bool parse_source(const std::string& text, const std::string& file_name, Skin& skin, Error& error);
 
+// Controls whose kind looks like one the toolkit makes by itself ("Auto." ...) but is none of
+// them, so that no control would be made: one warning per control, at its line.
+std::vector<Error> unknown_auto_kinds(const Skin& skin, const std::string& file_name);
+
 // Lays the skin out as a skin file. False when it cannot be written in the format (names or
 // strings beyond the first 64 KiB, too many pictures).
 bool compile_skin(const Skin& skin, std::vector<uint8_t>& out, Error& error);
