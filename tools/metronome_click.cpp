@@ -24,6 +24,7 @@
 #include "audio/player_pcm_impl.h"
 #include "platform/clock.h"
 #include "platform/settle.h"
+#include "platform/thread_priority.h"
 #include "runtime/strings.h"
 
 namespace {
@@ -134,8 +135,12 @@ int main(int argc, char** argv) {
     const Options options = parse(argc, argv);
     const char* backend = std::getenv("METRONOME_BACKEND");
     const bool headless = backend && std::string_view(backend) == "headless";
-    if (headless)
+    if (headless) {
         platform::clock_use_virtual(0);
+        // The main and the player thread take turns at every clock step; the file writer is
+        // the only one that could run beside them, and it is a small share.
+        platform::keep_to_one_core();
+    }
 
     BeatStream stream;
     load(stream.accent_sample, options.accent, L"%app_path%/ding.wav", "accent");
