@@ -70,7 +70,11 @@ bool keep_to_one_core() {
     cpu_set_t set;
     CPU_ZERO(&set);
     CPU_SET(cpu, &set);
-    return sched_setaffinity(0, sizeof set, &set) == 0;
+    if (sched_setaffinity(0, sizeof set, &set) != 0)
+        return false;
+    const sched_param normal{};
+    sched_setscheduler(0, SCHED_BATCH, &normal);  // best effort
+    return true;
 }
 
 }  // namespace platform

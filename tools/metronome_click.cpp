@@ -173,7 +173,8 @@ int main(int argc, char** argv) {
             platform::settle();
             uint64_t done = 0;
             while (done < length_ms && !g_interrupted.load()) {
-                const uint64_t step = std::min<uint64_t>(length_ms - done, 1000);
+                // A whole number of full steps, so that none is cut short at the chunk's end.
+                const uint64_t step = std::min<uint64_t>(length_ms - done, 10 * queued_ms);
                 platform::advance_and_settle(step, queued_ms);
                 done += step;
             }
