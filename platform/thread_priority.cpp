@@ -1,5 +1,6 @@
 #include "platform/thread_priority.h"
 
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -60,6 +61,20 @@ int get_thread_priority(ThreadId thread) {
     std::lock_guard lock(table_mutex());
     auto it = table().find(thread);
     return it == table().end() ? 0 : it->second.priority;
+}
+
+bool keep_to_one_core() {
+    const int cpu = sched_getcpu();
+    if (cpu < 0)
+        return false;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(cpu, &set);
+    if (sched_setaffinity(0, sizeof set, &set) != 0)
+        return false;
+    const sched_param normal{};
+    sched_setscheduler(0, SCHED_BATCH, &normal);  // best effort
+    return true;
 }
 
 }  // namespace platform

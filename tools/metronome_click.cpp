@@ -32,6 +32,7 @@
 #include "platform/clock.h"
 #include "platform/settle.h"
 #include "platform/terminal.h"
+#include "platform/thread_priority.h"
 #include "runtime/strings.h"
 
 namespace {
@@ -209,8 +210,12 @@ int main(int argc, char** argv) {
     const Options options = parse(argc, argv);
     const char* backend = std::getenv("METRONOME_BACKEND");
     const bool headless = backend && std::string_view(backend) == "headless";
-    if (headless)
+    if (headless) {
         platform::clock_use_virtual(0);
+        // The main and the player thread take turns at every clock step; the file writer is
+        // the only one that could run beside them, and it is a small share.
+        platform::keep_to_one_core();
+    }
 
     BeatStream stream;
     load(stream.accent_sample, options.accent, L"%app_path%/ding.wav", "accent");
@@ -251,7 +256,10 @@ int main(int argc, char** argv) {
             uint64_t done = 0;
             uint64_t to_beat = line ? line->update() : UINT64_MAX;
             while (done < length_ms && !g_interrupted.load()) {
-                const uint64_t step = std::min<uint64_t>({length_ms - done, 1000, to_beat});
+                // A whole number of full steps, so that none is cut short at the chunk's end, and
+                // no further than the next beat the terminal line shows.
+                const uint64_t step =
+                    std::min<uint64_t>({length_ms - done, 10 * queued_ms, to_beat});
                 platform::advance_and_settle(step, queued_ms);
                 done += step;
                 if (line)

@@ -34,7 +34,7 @@ bool look_up(void* library, const char* name, Call& call) {
 
 // nullptr when SDL cannot be loaded or its sound cannot start.
 const SdlAudioCalls* sdl_audio() {
-    static const SdlAudioCalls* calls = [] () -> const SdlAudioCalls* {
+    static const SdlAudioCalls* calls = []() -> const SdlAudioCalls* {
         void* library = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
         if (library == nullptr)
             return nullptr;
@@ -73,7 +73,7 @@ private:
         want.freq = queue_.format().samples_per_sec;
         want.format = queue_.format().bits_per_sample == 8 ? AUDIO_U8 : AUDIO_S16LSB;
         want.channels = static_cast<Uint8>(queue_.format().channels);
-        want.samples = 1024;
+        want.samples = callback_frames(want.freq);
         want.callback = &SdlWaveOut::callback;
         want.userdata = this;
         SDL_AudioSpec have{};
@@ -85,6 +85,16 @@ private:
         return true;
     }
 
+    // About a fifth of a second, as a power of two (8192 frames at 44100 Hz): SDL's thread wakes
+    // three or four times per callback whatever its size, so a callback of two pulls' worth
+    // hands back four buffers per wake-up instead of half of one.
+    static Uint16 callback_frames(int rate) {
+        Uint16 frames = 256;
+        while (frames < 16384 && frames * 2 <= rate / 4)
+            frames = static_cast<Uint16>(frames * 2);
+        return frames;
+    }
+
 public:
     bool prepare_header(WaveHeader& header) override { return queue_.prepare(header); }
     bool unprepare_header(WaveHeader& header) override { return queue_.unprepare(header); }
@@ -92,13 +102,29 @@ public:
         reopen_if_lost();
         return queue_.write(header);
     }
-    bool pause() override { return queue_.pause(); }
-    bool restart() override { return queue_.restart(); }
+    // A paused SDL device still runs its thread, which plays silence at the card's pace. So
+    // pausing closes it, and restarting opens it again: the queue keeps what was not taken,
+    // and the card's first callback goes on from there.
+    bool pause() override {
+        const bool ok = queue_.pause();
+        if (device_ != 0) {
+            sdl_->close_device(device_);  // waits for a running callback
+            device_ = 0;
+        }
+        return ok;
+    }
+    bool restart() override {
+        const bool ok = queue_.restart();
+        if (device_ == 0 && !open())
+            next_reopen_ms_ = 0;  // the next write tries again, as for a lost card
+        return ok;
+    }
     bool reset() override { return queue_.reset(); }
     bool close() override {
         if (queue_.has_queued())
             return false;
-        sdl_->close_device(device_);  // waits for a running callback
+        if (device_ != 0)
+            sdl_->close_device(device_);  // waits for a running callback
         post_thread_message(queue_.callback_thread(), MM_WOM_CLOSE,
                             reinterpret_cast<uintptr_t>(this));
         delete this;
@@ -122,7 +148,9 @@ private:
     // notices. The default output is opened again, at most once a second of the clock, until
     // one answers; until then the lost device plays into nothing.
     void reopen_if_lost() {
-        if (sdl_->device_status(device_) != SDL_AUDIO_STOPPED)
+        if (queue_.is_paused())
+            return;  // closed on purpose
+        if (device_ != 0 && sdl_->device_status(device_) != SDL_AUDIO_STOPPED)
             return;
         const uint64_t now = clock_now_ms();
         if (now < next_reopen_ms_)
@@ -131,6 +159,8 @@ private:
         const SDL_AudioDeviceID lost = device_;
         if (!open())
             return;
+        if (lost == 0)
+            return;                // a restart that could not open it at once
         sdl_->close_device(lost);  // waits for its last callback
         static std::once_flag said;
         std::call_once(said, [] {
@@ -153,7 +183,7 @@ private:
     const int32_t block_align_;
     const int silence_;
     SDL_AudioDeviceID device_ = 0;
-    uint64_t next_reopen_ms_ = 0;  // owner thread only
+    uint64_t next_reopen_ms_ = 0;       // owner thread only
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 // The desktop's sound output through SDL audio. The sound card's callback takes frames from the
-// queue, so the position counts the frames the card has taken.
+// queue, so the position counts the frames the card has taken. A paused device is closed on the
+// card (SDL's thread would go on playing silence) and opened again by restart.
 #include "platform/audio/wave_out.h"
 
 namespace platform {

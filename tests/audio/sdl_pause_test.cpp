@@ -1,0 +1,152 @@
+// Pausing the SDL output and playing on. SDL's "disk" driver stands in for the card: it writes
+// what the device plays into a file, which it starts again each time the device opens.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/audio/wave_out.h"
+#include "platform/clock.h"
+#include "platform/messages.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::WaveHeader;
+using platform::WaveOut;
+
+constexpr int32_t kBufferFrames = 2205;
+constexpr int32_t kBuffers = 14;  // 30870 frames: each frame's sample is its index
+constexpr int32_t kFrames = kBufferFrames * kBuffers;
+
+struct Buffer {
+    explicit Buffer(int32_t first) : bytes(static_cast<size_t>(kBufferFrames) * 2) {
+        for (int32_t i = 0; i < kBufferFrames; ++i) {
+            bytes[2 * i] = static_cast<uint8_t>((first + i) & 0xFF);
+            bytes[2 * i + 1] = static_cast<uint8_t>((first + i) >> 8);
+        }
+        header.data = bytes.data();
+        header.buffer_length = static_cast<int32_t>(bytes.size());
+    }
+    std::vector<uint8_t> bytes;
+    WaveHeader header;
+};
+
+int sdl_sound_threads() {
+    int n = 0;
+    for (const auto& task : fs::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        if (name.rfind("SDLAudio", 0) == 0)
+            ++n;
+    }
+    return n;
+}
+
+std::vector<int16_t> samples_of(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+    std::vector<int16_t> out(bytes.size() / 2);
+    for (size_t i = 0; i < out.size(); ++i) {
+        out[i] = static_cast<int16_t>(static_cast<uint8_t>(bytes[2 * i]) |
+                                      static_cast<uint8_t>(bytes[2 * i + 1]) << 8);
+    }
+    return out;
+}
+
+class SdlPause : public testing::Test {
+protected:
+    void SetUp() override {
+        platform::clock_use_real();
+        dir_ = fs::path(METRONOME_TEST_TMP) / "sdl_pause";
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        card_ = dir_ / "card.raw";
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        // The card asks for its next callback a tenth of a second later: time enough to pause
+        // between two of them.
+        setenv("SDL_DISKAUDIODELAY", "100", 1);
+        setenv("SDL_DISKAUDIOFILE", card_.c_str(), 1);
+        platform::ensure_message_queue();
+        device_ =
+            platform::wave_out_open_kind("sdl", {1, 16, 44100}, platform::current_thread_id());
+        if (device_ == nullptr)
+            GTEST_SKIP() << "SDL has no disk audio driver: " << SDL_GetError();
+        for (int32_t b = 0; b < kBuffers; ++b) {
+            buffers_.push_back(std::make_unique<Buffer>(b * kBufferFrames));
+            ASSERT_TRUE(device_->prepare_header(buffers_.back()->header));
+            ASSERT_TRUE(device_->write(buffers_.back()->header));
+        }
+    }
+    void TearDown() override {
+        if (device_ == nullptr)
+            return;
+        device_->reset();
+        for (auto& b : buffers_)
+            device_->unprepare_header(b->header);
+        EXPECT_TRUE(device_->close());
+    }
+    // Waits for one buffer to come back.
+    void wait_done() {
+        platform::Message m;
+        while (platform::get_message(m)) {
+            if (m.message == platform::MM_WOM_DONE) {
+                ++done_;
+                return;
+            }
+        }
+    }
+
+    fs::path dir_;
+    fs::path card_;
+    WaveOut* device_ = nullptr;
+    std::vector<std::unique_ptr<Buffer>> buffers_;
+    int done_ = 0;
+};
+
+TEST_F(SdlPause, NoThreadOfSdlRunsWhilePaused) {
+    wait_done();
+    EXPECT_EQ(sdl_sound_threads(), 1);
+    ASSERT_TRUE(device_->pause());
+    EXPECT_EQ(sdl_sound_threads(), 0);
+    uint32_t paused_at = 0;
+    ASSERT_TRUE(device_->get_position_samples(paused_at));
+    ASSERT_TRUE(device_->restart());
+    // SDL's thread names itself once it runs: wait for its first callback.
+    for (uint32_t at = paused_at; at == paused_at && done_ < kBuffers;)
+        wait_done(), device_->get_position_samples(at);
+    EXPECT_EQ(sdl_sound_threads(), 1);
+}
+
+TEST_F(SdlPause, PlayingOnStartsWhereThePauseLeftOff) {
+    wait_done();
+    ASSERT_TRUE(device_->pause());
+    uint32_t paused_at = 0;
+    ASSERT_TRUE(device_->get_position_samples(paused_at));
+    if (paused_at >= static_cast<uint32_t>(kFrames))
+        GTEST_SKIP() << "the card took everything before the pause";
+
+    ASSERT_TRUE(device_->restart());
+    while (done_ < kBuffers)
+        wait_done();
+    ASSERT_TRUE(device_->pause());  // the card's file is complete once the device is closed
+
+    // The reopened card's first callback goes on with the very next frame, and plays every
+    // frame after it once, in order.
+    const std::vector<int16_t> played = samples_of(card_);
+    const auto rest = static_cast<size_t>(kFrames) - paused_at;
+    ASSERT_GE(played.size(), rest);
+    for (size_t i = 0; i < rest; ++i)
+        ASSERT_EQ(played[i], static_cast<int16_t>(paused_at + i)) << "frame " << i;
+}
+
+}  // namespace
