@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <dlfcn.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -81,6 +83,11 @@ private:
         if (id == 0)
             return false;
         device_ = id;
+        {
+            // A new card holds nothing yet: what was taken before counts as heard.
+            std::lock_guard guard(heard_mutex_);
+            heard_ = {queue_.position(), 0, queue_.position(), 0, {}};
+        }
         sdl_->pause_device(device_, 0);
         return true;
     }
@@ -111,6 +118,9 @@ public:
             sdl_->close_device(device_);  // waits for a running callback
             device_ = 0;
         }
+        // What the closed card took is gone with it: counted as played, as the queue counts it.
+        std::lock_guard guard(heard_mutex_);
+        heard_ = {queue_.position(), 0, queue_.position(), 0, {}};
         return ok;
     }
     bool restart() override {
@@ -119,7 +129,12 @@ public:
             next_reopen_ms_ = 0;  // the next write tries again, as for a lost card
         return ok;
     }
-    bool reset() override { return queue_.reset(); }
+    bool reset() override {
+        const bool ok = queue_.reset();
+        std::lock_guard guard(heard_mutex_);
+        heard_ = {queue_.position(), 0, queue_.position(), 0, {}};
+        return ok;
+    }
     bool close() override {
         if (queue_.has_queued())
             return false;
@@ -135,8 +150,22 @@ public:
         return true;
     }
     uint32_t get_volume() const override { return queue_.volume(); }
+    // The frames heard, not the frames the card took: a callback hands the card a fifth of a
+    // second ahead, which tap tempo and the beat display would otherwise count as heard. The
+    // card asks for a block as it starts to play the one before, which then sounds at the
+    // card's rate; so the count runs on from the start of the block before, by the time since
+    // the card asked, and never beyond what it took.
     bool get_position_samples(uint32_t& samples) const override {
-        samples = queue_.position();
+        std::lock_guard guard(heard_mutex_);
+        if (heard_.asked == std::chrono::steady_clock::time_point{}) {
+            samples = queue_.position();
+            return true;
+        }
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - heard_.asked).count();
+        const auto played = static_cast<uint32_t>(
+            std::min<double>(heard_.playing_taken, seconds * queue_.format().samples_per_sec));
+        samples = heard_.playing_start + played;
         return true;
     }
 
@@ -172,7 +201,14 @@ private:
     static void callback(void* self_ptr, Uint8* stream, int len) {
         auto* self = static_cast<SdlWaveOut*>(self_ptr);
         const int32_t frames = len / self->block_align_;
+        const uint32_t start = self->queue_.position();
         const int32_t taken = self->queue_.consume(stream, frames);
+        {
+            std::lock_guard guard(self->heard_mutex_);
+            Heard& h = self->heard_;
+            h = {h.next_start, h.next_taken, start, static_cast<uint32_t>(taken),
+                 std::chrono::steady_clock::now()};
+        }
         const int32_t used = taken * self->block_align_;
         if (used < len)
             std::memset(stream + used, self->silence_, static_cast<size_t>(len - used));
@@ -183,7 +219,18 @@ private:
     const int32_t block_align_;
     const int silence_;
     SDL_AudioDeviceID device_ = 0;
-    uint64_t next_reopen_ms_ = 0;       // owner thread only
+    uint64_t next_reopen_ms_ = 0;  // owner thread only
+
+    // The block the card plays now and the one it took last, in queue positions.
+    struct Heard {
+        uint32_t playing_start = 0;
+        uint32_t playing_taken = 0;
+        uint32_t next_start = 0;
+        uint32_t next_taken = 0;
+        std::chrono::steady_clock::time_point asked;  // when the card took the next one
+    };
+    mutable std::mutex heard_mutex_;
+    Heard heard_;
 };
 
 }  // namespace

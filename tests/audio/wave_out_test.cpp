@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <thread>
 #include <vector>
 
 #include "audio/file_reader_wav.h"
@@ -279,7 +281,41 @@ TEST_F(WaveOutTest, SdlDeviceCountsTheFramesTheCardTook) {
             done.push_back(reinterpret_cast<WaveHeader*>(m.lparam));
     }
     EXPECT_EQ(done, (std::vector<const WaveHeader*>{&a.header, &b.header}));
-    EXPECT_EQ(position(device), 2646u);
+    // The card took both; they are heard at its pace, never more than it took and never
+    // counted back.
+    uint32_t heard = 0;
+    for (int i = 0; i < 400 && heard < 2646u; ++i) {
+        const uint32_t now = position(device);
+        EXPECT_GE(now, heard);
+        EXPECT_LE(now, 2646u);
+        heard = now;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(heard, 2646u);
+    EXPECT_TRUE(device->close());
+}
+
+// A callback hands the card a block ahead of what it plays (a fifth of a second): the
+// position counts what was played, so it never runs ahead of the time the card has been
+// playing, or a beat display and tap tempo following it would be early by the card's buffer.
+TEST_F(WaveOutTest, SdlDevicePositionNeverRunsAheadOfThePlayingTime) {
+    platform::clock_use_real();
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    WaveOut* device = open("sdl", {1, 16, 44100});
+    ASSERT_NE(device, nullptr);
+    Buffer a(pcm16(88200, 1));  // two seconds, many callbacks' worth
+    const auto start = std::chrono::steady_clock::now();
+    queue(device, a);
+    uint32_t heard = 0;
+    for (int i = 0; i < 60; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        heard = position(device);
+        const double played =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() * 44100;
+        ASSERT_LE(heard, played) << "after " << i * 10 << " ms";
+    }
+    EXPECT_GT(heard, 0u);
+    ASSERT_TRUE(device->reset());
     EXPECT_TRUE(device->close());
 }
 
