@@ -67,7 +67,10 @@ class SdlPause : public testing::Test {
 protected:
     void SetUp() override {
         platform::clock_use_real();
-        dir_ = fs::path(METRONOME_TEST_TMP) / "sdl_pause";
+        // A folder per test: ctest runs the tests of this file side by side.
+        dir_ = fs::path(METRONOME_TEST_TMP) /
+               ("sdl_pause_" +
+                std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         card_ = dir_ / "card.raw";
