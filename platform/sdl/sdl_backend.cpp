@@ -290,9 +290,22 @@ private:
     int choose_zoom(Size screen) {
         if (zoom_asked_ != 0)
             return zoom_asked_;
+        // One zoom is kept for every phone: a larger phone, or a smaller desktop, than the one
+        // it was chosen on gets no window beyond the desktop.
         if (int stored = stored_zoom())
-            return stored;
+            return std::min(stored, largest_fitting_zoom(screen, 0));
         return default_zoom(screen);
+    }
+
+    // The largest zoom whose window fits the usable part of the display (at least 1).
+    static int largest_fitting_zoom(Size screen, int display) {
+        SDL_Rect usable{};
+        if (SDL_GetDisplayUsableBounds(display, &usable) != 0)
+            return kMaxZoom;
+        int zoom = kMaxZoom;
+        while (zoom > 1 && (screen.cx * zoom > usable.w || screen.cy * zoom > usable.h))
+            --zoom;
+        return zoom;
     }
 
     static int default_zoom(Size screen) {
@@ -535,6 +548,10 @@ private:
         SDL_DestroyTexture(texture_);
         texture_ = texture;
         texture_size_ = screen;
+        // A turned screen taller than the desktop takes the largest zoom that fits.
+        if (zoom_asked_ == 0)
+            zoom_ =
+                std::min(zoom_, largest_fitting_zoom(screen, SDL_GetWindowDisplayIndex(window_)));
         SDL_SetWindowSize(window_, screen.cx * zoom_, screen.cy * zoom_);
         fit_to_window();
         invalidate_screen({0, 0, screen.cx, screen.cy});

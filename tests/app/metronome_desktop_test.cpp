@@ -165,6 +165,37 @@ TEST_F(DesktopTest, ZoomKeysStepTheWindowAndTheZoomIsKeptBetweenRuns) {
     EXPECT_EQ(registry()["TempoBPM"], "60");
 }
 
+// One zoom is kept for every phone: a kept zoom that the desktop cannot hold for this phone
+// (8: 1920 x 2560 on the 1280 x 1024 display) opens at the largest that fits, 3, and a turn
+// that would make the window taller than the desktop shrinks it (320 x 240 at 4 is
+// 1280 x 960; turned, 240 x 320 takes 3).
+TEST_F(DesktopTest, KeptZoomTooLargeForTheDesktopOpensAtTheLargestThatFits) {
+    struct Case {
+        const char* zoom;
+        const char* device;
+        const char* opens;
+        const char* turned;
+    };
+    for (const Case& c : {Case{"8", "smartphone-240x320", "720x960", ""},
+                          Case{"4", "smartphone-320x240", "1280x960", "720x960"}}) {
+        SCOPED_TRACE(c.device);
+        {
+            std::ofstream out(dir / "registry" / "HKEY_CURRENT_USER.reg");
+            out << "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Zorquin\\Metronome\\Desktop]\n"
+                << "\"Zoom\"=dword:0000000" << c.zoom << "\n";
+        }
+        std::string body =
+            "unset METRONOME_ZOOM\nexport METRONOME_DEVICE=" + std::string(c.device) + "\n" +
+            kSizeIs + kStartAndFind + "size_is " + c.opens + " || exit 20\n";
+        if (*c.turned) {
+            body += "xdotool key --window \"$w\" ctrl+r\nsize_is " + std::string(c.turned) +
+                    " || exit 21\n";
+        }
+        body += kExitFromTheMenu;
+        ASSERT_EQ(run_desktop(body), 0) << read_bytes(dir / "out.txt");
+    }
+}
+
 // A window made larger draws the screen at the largest whole zoom that fits (2 in 800 x 700),
 // centred; the stylus follows: the tempo list's right arrow (210, 89) is now at (580, 208).
 TEST_F(DesktopTest, ResizedWindowDrawsTheScreenAtTheLargestWholeZoomCentred) {
