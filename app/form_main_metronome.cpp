@@ -43,8 +43,9 @@ constexpr int32_t kPageTempoStep = 10;
 
 }  // namespace
 
-FormMainMetronome::FormMainMetronome(skinner::Form* parent, skinner::Properties* properties)
-    : skinner::Form(parent, properties, L"FormMain"),
+FormMainMetronome::FormMainMetronome(skinner::Form* parent, skinner::Properties* properties,
+                                     skinner::MenuLayer* menus)
+    : skinner::Form(parent, properties, L"FormMain", menus),
       frm_skin(this, L"frmSkin", skinner::FromForm),
       play_button(this, L"Play", L"Play:)", 1, skinner::kPlacementOk),
       stop_button(this, L"Stop", L"Stop:)", 0, skinner::kPlacementOk),

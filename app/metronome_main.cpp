@@ -14,8 +14,8 @@
 
 int metronome_main(const std::wstring& command_line) {
     os::Application application;
-    // Before any form: soft keys, menus and the native looks of buttons.
-    skinner::install_menu_layer();
+    // Soft keys, menus and the native looks of buttons for every form; it outlives them all.
+    skinner::NativeMenuLayer menus;
     os::reg_write_dword(kZorquinKey, L"Log", uint32_t{1});
     if (application.show_running_instance_open_bracket(command_line, kApplicationIdentity)) {
         return application.running_instance_unreachable() ? 1 : 0;
@@ -32,7 +32,7 @@ int metronome_main(const std::wstring& command_line) {
         report_when_no_skin_fits(*properties);
         choose_language(*properties, language);
 
-        auto form = std::make_unique<FormMainMetronome>(nullptr, properties.get());
+        auto form = std::make_unique<FormMainMetronome>(nullptr, properties.get(), &menus);
         application.show_running_instance_close_bracket();
 
         int32_t tempo = 60;

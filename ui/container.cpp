@@ -51,6 +51,10 @@ bool overlaps(const Control& c, Point clip_pos, Point clip_size) {
 
 }  // namespace
 
+MenuLayer* Container::get_menu_layer() const {
+    return form_ != nullptr ? form_->get_menu_layer() : nullptr;
+}
+
 Container::Container(Form* form, Properties* skin, const std::wstring& form_name,
                      Listener* listener)
     : skin_(skin), form_name_(form_name), listener_(listener), form_(form) {

@@ -107,6 +107,9 @@ public:
     Properties* get_skin() const { return skin_; }
     const std::wstring& get_form_name() const { return form_name_; }
     Form* get_form() const { return form_; }
+    // The menu layer that makes the native implementations of this container's buttons: its
+    // form's; null for a container outside any form (its buttons get the plain ones).
+    virtual MenuLayer* get_menu_layer() const;
     Listener* get_listener() const { return listener_; }
     bool is_shown() const { return shown_; }
     bool is_enabled() const { return enabled_; }

@@ -13,6 +13,7 @@
 #include "runtime/registry.h"
 #include "skin/canvas.h"
 #include "ui/form.h"
+#include "ui/menu_layer.h"
 
 namespace skinner {
 
@@ -49,13 +50,16 @@ uint32_t FormImpl::next_timer_id() {
     return ++counter;
 }
 
-std::unique_ptr<FormImpl> FormImpl::create(Form* owner, Form* form) {
+std::unique_ptr<FormImpl> FormImpl::create(Form* owner, Form* form, MenuLayer* menus) {
     std::unique_ptr<FormImpl> impl(new FormImpl());
     impl->form_ = form;
     uint32_t flicker = 0;
     os::reg_read_dword(L"HKEY_CURRENT_USER\\Software\\Zorquin", L"Flicker", flicker);
     impl->direct_painting_ = flicker != 0;
-    impl->menu_manager_ = create_menu_manager(*impl);
+    if (menus != nullptr)
+        impl->menu_manager_ = menus->make_menu_manager(*impl);
+    if (!impl->menu_manager_)
+        impl->menu_manager_ = std::make_unique<MenuManagerImpl>();
     platform::WindowDesc desc;
     os::Application* app = os::Application::get_instance();
     desc.class_name = app != nullptr ? app->get_class_name() : std::wstring(L"SkinnerClass_");

@@ -20,6 +20,7 @@
 namespace skinner {
 
 class Form;
+class MenuLayer;
 
 // Messages of the form window beyond the platform's.
 inline constexpr uint32_t kMessageKeyAndChar = 0x402;     // WM_USER+2 (Pocket PC key + char)
@@ -30,8 +31,9 @@ inline constexpr uint32_t kMessagePendingText = 0x422;    // WM_USER+34: a pendi
 class FormImpl : public ControlSubclass {
 public:
     // Builds the object for form and creates its window, owned by owner's window when owner is
-    // not null. The form is not yet constructed: create only stores the pointer.
-    static std::unique_ptr<FormImpl> create(Form* owner, Form* form);
+    // not null. The form is not yet constructed: create only stores the pointer. menus makes
+    // the window's menu manager (null: the do-nothing one).
+    static std::unique_ptr<FormImpl> create(Form* owner, Form* form, MenuLayer* menus);
     ~FormImpl() override;
 
     intptr_t handle(uint32_t message, uintptr_t wparam, intptr_t lparam,
