@@ -23,7 +23,6 @@ class FormImpl;
 class FormImplHolder {
 public:
     FormImpl* get_impl() const { return impl_.get(); }
-    FormImpl* get_form_impl() const { return impl_.get(); }
 
 protected:
     // Creates the form window for self (not yet constructed: the window only stores it).
