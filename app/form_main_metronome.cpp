@@ -233,7 +233,8 @@ void FormMainMetronome::on_menu_init(skinner::MenuItemInfo& info) {
     skinner::Properties& properties = *get_skin();
 
     const std::wstring skin_in_use = os::path_title(properties.get_skin_path());
-    SkinFinder finder(kSkinsFolder, kMetronomeSkinName, current_screen_size(), kRegisteredSkinsKey);
+    SkinFinder finder(kSkinsFolder, kMetronomeSkinName, current_screen_size(),
+                      registered_skins_key());
     if (finder.skins.size() > 1) {
         skinner::MenuItemInfo skins(L"MenuSkin", properties.translate(L"Skin", L"Skin"));
         for (const FoundSkin& s : finder.skins) {
