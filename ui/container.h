@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ui/control.h"
+#include "ui/stylus_button.h"
 
 namespace skinner {
 
@@ -133,8 +134,8 @@ protected:
 
 private:
     void layout(Control* ctl);
-    void press(int button, Point p, uint8_t flag);
-    void release(int button, Point p, uint8_t flag);
+    void press(StylusButton button, Point p, uint8_t flag);
+    void release(StylusButton button, Point p, uint8_t flag);
 
     Point size_{};
     Properties* skin_;
@@ -147,12 +148,12 @@ private:
     Listener* listener_;
     Form* form_;
     std::vector<Control*> controls_;
-    std::vector<Control*> own_controls_;
+    std::vector<std::unique_ptr<Control>> own_controls_;
     Control* focused_ = nullptr;
     bool active_ = false;
     Control* hovered_ = nullptr;
     Control* captured_ = nullptr;
-    std::array<bool, 3> pressed_{};
+    PerStylusButton<bool> pressed_;
 
     friend class ControlPanel;
 };
