@@ -69,8 +69,9 @@ AboutControls::~AboutControls() {
 }
 
 FormAbout::FormAbout(skinner::Form* owner, skinner::Properties* properties,
-                     const std::wstring& form_name, const std::wstring& product)
-    : skinner::Form(owner, properties, form_name),
+                     const std::wstring& form_name, skinner::MenuLayer* menus,
+                     const std::wstring& product)
+    : skinner::Form(owner, properties, form_name, menus),
       AboutControls(this, product),
       menu_main(this, L"MenuMain", skinner::FromForm) {}
 
@@ -119,7 +120,8 @@ void show_about_form(skinner::Form* owner) {
     auto properties = std::make_unique<skinner::Properties>();
     properties->load_skin_and_language(kDialogsSkin, owner->get_skin()->get_language_path(),
                                        current_screen_size());
-    auto about = std::make_unique<FormAbout>(owner, properties.get(), L"About", kProductLine);
+    auto about = std::make_unique<FormAbout>(owner, properties.get(), L"About",
+                                             owner->get_menu_layer(), kProductLine);
     about->do_modal();
     about.reset();
     properties.reset();

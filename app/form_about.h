@@ -44,7 +44,7 @@ public:
 class FormAbout : public skinner::Form, public AboutControls {
 public:
     FormAbout(skinner::Form* owner, skinner::Properties* properties, const std::wstring& form_name,
-              const std::wstring& product_line);
+              skinner::MenuLayer* menus, const std::wstring& product_line);
     ~FormAbout() override;
 
     void on_click(skinner::Control* sender, const skinner::ClickInfo& info) override;

@@ -46,8 +46,9 @@ constexpr int32_t kStarvedChecks = 20;
 
 }  // namespace
 
-FormMainMetronome::FormMainMetronome(skinner::Form* parent, skinner::Properties* properties)
-    : skinner::Form(parent, properties, L"FormMain"),
+FormMainMetronome::FormMainMetronome(skinner::Form* parent, skinner::Properties* properties,
+                                     skinner::MenuLayer* menus)
+    : skinner::Form(parent, properties, L"FormMain", menus),
       frm_skin(this, L"frmSkin", skinner::FromForm),
       play_button(this, L"Play", L"Play:)", 1, skinner::kPlacementOk),
       stop_button(this, L"Stop", L"Stop:)", 0, skinner::kPlacementOk),
@@ -246,7 +247,8 @@ void FormMainMetronome::on_menu_init(skinner::MenuItemInfo& info) {
     skinner::Properties& properties = *get_skin();
 
     const std::wstring skin_in_use = os::path_title(properties.get_skin_path());
-    SkinFinder finder(kSkinsFolder, kMetronomeSkinName, current_screen_size(), kRegisteredSkinsKey);
+    SkinFinder finder(kSkinsFolder, kMetronomeSkinName, current_screen_size(),
+                      registered_skins_key());
     if (finder.skins.size() > 1) {
         skinner::MenuItemInfo skins(L"MenuSkin", properties.translate(L"Skin", L"Skin"));
         for (const FoundSkin& s : finder.skins) {

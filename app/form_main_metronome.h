@@ -59,8 +59,9 @@ public:
     static constexpr int32_t tempo_min = BeatStream::tempo_min;
     static constexpr int32_t tempo_max = BeatStream::tempo_max;
 
-    // parent: none for the main window; properties: not owned, outlive the form.
-    FormMainMetronome(skinner::Form* parent, skinner::Properties* properties);
+    // parent: none for the main window; properties and menus: not owned, outlive the form.
+    FormMainMetronome(skinner::Form* parent, skinner::Properties* properties,
+                      skinner::MenuLayer* menus);
     ~FormMainMetronome() override;
 
     // Clamped to 30..240; the two tempo lists follow.

@@ -4,8 +4,6 @@
 // thread; the device (platform backend) must already be started.
 #include <string>
 
-inline constexpr wchar_t kSettingsKey[] = L"HKEY_CURRENT_USER\\Software\\Zorquin\\Metronome";
-inline constexpr wchar_t kZorquinKey[] = L"HKEY_CURRENT_USER\\Software\\Zorquin";
 inline constexpr wchar_t kApplicationIdentity[] = L"Quillmoor";
 
 // command_line: handed to the running instance when there is one. Always returns 0.

@@ -49,6 +49,10 @@ void find_files_in_name_order(os::Finder& finder, const std::wstring& directory,
     }
 }
 
+std::wstring registered_skins_key() {
+    return os::vendor_key(L"HKEY_LOCAL_MACHINE", L"Metronome\\skins");
+}
+
 SkinFinder::SkinFinder(const std::wstring& folder_, const std::wstring& skin_name_,
                        platform::Size screen_size_, const std::wstring& registry_key)
     : folder(folder_), skin_name(skin_name_), screen_size(screen_size_) {
@@ -110,7 +114,7 @@ void choose_skin(skinner::Properties& properties, const std::wstring& name) {
     if (!current.empty() && current == name)
         return;
     const platform::Size screen = current_screen_size();
-    SkinFinder finder(kSkinsFolder, kMetronomeSkinName, screen, kRegisteredSkinsKey);
+    SkinFinder finder(kSkinsFolder, kMetronomeSkinName, screen, registered_skins_key());
     if (finder.skins.empty())
         return;
     const FoundSkin* chosen = &finder.skins.front();
@@ -130,7 +134,7 @@ void reload_skin_for_screen(skinner::Properties& properties, const std::wstring&
     std::unique_ptr<skinner::PropertiesImpl> fitting =
         std::make_unique<skinner::PropertiesImpl>(properties.get_skin_path(), screen);
     if (!fitting->has_form(form_name)) {
-        SkinFinder finder(kSkinsFolder, kMetronomeSkinName, screen, kRegisteredSkinsKey);
+        SkinFinder finder(kSkinsFolder, kMetronomeSkinName, screen, registered_skins_key());
         for (const FoundSkin& s : finder.skins) {
             auto candidate = std::make_unique<skinner::PropertiesImpl>(s.path, screen);
             if (candidate->has_form(form_name)) {
@@ -148,7 +152,7 @@ void report_when_no_skin_fits(const skinner::Properties& properties) {
         return;
     // A screen of no size passes every resolution table: all skins of this device kind.
     const SkinFinder all(kSkinsFolder, kMetronomeSkinName, platform::Size{0, 0},
-                         kRegisteredSkinsKey);
+                         registered_skins_key());
     std::vector<std::pair<int32_t, int32_t>> sizes;
     for (const FoundSkin& s : all.skins) {
         for (const platform::Size& size : skinner::skin_screen_sizes(s.path))

@@ -18,8 +18,9 @@ class Properties;
 
 inline constexpr wchar_t kSkinsFolder[] = L"%app_path%/skins";
 inline constexpr wchar_t kMetronomeSkinName[] = L"Metronome_1.0";
-inline constexpr wchar_t kRegisteredSkinsKey[] =
-    L"HKEY_LOCAL_MACHINE\\SOFTWARE\\Zorquin\\Metronome\\skins";
+// HKEY_LOCAL_MACHINE\Software\Zorquin\Metronome\skins: a subkey per installed skin, its
+// default value the skin's path.
+std::wstring registered_skins_key();
 inline constexpr wchar_t kLanguageFolder[] = L"%app_path%";
 
 struct FoundSkin {

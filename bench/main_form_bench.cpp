@@ -33,12 +33,12 @@ struct Bench {
         setenv("METRONOME_DEVICE", "smartphone-480x640", 1);
         platform::start_device();
         application = std::make_unique<os::Application>();
-        skinner::install_menu_layer();
+        menus = std::make_unique<skinner::NativeMenuLayer>();
         properties = std::make_unique<skinner::Properties>();
         const std::wstring bin = liba::narrow_to_wide(METRONOME_BIN_DIR);
         properties->load_skin_and_language(bin + L"/skins/Classic/Classic.skin",
                                            bin + L"/English.lng", platform::screen_size());
-        form = std::make_unique<FormMainMetronome>(nullptr, properties.get());
+        form = std::make_unique<FormMainMetronome>(nullptr, properties.get(), menus.get());
         form->set_tempo(120);
         form->set_pattern(3);
         form->get_impl()->show();
@@ -58,6 +58,7 @@ struct Bench {
         platform::update_window(form->get_impl()->get_window());
     }
     std::unique_ptr<os::Application> application;
+    std::unique_ptr<skinner::NativeMenuLayer> menus;
     std::unique_ptr<skinner::Properties> properties;
     std::unique_ptr<FormMainMetronome> form;
 };

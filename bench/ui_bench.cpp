@@ -13,6 +13,7 @@
 #include "platform/window.h"
 #include "tests/ui/ui_test_form.h"
 #include "ui/form_impl.h"
+#include "ui/menu_layer.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ struct Bench {
         platform::set_device_profile(*platform::parse_device_profile("smartphone-480x640"));
         platform::reset_screen();
         skin.load_skin_and_language(ui_test::test_skin_path(), L"", platform::screen_size());
-        form = std::make_unique<ui_test::UiTestForm>(&skin);
+        form = std::make_unique<ui_test::UiTestForm>(&menus, &skin);
         form->set_activated(true);
         paint();
     }
@@ -35,6 +36,7 @@ struct Bench {
             platform::dispatch_message(m);
         platform::update_window(form->get_impl()->get_window());
     }
+    skinner::MenuLayer menus;
     skinner::Properties skin;
     std::unique_ptr<ui_test::UiTestForm> form;
 };

@@ -13,31 +13,28 @@
 
 namespace skinner {
 
-void install_menu_layer() {
+NativeMenuLayer::NativeMenuLayer() {
     resources::install_desktop_icon();
-    set_form_menu_state_factory([](Form& form) -> std::unique_ptr<FormMenuState> {
-        return std::make_unique<MenuManager>(&form);
-    });
-    set_menu_manager_factory([](FormImpl& window) -> std::unique_ptr<MenuManagerImpl> {
-        if (os::static_capability_is_smartphone()) {
-            return std::make_unique<MenuManagerImplSmartphone>(window);
-        }
-        return std::make_unique<MenuManagerImplPocket>(window, os::is_new_platform());
-    });
-    set_button_impl_factory([](ControlButtonBase& button) {
-        return choose_button_impl(button, os::static_capability_is_smartphone(),
-                                  os::is_new_platform());
-    });
-    set_check_box_impl_factory([](ControlButtonBase& button) {
-        return choose_check_box_impl(button, os::static_capability_is_smartphone());
-    });
 }
 
-void uninstall_menu_layer() {
-    set_form_menu_state_factory(nullptr);
-    set_menu_manager_factory(nullptr);
-    set_button_impl_factory(nullptr);
-    set_check_box_impl_factory(nullptr);
+NativeMenuLayer::~NativeMenuLayer() = default;
+
+std::unique_ptr<FormMenuState> NativeMenuLayer::make_form_menu_state(Form& form) {
+    return std::make_unique<MenuManager>(&form);
+}
+
+std::unique_ptr<MenuManagerImpl> NativeMenuLayer::make_menu_manager(FormImpl& window) {
+    if (os::static_capability_is_smartphone())
+        return std::make_unique<MenuManagerImplSmartphone>(window);
+    return std::make_unique<MenuManagerImplPocket>(window, os::is_new_platform());
+}
+
+std::unique_ptr<ControlButtonImpl> NativeMenuLayer::make_button_impl(ControlButtonBase& button) {
+    return choose_button_impl(button, os::static_capability_is_smartphone(), os::is_new_platform());
+}
+
+std::unique_ptr<ControlButtonImpl> NativeMenuLayer::make_check_box_impl(ControlButtonBase& button) {
+    return choose_check_box_impl(button, os::static_capability_is_smartphone());
 }
 
 }  // namespace skinner

@@ -1,14 +1,24 @@
 #pragma once
-// Installs the menu layer into the toolkit: every form made afterwards keeps its menu items
-// (MenuManager), every form window gets the Smartphone or Pocket PC menu manager of the device,
-// and buttons and check boxes get the native implementations of their "Action". The program's
-// icon becomes the desktop window's icon.
+// skinner::NativeMenuLayer: the menu layer the program hands to its forms. Every form keeps its
+// menu items (MenuManager), every form window gets the Smartphone or Pocket PC menu manager of
+// the device, and buttons and check boxes get the native implementations of their "Action".
+// Making it also makes the program's icon the desktop window's icon.
 //
-// Call once on the main thread at start-up, before the first form is made.
+// Main thread only. The entry routine makes one before the first form and keeps it until the
+// last form is gone.
+#include "ui/menu_layer.h"
+
 namespace skinner {
 
-void install_menu_layer();
-// Puts the toolkit's plain defaults back (tests).
-void uninstall_menu_layer();
+class NativeMenuLayer : public MenuLayer {
+public:
+    NativeMenuLayer();
+    ~NativeMenuLayer() override;
+
+    std::unique_ptr<FormMenuState> make_form_menu_state(Form& form) override;
+    std::unique_ptr<MenuManagerImpl> make_menu_manager(FormImpl& window) override;
+    std::unique_ptr<ControlButtonImpl> make_button_impl(ControlButtonBase& button) override;
+    std::unique_ptr<ControlButtonImpl> make_check_box_impl(ControlButtonBase& button) override;
+};
 
 }  // namespace skinner

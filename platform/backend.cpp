@@ -99,16 +99,4 @@ void report_run_failure() {
     g_run_failed.store(true, std::memory_order_relaxed);
 }
 
-std::string backend_name() {
-    Device& d = device();
-    std::lock_guard lock(d.mutex);
-    return d.name;
-}
-
-ThreadId device_main_thread() {
-    Device& d = device();
-    std::lock_guard lock(d.mutex);
-    return d.main_thread;
-}
-
 }  // namespace platform

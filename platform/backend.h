@@ -8,8 +8,6 @@
 #include <memory>
 #include <string>
 
-#include "platform/thread_id.h"
-
 namespace platform {
 
 class Backend {
@@ -45,10 +43,5 @@ void report_run_failure();
 // ignores it. Any thread; the last one set wins.
 class Bitmap;
 void set_desktop_icon(const Bitmap& icon);
-
-// "sdl" or "headless" once started; empty before.
-std::string backend_name();
-// The thread that called start_device; 0 before.
-ThreadId device_main_thread();
 
 }  // namespace platform

@@ -318,6 +318,92 @@ Line line_at(const std::string& bytes, size_t pos) {
     return line;
 }
 
+// A "[...]" line: the key it names under the root (lroot: the root's name lower-cased), made
+// when missing; null with the reason when the name is unclosed, malformed or elsewhere.
+Key* parse_section(const std::wstring& line, const Line& ln, const std::wstring& lroot,
+                   const char* root, Store& store, ParseError& error) {
+    if (line.back() != L']') {
+        error.reason = "unclosed key name";
+        return nullptr;
+    }
+    const std::wstring full = line.substr(1, line.size() - 2);
+    if (lower(full.substr(0, lroot.size())) != lroot ||
+        (full.size() > lroot.size() && full[lroot.size()] != L'\\')) {
+        error.reason = "key outside " + std::string(root);
+        return nullptr;
+    }
+    const std::wstring sub =
+        full.size() > lroot.size() ? full.substr(lroot.size() + 1) : std::wstring();
+    if (!valid_key_path(sub) || (full.size() > lroot.size() && sub.empty())) {
+        error.reason = "malformed key name";
+        return nullptr;
+    }
+    Key* key = &store.create(sub);
+    key->has_section = true;
+    key->insert_at = ln.end;
+    return key;
+}
+
+// A value line of key, with the lines it continues on: pos and number move past them. False
+// with the reason when the line is no value.
+bool parse_value(const std::wstring& line, const Line& ln, const std::string& text, size_t& pos,
+                 int& number, Key& key, ParseError& error) {
+    std::wstring name;
+    size_t at = 0;
+    if (line[0] == L'@') {
+        at = 1;
+    } else if (line[0] == L'"') {
+        if (!parse_quoted(line, at, name)) {
+            error.reason = "unclosed value name";
+            return false;
+        }
+    } else {
+        error.reason = "unexpected text";
+        return false;
+    }
+    // Blanks around the "=" are not regedit's own, but easy to type when editing by hand.
+    while (at < line.size() && is_blank(line[at]))
+        ++at;
+    if (at >= line.size() || line[at] != L'=') {
+        error.reason = "missing '=' after the value name";
+        return false;
+    }
+    ++at;
+    while (at < line.size() && is_blank(line[at]))
+        ++at;
+    std::wstring data = line.substr(at);
+    size_t end = ln.end;
+    // Long binary data continues on the next lines after a trailing backslash.
+    while (!data.empty() && data.back() == L'\\' && data[0] != L'"' && pos <= text.size()) {
+        data.pop_back();
+        const Line next = line_at(text, pos);
+        pos = next.next;
+        ++number;
+        std::wstring more =
+            decode(std::string_view(text).substr(next.begin, next.end - next.begin));
+        trim(more);
+        data += more;
+        end = next.end;
+    }
+    RegistryValue value;
+    if (!parse_value_data(data, value)) {
+        error.reason = "unreadable value data";
+        return false;
+    }
+    auto [it, inserted] = key.index.try_emplace(lower(name), key.values.size());
+    if (inserted) {
+        key.values.push_back(Entry{std::move(name), std::move(value), ln.begin, end});
+    } else {
+        // A later line of the same name wins, and is the one a write replaces.
+        Entry& entry = key.values[it->second];
+        entry.value = std::move(value);
+        entry.begin = ln.begin;
+        entry.end = end;
+    }
+    key.insert_at = end;
+    return true;
+}
+
 // Linear in the size of the file: every name is lower-cased once and found through an index.
 bool parse_store(std::string bytes, const char* root, Store& store, ParseError& error) {
     store = Store();
@@ -350,84 +436,17 @@ bool parse_store(std::string bytes, const char* root, Store& store, ParseError& 
             continue;
         }
         if (line[0] == L'[') {
-            if (line.back() != L']') {
-                error.reason = "unclosed key name";
+            current = parse_section(line, ln, lroot, root, store, error);
+            if (current == nullptr)
                 return false;
-            }
-            const std::wstring full = line.substr(1, line.size() - 2);
-            if (lower(full.substr(0, lroot.size())) != lroot ||
-                (full.size() > lroot.size() && full[lroot.size()] != L'\\')) {
-                error.reason = "key outside " + std::string(root);
-                return false;
-            }
-            const std::wstring sub =
-                full.size() > lroot.size() ? full.substr(lroot.size() + 1) : std::wstring();
-            if (!valid_key_path(sub) || (full.size() > lroot.size() && sub.empty())) {
-                error.reason = "malformed key name";
-                return false;
-            }
-            current = &store.create(sub);
-            current->has_section = true;
-            current->insert_at = ln.end;
             continue;
         }
         if (current == nullptr) {
             error.reason = "value before any key";
             return false;
         }
-        std::wstring name;
-        size_t at = 0;
-        if (line[0] == L'@') {
-            at = 1;
-        } else if (line[0] == L'"') {
-            if (!parse_quoted(line, at, name)) {
-                error.reason = "unclosed value name";
-                return false;
-            }
-        } else {
-            error.reason = "unexpected text";
+        if (!parse_value(line, ln, text, pos, number, *current, error))
             return false;
-        }
-        // Blanks around the "=" are not regedit's own, but easy to type when editing by hand.
-        while (at < line.size() && is_blank(line[at]))
-            ++at;
-        if (at >= line.size() || line[at] != L'=') {
-            error.reason = "missing '=' after the value name";
-            return false;
-        }
-        ++at;
-        while (at < line.size() && is_blank(line[at]))
-            ++at;
-        std::wstring data = line.substr(at);
-        size_t end = ln.end;
-        // Long binary data continues on the next lines after a trailing backslash.
-        while (!data.empty() && data.back() == L'\\' && data[0] != L'"' && pos <= text.size()) {
-            data.pop_back();
-            const Line next = line_at(text, pos);
-            pos = next.next;
-            ++number;
-            std::wstring more =
-                decode(std::string_view(text).substr(next.begin, next.end - next.begin));
-            trim(more);
-            data += more;
-            end = next.end;
-        }
-        RegistryValue value;
-        if (!parse_value_data(data, value)) {
-            error.reason = "unreadable value data";
-            return false;
-        }
-        auto [it, inserted] = current->index.try_emplace(lower(name), current->values.size());
-        if (inserted) {
-            current->values.push_back(Entry{std::move(name), std::move(value), ln.begin, end});
-        } else {
-            // A later line of the same name wins, and is the one a write replaces.
-            Entry& entry = current->values[it->second];
-            entry.value = std::move(value);
-            entry.begin = ln.begin;
-            entry.end = end;
-        }
-        current->insert_at = end;
     }
     // A file of only blank lines or comments holds nothing, so nothing is lost reading it empty.
     return true;

@@ -52,11 +52,8 @@ LayerId add_screen_layer(ScreenLayer* layer, LayerLevel level, const Rect& bound
 void remove_screen_layer(LayerId layer);
 // A new size repaints the whole layer.
 void set_layer_bounds(LayerId layer, const Rect& bounds);
-Rect get_layer_bounds(LayerId layer);
 // A hidden layer is neither drawn nor offered input.
 void set_layer_visible(LayerId layer, bool visible);
-// Raises the layer to the top of its level.
-void raise_layer(LayerId layer);
 // Asks for paint_layer of a part (layer coordinates; nullptr: all), on the layer's thread
 // when it has nothing else to do.
 void invalidate_layer(LayerId layer, const Rect* rect);

@@ -120,13 +120,6 @@ void set_layer_bounds(LayerId layer, const Rect& bounds) {
     }
 }
 
-Rect get_layer_bounds(LayerId layer) {
-    State& s = state();
-    std::lock_guard lock(s.mutex);
-    LayerRec* l = find_layer_locked(s, layer);
-    return l ? l->bounds : Rect{};
-}
-
 void set_layer_visible(LayerId layer, bool visible) {
     State& s = state();
     std::lock_guard lock(s.mutex);
@@ -139,17 +132,6 @@ void set_layer_visible(LayerId layer, bool visible) {
         s.stylus_layer = 0;
     if (visible)
         wake_thread_locked(s, l->thread);
-}
-
-void raise_layer(LayerId layer) {
-    State& s = state();
-    std::lock_guard lock(s.mutex);
-    LayerRec* l = find_layer_locked(s, layer);
-    if (!l)
-        return;
-    l->order = s.next_order++;
-    if (l->visible)
-        screen_dirty(l->bounds);
 }
 
 void invalidate_layer(LayerId layer, const Rect* rect) {

@@ -55,8 +55,6 @@ WindowId create_window(const WindowDesc& desc, WindowHandler* handler);
 // posted messages are dropped when dispatched. Nothing for a dead id.
 void destroy_window(WindowId window);
 bool is_window(WindowId window);
-// 0 for a dead window.
-ThreadId get_window_thread(WindowId window);
 
 // Replaces the handler (nullptr: default_window_proc only) and returns the previous one, so a
 // subclass can pass on what it does not handle.
@@ -86,8 +84,6 @@ bool is_window_enabled(WindowId window);
 void set_window_rect(WindowId window, const Rect& screen_rect);
 // Screen rectangle; empty for a dead window.
 Rect get_window_rect(WindowId window);
-// (0, 0, width, height).
-Rect get_client_rect(WindowId window);
 Point screen_to_client(WindowId window, Point p);
 Point client_to_screen(WindowId window, Point p);
 
@@ -102,13 +98,6 @@ using ForegroundObserver = void (*)(WindowId window);
 void set_foreground_observer(ForegroundObserver observer);
 // 0 when no window is active.
 WindowId get_foreground_window();
-// Raises the window and the windows it owns in the z-order without activating it.
-void bring_window_to_top(WindowId window);
-
-// Lowers the window and the windows it owns to the bottom of the z-order and hands the
-// activation to the topmost other visible, enabled window (none when there is none): the
-// phone's going back to the previous application. A tap on the window activates it again.
-void send_window_to_back(WindowId window);
 
 struct TopLevelWindow {
     WindowId window = 0;

@@ -68,7 +68,8 @@ std::wstring log_path() {
 
 liba::TextOStream<wchar_t>& get_log() {
     uint32_t value = 0;
-    reg_read_dword(L"HKEY_CURRENT_USER\\Software\\Zorquin", L"Log", value);
+    static const std::wstring key = vendor_key(L"HKEY_CURRENT_USER");
+    reg_read_dword(key, L"Log", value);
     const bool on = value != 0;
     LogState& s = state();
     std::lock_guard lock(s.mutex);

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "platform/registry_store.h"
+#include "platform/vendor.h"
 #include "runtime/log.h"
 
 namespace os {
@@ -62,6 +63,13 @@ KeyPath split_key_path(const std::wstring& path) {
         }
     }
     return KeyPath{};
+}
+
+std::wstring vendor_key(const std::wstring& root, const std::wstring& subkey) {
+    std::wstring key = root + L"\\" + platform::kVendorKey;
+    if (!subkey.empty())
+        key += L"\\" + subkey;
+    return key;
 }
 
 bool reg_read_dword(const std::wstring& key, const std::wstring& name, uint32_t& value) {

@@ -19,6 +19,11 @@ struct KeyPath {
     std::wstring subkey;
 };
 
+// The vendor's key below root (a root name), then subkey when not empty:
+// vendor_key(L"HKEY_CURRENT_USER", L"Metronome") is
+// L"HKEY_CURRENT_USER\\Software\\Zorquin\\Metronome".
+std::wstring vendor_key(const std::wstring& root, const std::wstring& subkey = std::wstring());
+
 // Roots are tested in the order HKEY_CLASSES_ROOT, HKEY_LOCAL_MACHINE, HKEY_USERS,
 // HKEY_CURRENT_USER; the subkey is what follows the root name and one more character.
 KeyPath split_key_path(const std::wstring& path);

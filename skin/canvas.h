@@ -51,6 +51,20 @@ private:
     liba::TextOStream<wchar_t>* log_ = nullptr;
 };
 
+// A clip for one scope: pushed when made, popped when it ends.
+class ScopedClip {
+public:
+    ScopedClip(CanvasImpl& canvas, Point position, Point size) : canvas_(canvas) {
+        canvas_.push_clip(position, size);
+    }
+    ~ScopedClip() { canvas_.pop_clip(); }
+    ScopedClip(const ScopedClip&) = delete;
+    ScopedClip& operator=(const ScopedClip&) = delete;
+
+private:
+    CanvasImpl& canvas_;
+};
+
 // Scoped drawing context over a bitmap, compatible with (writing the same pixels as) another
 // context. Given no bitmap it holds no context: valid() is false.
 class HDCSelector {

@@ -51,6 +51,10 @@ bool overlaps(const Control& c, Point clip_pos, Point clip_size) {
 
 }  // namespace
 
+MenuLayer* Container::get_menu_layer() const {
+    return form_ != nullptr ? form_->get_menu_layer() : nullptr;
+}
+
 Container::Container(Form* form, Properties* skin, const std::wstring& form_name,
                      Listener* listener)
     : skin_(skin), form_name_(form_name), listener_(listener), form_(form) {
@@ -74,9 +78,10 @@ void Container::read_design_size() {
 
 void Container::delete_own_controls() {
     while (!own_controls_.empty()) {
-        Control* ctl = own_controls_.back();
+        // Out of the list before it goes: its destructor unregisters it here.
+        std::unique_ptr<Control> ctl = std::move(own_controls_.back());
         own_controls_.pop_back();
-        delete ctl;
+        ctl.reset();
     }
 }
 
@@ -166,15 +171,19 @@ void Container::unregister_control(Control* ctl) {
         focused_ = nullptr;
     if (captured_ == ctl) {
         captured_ = nullptr;
-        pressed_ = {};
+        pressed_.clear();
     }
     if (hovered_ == ctl)
         hovered_ = nullptr;
     ctl->kill_timer();
     controls_.erase(std::remove(controls_.begin(), controls_.end(), ctl), controls_.end());
     // Someone else deleted one of ours: never delete it a second time.
-    own_controls_.erase(std::remove(own_controls_.begin(), own_controls_.end(), ctl),
-                        own_controls_.end());
+    auto own = std::find_if(own_controls_.begin(), own_controls_.end(),
+                            [ctl](const std::unique_ptr<Control>& c) { return c.get() == ctl; });
+    if (own != own_controls_.end()) {
+        (void)own->release();
+        own_controls_.erase(own);
+    }
 }
 
 bool Container::contains(const Control* ctl) const {
@@ -257,7 +266,7 @@ void Container::create_own_controls() {
         auto [control_name, kind] = impl.get_creation_entry(form_name_, i);
         std::unique_ptr<Control> ctl = create_control(kind, this, control_name);
         if (ctl)
-            own_controls_.push_back(ctl.release());
+            own_controls_.push_back(std::move(ctl));
     }
 }
 
@@ -428,7 +437,7 @@ void Container::on_stylus_leave() {
         set_hovered(nullptr);
 }
 
-void Container::press(int button, Point p, uint8_t flag) {
+void Container::press(StylusButton button, Point p, uint8_t flag) {
     last_point_ = p;
     if (captured_ == nullptr) {
         Control* hit = control_at(p);
@@ -446,59 +455,39 @@ void Container::press(int button, Point p, uint8_t flag) {
     Control* target = captured_;
     if (target == nullptr)
         return;
-    pressed_[static_cast<size_t>(button)] = true;
-    switch (button) {
-        case 0:
-            target->on_stylus_down(p, flag);
-            break;
-        case 1:
-            target->on_aux_down(p, flag);
-            break;
-        default:
-            target->on_hold_down(p, flag);
-            break;
-    }
+    pressed_[button] = true;
+    deliver_stylus(*target, button, true, p, flag);
 }
 
-void Container::release(int button, Point p, uint8_t flag) {
+void Container::release(StylusButton button, Point p, uint8_t flag) {
     last_point_ = p;
     Control* target = captured_;
     if (target == nullptr)
         return;
-    pressed_[static_cast<size_t>(button)] = false;
+    pressed_[button] = false;
     // Cleared before the handler runs: a click may open a modal form or delete the control.
-    if (!pressed_[0] && !pressed_[1] && !pressed_[2])
+    if (!any_pressed(pressed_))
         captured_ = nullptr;
-    switch (button) {
-        case 0:
-            target->on_stylus_up(p, flag);
-            break;
-        case 1:
-            target->on_aux_up(p, flag);
-            break;
-        default:
-            target->on_hold_up(p, flag);
-            break;
-    }
+    deliver_stylus(*target, button, false, p, flag);
 }
 
 void Container::on_stylus_down(Point p, uint8_t flag) {
-    press(0, p, flag);
+    press(StylusButton::Tap, p, flag);
 }
 void Container::on_stylus_up(Point p, uint8_t flag) {
-    release(0, p, flag);
+    release(StylusButton::Tap, p, flag);
 }
 void Container::on_aux_down(Point p, uint8_t flag) {
-    press(1, p, flag);
+    press(StylusButton::Aux, p, flag);
 }
 void Container::on_aux_up(Point p, uint8_t flag) {
-    release(1, p, flag);
+    release(StylusButton::Aux, p, flag);
 }
 void Container::on_hold_down(Point p, uint8_t flag) {
-    press(2, p, flag);
+    press(StylusButton::Hold, p, flag);
 }
 void Container::on_hold_up(Point p, uint8_t flag) {
-    release(2, p, flag);
+    release(StylusButton::Hold, p, flag);
 }
 
 void Container::on_stylus_extra(Point p, uint32_t word) {
@@ -531,14 +520,12 @@ void Container::set_enabled(bool v) {
     if (!v) {
         set_hovered(nullptr);
         if (Control* c = captured_) {
-            pressed_ = {};
+            pressed_.clear();
             const Point p = last_point_;
-            if (contains(c))
-                c->on_stylus_up(p, 0);
-            if (contains(c))
-                c->on_aux_up(p, 0);
-            if (contains(c))
-                c->on_hold_up(p, 0);
+            for (StylusButton b : kStylusButtons) {
+                if (contains(c))
+                    deliver_stylus(*c, b, false, p, 0);
+            }
             captured_ = nullptr;
         }
     }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ui/control.h"
+#include "ui/stylus_button.h"
 
 namespace skinner {
 
@@ -107,6 +108,9 @@ public:
     Properties* get_skin() const { return skin_; }
     const std::wstring& get_form_name() const { return form_name_; }
     Form* get_form() const { return form_; }
+    // The menu layer that makes the native implementations of this container's buttons: its
+    // form's; null for a container outside any form (its buttons get the plain ones).
+    virtual MenuLayer* get_menu_layer() const;
     Listener* get_listener() const { return listener_; }
     bool is_shown() const { return shown_; }
     bool is_enabled() const { return enabled_; }
@@ -130,8 +134,8 @@ protected:
 
 private:
     void layout(Control* ctl);
-    void press(int button, Point p, uint8_t flag);
-    void release(int button, Point p, uint8_t flag);
+    void press(StylusButton button, Point p, uint8_t flag);
+    void release(StylusButton button, Point p, uint8_t flag);
 
     Point size_{};
     Properties* skin_;
@@ -144,12 +148,12 @@ private:
     Listener* listener_;
     Form* form_;
     std::vector<Control*> controls_;
-    std::vector<Control*> own_controls_;
+    std::vector<std::unique_ptr<Control>> own_controls_;
     Control* focused_ = nullptr;
     bool active_ = false;
     Control* hovered_ = nullptr;
     Control* captured_ = nullptr;
-    std::array<bool, 3> pressed_{};
+    PerStylusButton<bool> pressed_;
 
     friend class ControlPanel;
 };

@@ -22,6 +22,7 @@ namespace skinner {
 class CanvasImpl;
 class Container;
 class Form;
+class MenuLayer;
 
 // Anchor modes of the layout (Container::layout_control).
 enum Anchor : int32_t {

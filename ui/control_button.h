@@ -13,6 +13,10 @@ public:
     // The implementation depends on the flag, so it is chosen anew.
     void set_want_focus(bool v) override;
     void reload() override;
+
+private:
+    // From the container's menu layer; the plain one outside any form.
+    std::unique_ptr<ControlButtonImpl> make_impl();
 };
 
 }  // namespace skinner

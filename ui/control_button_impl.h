@@ -2,15 +2,13 @@
 // The native side of a skinned button or check box: decides whether the skinned button is
 // drawn (on-screen) and can take the focus (focusable, together with the button's own
 // want-focus flag), and hears every change, press and click of its button. The menu layer
-// derives the platform implementations (caption, close, OK, soft-key items) and installs the
-// choosing functions below; until then every button gets this plain one, on-screen and
-// focusable.
+// derives the platform implementations (caption, close, OK, soft-key items) and chooses among
+// them in its MenuLayer (ui/menu_layer.h); the plain layer gives every button this one,
+// on-screen and focusable.
 //
 // Main thread only. The button owns its implementation and replaces it when its want-focus
 // setting changes and on reload; an implementation must not outlive its button.
 #include <cstdint>
-#include <functional>
-#include <memory>
 #include <string>
 
 #include "ui/listener.h"
@@ -50,19 +48,5 @@ private:
     bool on_screen_;
     bool focusable_;
 };
-
-// Chooses the implementation of a button (ControlButton and its derived classes) or of a
-// check box. Called from the button's constructor (after its properties were read), from
-// set_want_focus and from reload; the button's action, source and want-focus flag are set.
-// Returning null means "no implementation": the button is then neither drawn, hit, focused
-// nor clicked.
-using ButtonImplFactory =
-    std::function<std::unique_ptr<ControlButtonImpl>(ControlButtonBase& button)>;
-
-// Empty functions restore the plain on-screen, focusable implementation.
-void set_button_impl_factory(ButtonImplFactory factory);
-void set_check_box_impl_factory(ButtonImplFactory factory);
-std::unique_ptr<ControlButtonImpl> create_button_impl(ControlButtonBase& button);
-std::unique_ptr<ControlButtonImpl> create_check_box_impl(ControlButtonBase& button);
 
 }  // namespace skinner

@@ -1,15 +1,24 @@
 #include "ui/control_check_box.h"
 
+#include "ui/container.h"
+#include "ui/menu_layer.h"
+
 namespace skinner {
 
 ControlCheckBox::ControlCheckBox(Container* container, const std::wstring& name,
                                  ControlSource source)
     : ControlButtonBase(container, name, source) {
     read_check_box_properties();
-    replace_impl(create_check_box_impl(*this));
+    replace_impl(make_impl());
 }
 
 ControlCheckBox::~ControlCheckBox() = default;
+
+std::unique_ptr<ControlButtonImpl> ControlCheckBox::make_impl() {
+    if (MenuLayer* menus = get_container()->get_menu_layer())
+        return menus->make_check_box_impl(*this);
+    return MenuLayer().make_check_box_impl(*this);
+}
 
 void ControlCheckBox::read_check_box_properties() {
     checked_ = get_int(L"Checked", checked_ ? 1 : 0) != 0;
@@ -26,7 +35,7 @@ void ControlCheckBox::read_check_box_properties() {
 void ControlCheckBox::reload() {
     ControlButtonBase::reload();
     read_check_box_properties();
-    replace_impl(create_check_box_impl(*this));
+    replace_impl(make_impl());
 }
 
 void ControlCheckBox::set_text(const std::wstring& text) {

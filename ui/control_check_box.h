@@ -25,6 +25,8 @@ public:
     const std::wstring& get_checked_text() const { return checked_text_; }
 
 private:
+    // From the container's menu layer; the plain one outside any form.
+    std::unique_ptr<ControlButtonImpl> make_impl();
     void read_check_box_properties();
 
     bool checked_ = false;

@@ -144,7 +144,7 @@ void ControlFrame::paint(CanvasImpl& canvas, Point, Point) {
         }
         draw(lines_.front(), at, extent, valign_);
     } else {
-        canvas.push_clip(pos, size);
+        const ScopedClip clip(canvas, pos, size);
         std::vector<int32_t> heights;
         int32_t total = 0;
         for (const std::wstring& line : lines_) {
@@ -172,7 +172,6 @@ void ControlFrame::paint(CanvasImpl& canvas, Point, Point) {
             top += h;
             remaining -= h;
         }
-        canvas.pop_clip();
     }
     draw_focus(canvas);
 }

@@ -1,6 +1,7 @@
 #include "ui/form.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "runtime/device_queries.h"
 #include "runtime/fatal_error.h"
@@ -37,9 +38,16 @@ void install_change_handler() {
     });
 }
 
+// A form made without one would silently get menus that do nothing.
+MenuLayer* checked_menu_layer(MenuLayer* menus) {
+    assert(menus != nullptr && "a form needs the program's menu layer");
+    return menus;
+}
+
 }  // namespace
 
-FormImplHolder::FormImplHolder(Form* owner, Form* self) : impl_(FormImpl::create(owner, self)) {}
+FormImplHolder::FormImplHolder(Form* owner, Form* self, MenuLayer* menus)
+    : menus_(checked_menu_layer(menus)), impl_(FormImpl::create(owner, self, menus_)) {}
 
 FormImplHolder::~FormImplHolder() = default;
 
@@ -64,11 +72,17 @@ AxisPlacement place_axis(int32_t mode, int32_t required, int32_t current_extent,
     }
 }
 
-Form::Form(Form* owner, Properties* skin, const std::wstring& form_name, Listener* listener)
-    : FormImplHolder(owner, this), Container(this, skin, form_name, listener), owner_(owner) {
+Form::Form(Form* owner, Properties* skin, const std::wstring& form_name, MenuLayer* menus,
+           Listener* listener)
+    : FormImplHolder(owner, this, menus),
+      Container(this, skin, form_name, listener),
+      owner_(owner) {
     install_change_handler();
     forms().push_back(this);
-    menu_state_ = create_form_menu_state(*this);
+    if (menus_ != nullptr)
+        menu_state_ = menus_->make_form_menu_state(*this);
+    if (!menu_state_)
+        menu_state_ = std::make_unique<FormMenuState>();
     load_form_properties();
     create_own_controls();
 }

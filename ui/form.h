@@ -13,6 +13,7 @@
 
 #include "ui/container.h"
 #include "ui/form_menu_state.h"
+#include "ui/menu_layer.h"
 
 namespace skinner {
 
@@ -22,20 +23,24 @@ class FormImpl;
 class FormImplHolder {
 public:
     FormImpl* get_impl() const { return impl_.get(); }
-    FormImpl* get_form_impl() const { return impl_.get(); }
 
 protected:
     // Creates the form window for self (not yet constructed: the window only stores it).
-    FormImplHolder(Form* owner, Form* self);
+    // menus: the form's menu layer; null is a fault (checked in debug builds; a release build
+    // gets the plain defaults).
+    FormImplHolder(Form* owner, Form* self, MenuLayer* menus);
     ~FormImplHolder();
+    MenuLayer* menus_;
     std::unique_ptr<FormImpl> impl_;
 };
 
 class Form : public FormImplHolder, public Container {
 public:
-    // owner: the form that opens this one, or null; skin and listener are not owned. The
-    // application's forms pass no listener and override the events they handle.
-    Form(Form* owner, Properties* skin, const std::wstring& form_name,
+    // owner: the form that opens this one, or null; skin, menus and listener are not owned.
+    // menus: the program's menu layer, which makes the form's menu record, its window's menu
+    // manager and its buttons' implementations. The application's forms pass no listener and
+    // override the events they handle.
+    Form(Form* owner, Properties* skin, const std::wstring& form_name, MenuLayer* menus,
          Listener* listener = nullptr);
     Form(const Form&) = delete;
     Form& operator=(const Form&) = delete;
@@ -43,6 +48,8 @@ public:
 
     // The container's reload, the form properties again, then a full layout.
     void reload() override;
+    // The layer this form was handed; forms it opens get the same one.
+    MenuLayer* get_menu_layer() const override { return menus_; }
 
     // Places and sizes the form window by the start-position settings.
     virtual void update_layout();

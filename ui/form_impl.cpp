@@ -13,6 +13,7 @@
 #include "runtime/registry.h"
 #include "skin/canvas.h"
 #include "ui/form.h"
+#include "ui/menu_layer.h"
 
 namespace skinner {
 
@@ -49,13 +50,16 @@ uint32_t FormImpl::next_timer_id() {
     return ++counter;
 }
 
-std::unique_ptr<FormImpl> FormImpl::create(Form* owner, Form* form) {
+std::unique_ptr<FormImpl> FormImpl::create(Form* owner, Form* form, MenuLayer* menus) {
     std::unique_ptr<FormImpl> impl(new FormImpl());
     impl->form_ = form;
     uint32_t flicker = 0;
-    os::reg_read_dword(L"HKEY_CURRENT_USER\\Software\\Zorquin", L"Flicker", flicker);
+    os::reg_read_dword(os::vendor_key(L"HKEY_CURRENT_USER"), L"Flicker", flicker);
     impl->direct_painting_ = flicker != 0;
-    impl->menu_manager_ = create_menu_manager(*impl);
+    if (menus != nullptr)
+        impl->menu_manager_ = menus->make_menu_manager(*impl);
+    if (!impl->menu_manager_)
+        impl->menu_manager_ = std::make_unique<MenuManagerImpl>();
     platform::WindowDesc desc;
     os::Application* app = os::Application::get_instance();
     desc.class_name = app != nullptr ? app->get_class_name() : std::wstring(L"SkinnerClass_");
@@ -256,62 +260,36 @@ void FormImpl::paint() {
     }
 }
 
-void FormImpl::press(int button, Point p, uint8_t flag) {
-    if (!pressed_[0] && !pressed_[1] && !pressed_[2])
+void FormImpl::press(StylusButton button, Point p, uint8_t flag) {
+    if (!any_pressed(pressed_))
         platform::set_capture(get_window());
     last_release_ = Point{-1, -1};
-    pressed_[static_cast<size_t>(button)] = true;
-    double_click_[static_cast<size_t>(button)] = flag;
-    switch (button) {
-        case 0:
-            form_->on_stylus_down(p, flag);
-            break;
-        case 1:
-            form_->on_aux_down(p, flag);
-            break;
-        default:
-            form_->on_hold_down(p, flag);
-            break;
-    }
+    pressed_[button] = true;
+    double_click_[button] = flag;
+    deliver_stylus(*form_, button, true, p, flag);
 }
 
-void FormImpl::release(int button, Point p) {
-    const size_t b = static_cast<size_t>(button);
+void FormImpl::release(StylusButton button, Point p) {
     last_release_ = p;
     bool others = false;
-    for (size_t i = 0; i < 3; ++i)
-        others = others || (i != b && pressed_[i]);
+    for (StylusButton other : kStylusButtons)
+        others = others || (other != button && pressed_[other]);
     // Releasing the capture delivers this release through WM_CAPTURECHANGED.
     if (!others)
         platform::release_capture();
-    if (pressed_[b]) {
-        pressed_[b] = false;
-        deliver_release(button, p, double_click_[b]);
-    }
-}
-
-void FormImpl::deliver_release(int button, Point p, uint8_t flag) {
-    switch (button) {
-        case 0:
-            form_->on_stylus_up(p, flag);
-            break;
-        case 1:
-            form_->on_aux_up(p, flag);
-            break;
-        default:
-            form_->on_hold_up(p, flag);
-            break;
+    if (pressed_[button]) {
+        pressed_[button] = false;
+        deliver_stylus(*form_, button, false, p, double_click_[button]);
     }
 }
 
 void FormImpl::capture_changed() {
     os::get_log() << L"WM_CAPTURECHANGED\n";
-    for (int b = 0; b < 3; ++b) {
-        const size_t i = static_cast<size_t>(b);
-        if (!pressed_[i])
+    for (StylusButton b : kStylusButtons) {
+        if (!pressed_[b])
             continue;
-        pressed_[i] = false;
-        deliver_release(b, last_release_, double_click_[i]);
+        pressed_[b] = false;
+        deliver_stylus(*form_, b, false, last_release_, double_click_[b]);
     }
 }
 
@@ -320,65 +298,132 @@ intptr_t FormImpl::handle(uint32_t message, uintptr_t wparam, intptr_t lparam, b
     intptr_t result = 0;
     switch (message) {
         case WM_PAINT:
+        case WM_ERASEBKGND:
+        case WM_SIZE:
+            result = handle_paint_message(message, wparam, lparam, call_default);
+            break;
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK:
+        case WM_LBUTTONUP:
+        case WM_MOUSEMOVE:
+        case WM_CAPTURECHANGED:
+        case WM_MOUSEWHEEL:
+            handle_stylus_message(message, wparam, lparam);
+            break;
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN:
+        case WM_KEYUP:
+        case WM_SYSKEYUP:
+        case WM_CHAR:
+        case kMessageKeyAndChar:
+            handle_key_message(message, wparam, lparam);
+            break;
+        case WM_TIMER:
+            form_->dispatch_timer(static_cast<uint32_t>(wparam));
+            break;
+        case WM_COMMAND:
+        case WM_INITMENUPOPUP:
+        case WM_HOTKEY:
+            handle_menu_message(message, wparam, lparam);
+            break;
+        case WM_ACTIVATE:
+        case WM_SETFOCUS:
+        case WM_KILLFOCUS:
+            handle_focus_message(message, wparam, call_default);
+            break;
+        case WM_CLOSE:
+            handle_close();
+            call_default = false;
+            break;
+        case WM_COPYDATA:
+        case kMessagePendingText:
+            handle_instance_message(message, lparam);
+            break;
+        case WM_WININICHANGE:
+        case kMessageSettingChange:
+            handle_setting_change(wparam);
+            break;
+        default:
+            break;
+    }
+    after_message(message);
+    return result;
+}
+
+intptr_t FormImpl::handle_paint_message(uint32_t message, uintptr_t wparam, intptr_t lparam,
+                                        bool& call_default) {
+    using namespace platform;
+    switch (message) {
+        case WM_PAINT:
             paint();
             call_default = false;
-            break;
+            return 0;
         case WM_ERASEBKGND:
             call_default = false;
-            result = 1;
-            break;
-        case WM_SIZE:
+            return 1;
+        default:  // WM_SIZE
             if (wparam != SIZE_MINIMIZED) {
                 form_->set_rect(Point{0, 0},
                                 Point{lparam_low(lparam) & 0xFFFF, lparam_high(lparam) & 0xFFFF});
                 reset_buffer();
             }
-            break;
+            return 0;
+    }
+}
+
+void FormImpl::handle_stylus_message(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+    using namespace platform;
+    const Point p = point_of(lparam);
+    switch (message) {
         case WM_LBUTTONDOWN: {
-            const Point p = point_of(lparam);
             Control* under = form_->control_at(p);
             if (under != nullptr && under->wants_hold_gesture(p) &&
                 recognize_hold_gesture(get_window(), p)) {
                 form_->on_hold_down(p, 0);
                 form_->on_hold_up(p, 0);
-                break;
+                return;
             }
-            press(0, p, 0);
-            break;
+            press(StylusButton::Tap, p, 0);
+            return;
         }
         case WM_LBUTTONDBLCLK:
-            press(0, point_of(lparam), 1);
-            break;
+            press(StylusButton::Tap, p, 1);
+            return;
         case WM_LBUTTONUP:
-            release(0, point_of(lparam));
-            break;
+            release(StylusButton::Tap, p);
+            return;
         case WM_MOUSEMOVE:
-            form_->on_stylus_move(point_of(lparam));
-            break;
+            form_->on_stylus_move(p);
+            return;
         case WM_CAPTURECHANGED:
             capture_changed();
-            break;
-        case WM_MOUSEWHEEL:
-            form_->on_wheel(point_of(lparam), static_cast<int32_t>(wparam));
-            break;
+            return;
+        default:  // WM_MOUSEWHEEL
+            form_->on_wheel(p, static_cast<int32_t>(wparam));
+            return;
+    }
+}
+
+void FormImpl::handle_key_message(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+    using namespace platform;
+    switch (message) {
         case WM_KEYDOWN:
         case WM_SYSKEYDOWN:
             if (smartphone())
                 key_down(translate_key(static_cast<uint32_t>(wparam)));
-            break;
+            return;
         case WM_KEYUP:
         case WM_SYSKEYUP: {
             const KeyCode key = translate_key(static_cast<uint32_t>(wparam));
             held_keys_.reset(static_cast<size_t>(key));
             form_->on_key_up(key);
-            break;
+            return;
         }
         case WM_CHAR:
-            if (smartphone() && wparam >= 32) {
+            if (smartphone() && wparam >= 32)
                 form_->on_text(std::wstring(1, static_cast<wchar_t>(wparam)));
-            }
-            break;
-        case kMessageKeyAndChar:
+            return;
+        default:  // kMessageKeyAndChar: a Pocket PC key with the character it typed
             if (!smartphone()) {
                 bool handled = false;
                 if (lparam != 0)
@@ -387,85 +432,92 @@ intptr_t FormImpl::handle(uint32_t message, uintptr_t wparam, intptr_t lparam, b
                 if ((lparam == 0 || !handled) && wparam != 0)
                     key_down(translate_key(static_cast<uint32_t>(wparam)));
             }
-            break;
-        case WM_TIMER:
-            form_->dispatch_timer(static_cast<uint32_t>(wparam));
-            break;
+            return;
+    }
+}
+
+void FormImpl::handle_menu_message(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+    using namespace platform;
+    switch (message) {
         case WM_COMMAND:
             menu_manager_->handle_command(*form_, wparam, lparam);
-            break;
+            return;
         case WM_INITMENUPOPUP:
             keys_lost();  // the popup opening takes the keys
             menu_manager_->handle_popup(*form_, wparam, lparam);
-            break;
-        case WM_HOTKEY:
+            return;
+        default:  // WM_HOTKEY
             menu_manager_->handle_hotkey(*form_, wparam, lparam);
-            break;
-        case WM_ACTIVATE:
-            if (!smartphone()) {
-                if (wparam != WA_INACTIVE) {
-                    form_->set_activated(true);
-                    form_->update_layout();
-                    menu_manager_->handle_activation(*form_, is_window_visible());
-                } else {
-                    form_->set_activated(false);
-                }
-            } else if (wparam != WA_INACTIVE && form_->get_focused() != nullptr &&
-                       form_->get_focused()->keeps_native_focus()) {
-                call_default = false;
-            }
-            if (wparam == WA_INACTIVE)
-                keys_lost();
-            break;
-        case WM_SETFOCUS:
-        case WM_KILLFOCUS:
-            if (smartphone())
-                log_focus(message, static_cast<WindowId>(wparam));
-            if (message == WM_SETFOCUS)
-                call_default = false;
-            else
-                keys_lost();
-            break;
-        case WM_CLOSE:
-            os::get_log() << platform::tick_count() << L" WM_CLOSE received\n";
-            if (form_->can_close()) {
-                post_message(get_window(), kMessageEndModal);
-                const WindowId parent = get_parent(get_window());
-                if (parent != 0)
-                    set_foreground_window(parent);
-                show_window(get_window(), false);
-            }
-            call_default = false;
-            break;
-        case WM_COPYDATA: {
-            const auto* data = reinterpret_cast<const CopyData*>(lparam);
-            if (data != nullptr && data->data == 0) {
-                pending_texts_.push_back(copy_data_text(*data));
-                post_message(get_window(), kMessagePendingText);
-            }
-            break;
-        }
-        case kMessagePendingText:
-            if (!pending_texts_.empty()) {
-                const std::wstring text = pending_texts_.back();
-                pending_texts_.pop_back();
-                form_->bring_to_front(text);
-            }
-            break;
-        case WM_WININICHANGE:
-        case kMessageSettingChange:
-            if (wparam == kScreenResolutionChange || wparam == SPI_SETWORKAREA) {
-                form_->on_command(L"#ScreenResolution#");
-                form_->update_layout();
-            } else if (wparam == SPI_SETSIPINFO) {
-                form_->update_layout();
-            }
-            break;
-        default:
-            break;
+            return;
     }
-    after_message(message);
-    return result;
+}
+
+void FormImpl::handle_focus_message(uint32_t message, uintptr_t wparam, bool& call_default) {
+    using namespace platform;
+    if (message == WM_ACTIVATE) {
+        if (!smartphone()) {
+            if (wparam != WA_INACTIVE) {
+                form_->set_activated(true);
+                form_->update_layout();
+                menu_manager_->handle_activation(*form_, is_window_visible());
+            } else {
+                form_->set_activated(false);
+            }
+        } else if (wparam != WA_INACTIVE && form_->get_focused() != nullptr &&
+                   form_->get_focused()->keeps_native_focus()) {
+            call_default = false;
+        }
+        if (wparam == WA_INACTIVE)
+            keys_lost();
+        return;
+    }
+    // WM_SETFOCUS, WM_KILLFOCUS
+    if (smartphone())
+        log_focus(message, static_cast<WindowId>(wparam));
+    if (message == WM_SETFOCUS)
+        call_default = false;
+    else
+        keys_lost();
+}
+
+void FormImpl::handle_close() {
+    using namespace platform;
+    os::get_log() << platform::tick_count() << L" WM_CLOSE received\n";
+    if (!form_->can_close())
+        return;
+    post_message(get_window(), kMessageEndModal);
+    const WindowId parent = get_parent(get_window());
+    if (parent != 0)
+        set_foreground_window(parent);
+    show_window(get_window(), false);
+}
+
+void FormImpl::handle_instance_message(uint32_t message, intptr_t lparam) {
+    using namespace platform;
+    if (message == WM_COPYDATA) {
+        const auto* data = reinterpret_cast<const CopyData*>(lparam);
+        if (data != nullptr && data->data == 0) {
+            pending_texts_.push_back(copy_data_text(*data));
+            post_message(get_window(), kMessagePendingText);
+        }
+        return;
+    }
+    // kMessagePendingText
+    if (!pending_texts_.empty()) {
+        const std::wstring text = pending_texts_.back();
+        pending_texts_.pop_back();
+        form_->bring_to_front(text);
+    }
+}
+
+void FormImpl::handle_setting_change(uintptr_t wparam) {
+    using namespace platform;
+    if (wparam == kScreenResolutionChange || wparam == SPI_SETWORKAREA) {
+        form_->on_command(L"#ScreenResolution#");
+        form_->update_layout();
+    } else if (wparam == SPI_SETSIPINFO) {
+        form_->update_layout();
+    }
 }
 
 void FormImpl::key_down(KeyCode key) {

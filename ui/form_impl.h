@@ -16,10 +16,12 @@
 #include "ui/control_subclass.h"
 #include "ui/listener.h"
 #include "ui/menu_manager_impl.h"
+#include "ui/stylus_button.h"
 
 namespace skinner {
 
 class Form;
+class MenuLayer;
 
 // Messages of the form window beyond the platform's.
 inline constexpr uint32_t kMessageKeyAndChar = 0x402;     // WM_USER+2 (Pocket PC key + char)
@@ -30,8 +32,9 @@ inline constexpr uint32_t kMessagePendingText = 0x422;    // WM_USER+34: a pendi
 class FormImpl : public ControlSubclass {
 public:
     // Builds the object for form and creates its window, owned by owner's window when owner is
-    // not null. The form is not yet constructed: create only stores the pointer.
-    static std::unique_ptr<FormImpl> create(Form* owner, Form* form);
+    // not null. The form is not yet constructed: create only stores the pointer. menus makes
+    // the window's menu manager (null: the do-nothing one).
+    static std::unique_ptr<FormImpl> create(Form* owner, Form* form, MenuLayer* menus);
     ~FormImpl() override;
 
     intptr_t handle(uint32_t message, uintptr_t wparam, intptr_t lparam,
@@ -86,9 +89,19 @@ public:
 private:
     FormImpl() = default;
     void paint();
-    void press(int button, Point p, uint8_t flag);
-    void release(int button, Point p);
-    void deliver_release(int button, Point p, uint8_t flag);
+    // handle, by kind of message.
+    intptr_t handle_paint_message(uint32_t message, uintptr_t wparam, intptr_t lparam,
+                                  bool& call_default);
+    void handle_stylus_message(uint32_t message, uintptr_t wparam, intptr_t lparam);
+    void handle_key_message(uint32_t message, uintptr_t wparam, intptr_t lparam);
+    void handle_menu_message(uint32_t message, uintptr_t wparam, intptr_t lparam);
+    void handle_focus_message(uint32_t message, uintptr_t wparam, bool& call_default);
+    void handle_close();
+    // Another instance's text (WM_COPYDATA), handled once the sender was answered.
+    void handle_instance_message(uint32_t message, intptr_t lparam);
+    void handle_setting_change(uintptr_t wparam);
+    void press(StylusButton button, Point p, uint8_t flag);
+    void release(StylusButton button, Point p);
     void log_focus(uint32_t message, platform::WindowId other);
     void capture_changed();
     void after_message(uint32_t message);
@@ -96,8 +109,8 @@ private:
 
     std::unique_ptr<MenuManagerImpl> menu_manager_;
     std::deque<std::wstring> pending_texts_;
-    std::array<bool, 3> pressed_{};
-    std::array<uint8_t, 3> double_click_{};
+    PerStylusButton<bool> pressed_;
+    PerStylusButton<uint8_t> double_click_;
     // The keys whose key-down reached the form and whose key-up did not yet.
     std::bitset<64> held_keys_;
     Point last_release_{-1, -1};

@@ -1,18 +1,14 @@
 #pragma once
-// The platform menu manager a form window owns, and the point where the menu layer installs
-// its managers. The toolkit calls the manager; the menu layer implements it (the toolkit never
-// includes the menu layer).
+// The platform menu manager a form window owns. The toolkit calls the manager; the menu layer
+// implements it and makes it through the form's MenuLayer (the toolkit never includes the menu
+// layer). This base does nothing, so forms work without menus (tests, tools).
 //
-// Main thread only. Without an installed factory every form window gets a manager that does
-// nothing, so forms work without any menu layer (tests, tools).
+// Main thread only.
 #include <cstdint>
-#include <functional>
-#include <memory>
 
 namespace skinner {
 
 class Form;
-class FormImpl;
 
 class MenuManagerImpl {
 public:
@@ -31,14 +27,5 @@ public:
     // Activation on a Pocket PC; visible: the form window is visible.
     virtual void handle_activation(Form& /*form*/, bool /*visible*/) {}
 };
-
-// Makes the manager of a new form window. Called by FormImpl::create after the window fields
-// are set but before the native window exists; may return null (then the do-nothing one).
-using MenuManagerFactory = std::function<std::unique_ptr<MenuManagerImpl>(FormImpl& window)>;
-
-// Installs the factory for all form windows created afterwards; an empty function restores
-// the do-nothing manager.
-void set_menu_manager_factory(MenuManagerFactory factory);
-std::unique_ptr<MenuManagerImpl> create_menu_manager(FormImpl& window);
 
 }  // namespace skinner

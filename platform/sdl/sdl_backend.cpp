@@ -29,6 +29,7 @@
 #include "platform/sdl/quit_signals.h"
 #include "platform/text_encoding.h"
 #include "platform/trace.h"
+#include "platform/vendor.h"
 #include "platform/virtual_keys.h"
 #include "platform/window.h"
 
@@ -37,7 +38,9 @@ namespace {
 
 constexpr int kMaxZoom = 8;
 // Under HKEY_CURRENT_USER: the desktop window's own settings, beside the metronome's.
-constexpr const wchar_t* kDesktopKey = L"Software\\Zorquin\\Metronome\\Desktop";
+std::wstring desktop_key() {
+    return std::wstring(kVendorKey) + L"\\Metronome\\Desktop";
+}
 
 std::mutex& icon_mutex() {
     static std::mutex m;
@@ -272,7 +275,7 @@ private:
     // The zoom the user last stepped to, kept in the settings; 0 when none is stored.
     static int stored_zoom() {
         std::optional<RegistryValue> value;
-        if (!registry_read(RegistryRoot::kCurrentUser, kDesktopKey, L"Zoom", false, value) ||
+        if (!registry_read(RegistryRoot::kCurrentUser, desktop_key(), L"Zoom", false, value) ||
             !value || value->type != RegistryValue::Type::kDword || value->dword < 1 ||
             value->dword > kMaxZoom) {
             return 0;
@@ -284,7 +287,7 @@ private:
         RegistryValue value;
         value.type = RegistryValue::Type::kDword;
         value.dword = static_cast<uint32_t>(zoom);
-        registry_write(RegistryRoot::kCurrentUser, kDesktopKey, L"Zoom", value);
+        registry_write(RegistryRoot::kCurrentUser, desktop_key(), L"Zoom", value);
     }
 
     int choose_zoom(Size screen) {

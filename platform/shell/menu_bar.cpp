@@ -494,11 +494,6 @@ void show_menu_bar(MenuBarId id, bool visible) {
     }
 }
 
-bool is_menu_bar_visible(MenuBarId id) {
-    const Bar* bar = find_bar(id);
-    return bar != nullptr && bar->visible;
-}
-
 MenuBarId current_menu_bar() {
     return shell().shown;
 }

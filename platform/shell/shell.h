@@ -53,7 +53,6 @@ void destroy_menu_bar(MenuBarId bar);
 bool is_menu_bar(MenuBarId bar);
 // A hidden bar is not shown even when its owner is in the foreground. Bars start shown.
 void show_menu_bar(MenuBarId bar, bool visible);
-bool is_menu_bar_visible(MenuBarId bar);
 // The bar in the bottom band now; 0 when none.
 MenuBarId current_menu_bar();
 

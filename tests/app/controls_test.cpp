@@ -17,6 +17,7 @@
 #include "runtime/strings.h"
 #include "skin/properties.h"
 #include "ui/form.h"
+#include "ui/menu_layer.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ protected:
         skin.load_skin_and_language(
             liba::narrow_to_wide(std::string(METRONOME_BIN_DIR) + "/skins/Classic/Classic.skin"),
             L"", platform::screen_size());
-        form = std::make_unique<skinner::Form>(nullptr, &skin, L"FormMain", &recorder);
+        form = std::make_unique<skinner::Form>(nullptr, &skin, L"FormMain", &menus, &recorder);
     }
     void TearDown() override {
         combo.reset();
@@ -63,6 +64,7 @@ protected:
     }
 
     static os::Application* application;
+    skinner::MenuLayer menus;
     skinner::Properties skin;
     Recorder recorder;
     std::unique_ptr<skinner::Form> form;
@@ -181,7 +183,7 @@ TEST_F(ControlsTest, VolumePanelStepsByFiveHundredthsAndStopsAtTheEnds) {
 // The main form's lists: the tempo names follow the tempo, and a name sets its tempo.
 TEST_F(ControlsTest, MainFormTempoNamesFollowTheTempo) {
     form.reset();
-    FormMainMetronome main_form(nullptr, &skin);
+    FormMainMetronome main_form(nullptr, &skin, &menus);
     // Built sounding at tempo 30, Largo, measure 7/8.
     EXPECT_EQ(main_form.get_tempo(), 30);
     EXPECT_EQ(main_form.panel_tempo_name.shown_text(), L"Largo");
@@ -229,7 +231,7 @@ TEST_F(ControlsTest, MainFormTempoNamesFollowTheTempo) {
 
 TEST_F(ControlsTest, MainFormKeepsItsChoicesAcrossASkinReload) {
     form.reset();
-    FormMainMetronome main_form(nullptr, &skin);
+    FormMainMetronome main_form(nullptr, &skin, &menus);
     EXPECT_EQ(main_form.frm_skin.get_text(), L"Classic");
     main_form.set_tempo(120);
     main_form.set_pattern(3);

@@ -115,7 +115,7 @@ TEST_F(DesktopTest, DeviceKeysChangeTheWindowAndTheFormAndASecondPressUndoesThem
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
-        SetUp();
+        fresh_folder(c.key);
         const std::string changed = (dir / "changed.bmp").string();
         const std::string unchanged = (dir / "unchanged.bmp").string();
         std::vector<std::string> script = c.change;

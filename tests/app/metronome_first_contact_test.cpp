@@ -30,7 +30,7 @@ TEST_F(ProgramTest, HelpAndVersionPrintAndEndWithoutStarting) {
     for (const Case c : {Case{"--help", "usage: metronome"}, Case{"--version", "metronome 1."},
                          Case{"second --help", "usage: metronome"}}) {
         SCOPED_TRACE(c.args);
-        SetUp();
+        fresh_folder(c.args);
         const RunResult r = run({}, "", "null", kNoBackend, c.args);
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out.rfind(c.printed, 0), 0u) << r.out;
@@ -48,7 +48,7 @@ TEST_F(ProgramTest, OtherArgumentsStillStartTheProgram) {
 TEST_F(ProgramTest, BadZoomSaysWhatIsAllowedAndEnds) {
     for (const char* zoom : {"0", "-1", "abc", "10", "2.5", "3x", " 2"}) {
         SCOPED_TRACE(zoom);
-        SetUp();
+        fresh_folder(zoom);
         // Checked before the display is looked for: the answer is the same with or without one.
         const RunResult r = run({}, "", "null",
                                 std::string("METRONOME_BACKEND=sdl DISPLAY= WAYLAND_DISPLAY= "
@@ -75,7 +75,7 @@ TEST_F(ProgramTest, WithoutADisplayTheSdlBackendEndsBeforeTheInstanceLock) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.env);
-        SetUp();
+        fresh_folder(c.env);
         const RunResult r =
             run({}, "", "null",
                 kSdlLeaksAreNotOurs + "METRONOME_BACKEND=sdl SDL_VIDEODRIVER= " + c.env);
@@ -112,7 +112,7 @@ TEST_F(ProgramTest, FirstStartSpeaksTheLanguageOfTheLocale) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.env);
-        SetUp();
+        fresh_folder(c.env);
         const RunResult r = run({"wait 100"}, "", "null", c.env);
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(registry()["Language"], c.language);
@@ -122,7 +122,7 @@ TEST_F(ProgramTest, FirstStartSpeaksTheLanguageOfTheLocale) {
 TEST_F(ProgramTest, StoredLanguageIsNeverOverriddenByTheLocale) {
     for (const char* stored : {"Deutsch", "English", "Unknown"}) {
         SCOPED_TRACE(stored);
-        SetUp();
+        fresh_folder(stored);
         store_settings({}, {{"Language", stored}});
         const RunResult r = run({"wait 100"}, "", "null", "LANG=fr_FR.UTF-8");
         ASSERT_EQ(r.status, 0) << r.err;
@@ -145,7 +145,7 @@ TEST_F(ProgramTest, BackClosesTheAboutFormOnEveryProfile) {
     for (const char* device : {"smartphone-176x220", "smartphone-240x320", "smartphone-320x240",
                                "smartphone-480x640", "pocketpc-240x320", "pocketpc-old-240x320"}) {
         SCOPED_TRACE(device);
-        SetUp();
+        fresh_folder(device);
         const std::string main = (dir / "main.bmp").string(), back = (dir / "back.bmp").string();
         const RunResult r =
             run({"wait 100", "screenshot " + main, "key SoftRight", "key Up", "key Up", "key Enter",
@@ -187,7 +187,7 @@ TEST_F(ProgramTest, NoSoundOutputIsToldOnceInTheLanguageInUse) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.env);
-        SetUp();
+        fresh_folder(c.env);
         const RunResult r =
             run({"wait 500", "key Enter", "key Right", "key SoftLeft", "wait 500", "key SoftLeft",
                  "wait 500", "key Right"},
@@ -217,7 +217,7 @@ TEST_F(ProgramTest, PageUpAndPageDownStepTheTempoByTen) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.stored << " " << c.keys.back());
-        SetUp();
+        fresh_folder(testing::Message() << c.stored << " " << c.keys.back());
         store_settings({{"TempoBPM", c.stored}}, {});
         std::vector<std::string> script = {"wait 100"};
         script.insert(script.end(), c.keys.begin(), c.keys.end());

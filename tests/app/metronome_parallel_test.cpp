@@ -71,7 +71,7 @@ TEST_F(ParallelRuns, EveryCopyCapturesTheSameSound) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        SetUp();
+        fresh_folder(c.what);
         store_settings({{"TempoBPM", "f0"}}, {});
         const std::vector<fs::path> wavs = run_copies(c.script);
         const std::string first = read_bytes(wavs[0]);

@@ -54,7 +54,7 @@ TEST_F(ProgramTest, StoredSettingsAreUsedAndWrittenBackAsPlayed) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "case " << (&c - cases.data()));
-        SetUp();
+        fresh_folder(testing::Message() << "case " << (&c - cases.data()));
         store_settings(c.dwords, c.strings);
         const RunResult r = run({"wait 100"});
         ASSERT_EQ(r.status, 0) << r.err;
@@ -99,7 +99,7 @@ TEST_F(ProgramTest, KeysOnTheListsStepAndRepeatInVirtualTime) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "case " << (&c - cases.data()));
-        SetUp();
+        fresh_folder(testing::Message() << "case " << (&c - cases.data()));
         store_settings({{"TempoBPM", c.tempo_hex}, {"Pattern", c.pattern_hex}}, {});
         std::vector<std::string> script = {"wait 100"};
         script.insert(script.end(), c.script.begin(), c.script.end());
@@ -125,7 +125,7 @@ TEST_F(ProgramTest, VolumePanelStepsAndRepeatsWhileHeld) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.volume + " " + c.keys[0]);
-        SetUp();
+        fresh_folder(c.volume + " " + c.keys[0]);
         store_settings({}, {{"Volume", c.volume}});
         // The volume panel is the fourth stop of the focus.
         std::vector<std::string> script = {"wait 100", "key Down", "key Down", "key Down"};
@@ -156,7 +156,7 @@ TEST_F(ProgramTest, TapTempoFromFiveTaps) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.tap << " every " << c.gap_ms);
-        SetUp();
+        fresh_folder(testing::Message() << c.tap << " every " << c.gap_ms);
         // Long after start, so that the first tap only starts the series.
         std::vector<std::string> script = {"wait 3500"};
         for (int i = 0; i < 5; ++i) {
@@ -261,7 +261,7 @@ TEST_F(ProgramTest, MenuChoosesLanguageAndSkinAndExits) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "case " << (&c - cases.data()));
-        SetUp();
+        fresh_folder(testing::Message() << "case " << (&c - cases.data()));
         std::vector<std::string> script = {"wait 100"};
         script.insert(script.end(), c.script.begin(), c.script.end());
         const RunResult r = run(script);
@@ -354,7 +354,7 @@ TEST_F(ProgramTest, CutSkinFileIsPassedOverForTheNextValidSkin) {
     for (const Case& c : {Case{{"Classic"}, 0, "Night", ""},
                           Case{{"Classic", "Compact", "Night"}, 70, "", "report_no_skin"}}) {
         SCOPED_TRACE(c.cut.size());
-        SetUp();
+        fresh_folder(c.cut.size());
         const fs::path prog = copy_program();
         for (const std::string& name : c.cut)
             fs::resize_file(prog / "skins" / name / (name + ".skin"), 5000);
@@ -425,7 +425,7 @@ TEST_F(ProgramTest, AboutShowsTheBrandedLogoThatFits) {
     for (const Case c : {Case{96, 64, true, red}, Case{97, 64, true, green},
                          Case{96, 65, true, green}, Case{96, 64, false, -2}}) {
         SCOPED_TRACE(testing::Message() << c.medium_w << "x" << c.medium_h << " " << c.branded);
-        SetUp();
+        fresh_folder(testing::Message() << c.medium_w << "x" << c.medium_h << " " << c.branded);
         const fs::path prog = copy_program();
         auto bmp = [](const fs::path& p, int w, int h, uint8_t r, uint8_t g) {
             std::string b(54, '\0');
@@ -501,7 +501,7 @@ TEST_F(ProgramTest, EveryDeviceProfileStartsWithASkinMadeForIt) {
                          Case{"pocketpc:640x480@192", "", "Classic", 52, 640, 428},
                          Case{"pocketpc:640x480@192", "Night", "Night", 52, 640, 428}}) {
         SCOPED_TRACE(std::string(c.device) + " " + c.stored);
-        SetUp();
+        fresh_folder(std::string(c.device) + " " + c.stored);
         if (*c.stored)
             store_settings({}, {{"Skin", c.stored}});
         const std::string main = (dir / "main.bmp").string(), about = (dir / "about.bmp").string();

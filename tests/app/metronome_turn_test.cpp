@@ -99,7 +99,7 @@ TEST_F(ProgramTest, AboutBoxTurnsWithTheScreen) {
     for (const Case c : {Case{"smartphone-176x220", "smartphone:220x176"},
                          Case{"pocketpc-240x320", "pocketpc:320x240"}}) {
         SCOPED_TRACE(c.device);
-        SetUp();
+        fresh_folder(c.device);
         const auto shot = [&](const std::string& name) { return (dir / (name + ".bmp")).string(); };
         const Lines about = {"wait 100", "key SoftRight", "key Up",
                              "key Up",   "key Enter",     "wait 100"};

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -49,8 +50,28 @@ protected:
     void SetUp() override {
         program = fs::path(METRONOME_BIN_DIR) / "metronome";
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::path(METRONOME_TEST_TMP) / "app_program" /
-              (std::string(info->test_suite_name()) + "." + info->name());
+        test_dir = fs::path(METRONOME_TEST_TMP) / "app_program" /
+                   (std::string(info->test_suite_name()) + "." + info->name());
+        make_folders(test_dir);
+    }
+
+    // Folders of their own for the next case of a test's table: the case's name (anything
+    // that streams; what is no letter or digit becomes '_') under the test's folder, where the
+    // earlier cases' files stay for a look after a failure, and a new runtime folder.
+    template <class Name>
+    void fresh_folder(const Name& case_name) {
+        std::ostringstream text;
+        text << case_name;
+        std::string name = std::to_string(case_count++) + "_" + text.str().substr(0, 60);
+        for (char& c : name) {
+            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-')
+                c = '_';
+        }
+        fs::remove_all(runtime_dir);
+        make_folders(test_dir / name);
+    }
+    void make_folders(const fs::path& folder) {
+        dir = folder;
         fs::remove_all(dir);
         fs::create_directories(dir / "registry");
         fs::create_directories(dir / "windows");
@@ -62,6 +83,7 @@ protected:
         fs::create_directories(runtime_dir);
         fs::permissions(runtime_dir, fs::perms::owner_all, fs::perm_options::replace);
     }
+
     void TearDown() override {
         if (!runtime_dir.empty())
             fs::remove_all(runtime_dir);
@@ -167,10 +189,13 @@ protected:
         return to;
     }
 
+    // This test's folder, and the current case's (the test's own until fresh_folder).
+    fs::path test_dir;
     fs::path dir;
     fs::path program = fs::path(METRONOME_BIN_DIR) / "metronome";
     fs::path runtime_dir;
     int runs = 0;
+    int case_count = 0;
 };
 
 // Mono 16-bit samples of a RIFF/WAVE PCM file's data chunk; empty when it has none.

@@ -63,7 +63,7 @@ TEST_F(ReliabilityProgramTest, SettingsOfOtherTypesOrOddSizesKeepTheirDefaults) 
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line.substr(0, 60));
-        SetUp();
+        fresh_folder(c.line.substr(0, 60));
         store_raw({c.line});
         const RunResult r = run({"wait 300"});
         ASSERT_EQ(r.status, 0) << r.err;
@@ -87,7 +87,7 @@ TEST_F(ReliabilityProgramTest, AnUnreadableSettingsFileIsKeptAsideAndTheRunStart
     };
     for (const std::string& line : damaged) {
         SCOPED_TRACE(line);
-        SetUp();
+        fresh_folder(line);
         store_raw({"\"Skin\"=\"Night\"", line});
         const std::string before = read_bytes(dir / "registry" / "HKEY_CURRENT_USER.reg");
         const RunResult r = run({"wait 300"});
@@ -103,7 +103,7 @@ TEST_F(ReliabilityProgramTest, AnUnreadableSettingsFileIsKeptAsideAndTheRunStart
 TEST_F(ReliabilityProgramTest, TwoCopiesStartedAtOnceRunOnlyOne) {
     for (int round = 0; round < 5; ++round) {
         SCOPED_TRACE(round);
-        SetUp();
+        fresh_folder(round);
         // Each copy screenshots once its main form runs; a copy that hands over never does.
         // Virtual time runs fast: the long wait keeps the first copy alive in real time long
         // enough that a loaded machine still starts the second one while it runs.

@@ -52,17 +52,13 @@ std::wstring placement_of(ControlButtonImpl* impl) {
 class ButtonImplTest : public testing::Test {
 protected:
     void SetUp() override {
-        set_form_menu_state_factory([](Form& f) -> std::unique_ptr<FormMenuState> {
-            return std::make_unique<MenuManager>(&f);
-        });
         skin.load_skin(menu_test::skin_path(), {240, 320});
-        form = std::make_unique<TestForm>(&skin);
+        form = std::make_unique<TestForm>(&menus, &skin);
     }
     void TearDown() override {
         buttons.clear();
         form.reset();
         pump();
-        set_form_menu_state_factory(nullptr);
     }
     ControlButtonBase& button(const std::wstring& name, bool check_box = false) {
         if (check_box) {
@@ -74,6 +70,7 @@ protected:
     }
     MenuManager& items() { return *MenuManager::of(*form); }
 
+    menu_test::TestMenuLayer menus;
     Properties skin;
     std::unique_ptr<TestForm> form;
     std::vector<std::unique_ptr<ControlButtonBase>> buttons;
@@ -220,13 +217,13 @@ TEST_F(ButtonImplTest, ChosenMenuItemClicksItsButton) {
 }
 
 TEST_F(ButtonImplTest, FormsOwnMenuItemButtonGoesWithTheForm) {
-    set_button_impl_factory([](ControlButtonBase& b) { return choose_button_impl(b, true, true); });
+    menus.button_impl = [](ControlButtonBase& b) { return choose_button_impl(b, true, true); };
     {
-        Form own(nullptr, &skin, L"MenuOwn");
+        Form own(nullptr, &skin, L"MenuOwn", &menus);
         ASSERT_NE(MenuManager::of(own), nullptr);
         EXPECT_EQ(MenuManager::of(own)->items().size(), 1u);
     }  // the form's menu record goes before its own controls
-    set_button_impl_factory(nullptr);
+    menus.button_impl = nullptr;
 }
 
 class RecordingWindow : public platform::WindowHandler {

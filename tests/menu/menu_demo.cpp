@@ -30,8 +30,10 @@ void say(const std::wstring& what) {
 
 class DemoForm : public Form {
 public:
-    DemoForm(Properties* skin, Form* owner, const std::string& scenario)
-        : Form(owner, skin, L"MenuTest"), skin_(skin), main_menu_(this, L"MenuMain", FromForm) {
+    DemoForm(MenuLayer* menus, Properties* skin, Form* owner, const std::string& scenario)
+        : Form(owner, skin, L"MenuTest", menus),
+          skin_(skin),
+          main_menu_(this, L"MenuMain", FromForm) {
         if (scenario == "items") {
             start_ = std::make_unique<MenuMainButton>(this, L"start", L"Start", 1, kPlacementOk);
             start_->set_image_index(4);
@@ -63,7 +65,7 @@ public:
         if (command == L"exit")
             close();
         if (command == L"about") {
-            DemoForm owned(skin_, this, "buttons");
+            DemoForm owned(get_menu_layer(), skin_, this, "buttons");
             owned.do_modal();
             say(L"owned form closed");
         }
@@ -102,10 +104,10 @@ int main(int argc, char** argv) {
     platform::start_device();
     {
         os::Application application;
-        install_menu_layer();
+        NativeMenuLayer menus;
         Properties skin;
         skin.load_skin(skin_path(), {240, 320});
-        DemoForm form(&skin, nullptr, scenario);
+        DemoForm form(&menus, &skin, nullptr, scenario);
         form.do_modal();
         say(L"main form closed");
     }

@@ -40,8 +40,6 @@ protected:
         items.clear();
         forms.clear();
         pump();
-        set_menu_manager_factory(nullptr);
-        set_form_menu_state_factory(nullptr);
     }
 
     void use_device(const std::string& profile) {
@@ -50,19 +48,17 @@ protected:
     }
 
     TestForm& make_form(Kind kind, Form* owner = nullptr) {
-        set_form_menu_state_factory([](Form& f) -> std::unique_ptr<FormMenuState> {
-            return std::make_unique<MenuManager>(&f);
-        });
-        set_menu_manager_factory([kind](FormImpl& w) -> std::unique_ptr<MenuManagerImpl> {
+        // Only the window made next asks for its manager.
+        menus.menu_manager = [kind](FormImpl& w) -> std::unique_ptr<MenuManagerImpl> {
             if (kind == Kind::Smartphone)
                 return std::make_unique<MenuManagerImplSmartphone>(w);
             return std::make_unique<MenuManagerImplPocket>(w, kind == Kind::PocketSoftKeys);
-        });
+        };
         if (!skin_loaded) {
             skin.load_skin(menu_test::skin_path(), {240, 320});
             skin_loaded = true;
         }
-        forms.push_back(std::make_unique<TestForm>(&skin, owner));
+        forms.push_back(std::make_unique<TestForm>(&menus, &skin, owner));
         return *forms.back();
     }
     MenuMainButton& item(TestForm& form, const std::wstring& name, int32_t order,
@@ -82,6 +78,7 @@ protected:
         return dynamic_cast<T&>(*form.get_impl()->get_menu_manager());
     }
 
+    menu_test::TestMenuLayer menus;
     Properties skin;
     bool skin_loaded = false;
     std::vector<std::unique_ptr<TestForm>> forms;

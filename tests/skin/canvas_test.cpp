@@ -88,6 +88,21 @@ TEST(Canvas, clip_stack_intersects_and_restores) {
     EXPECT_EQ(t.canvas.clip(), (Rect{0, 0, 20, 20}));
 }
 
+TEST(Canvas, a_scoped_clip_holds_for_its_scope_only) {
+    Target t(20, 20);
+    {
+        const skinner::ScopedClip outer(t.canvas, Point{5, 5}, Point{10, 10});
+        {
+            const skinner::ScopedClip inner(t.canvas, Point{12, 0}, Point{20, 8});
+            EXPECT_EQ(t.dc.clip(), (Rect{12, 5, 15, 8}));
+        }
+        EXPECT_EQ(t.canvas.clip(), (Rect{5, 5, 15, 15}));
+        EXPECT_EQ(t.dc.clip(), (Rect{5, 5, 15, 15}));
+    }
+    EXPECT_EQ(t.canvas.clip(), (Rect{0, 0, 20, 20}));
+    EXPECT_EQ(t.dc.clip(), (Rect{0, 0, 20, 20}));
+}
+
 TEST(Canvas, selector_without_a_bitmap_holds_no_context) {
     Bitmap b(2, 2);
     DrawContext dc(&b);

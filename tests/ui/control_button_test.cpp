@@ -29,7 +29,8 @@ public:
 class ButtonTest : public ::testing::Test {
 protected:
     RecordingListener listener;
-    Container box{nullptr, nullptr, L"", &listener};
+    TestMenuLayer menus;
+    LayeredContainer box{&menus, nullptr, L"", &listener};
     RecordingButton button{&box, L"btn"};
     using Events = std::vector<std::wstring>;
 };
@@ -152,22 +153,23 @@ TEST_F(ButtonTest, SetTextInvalidatesOnlyOnChangeAndTellsTheImplementation) {
         std::vector<std::wstring>* log_;
     };
     std::vector<std::wstring> texts;
-    skinner::set_button_impl_factory(
-        [&](ControlButtonBase& b) { return std::make_unique<TextImpl>(&b, &texts); });
+    menus.button_impl = [&](ControlButtonBase& b) {
+        return std::make_unique<TextImpl>(&b, &texts);
+    };
     RecordingButton b(&box, L"b");
     b.set_text(L"Play");
     b.set_text(L"Play");
     b.set_text(L"Stop");
-    skinner::set_button_impl_factory(nullptr);
+    menus.button_impl = nullptr;
     EXPECT_EQ(texts, (Events{L"Play", L"Stop"}));
     EXPECT_EQ(b.get_text(), L"Stop");
 }
 
 // A chooser that gives no implementation (what the platform tables do for BUTTON_SYSMENU).
 TEST_F(ButtonTest, AButtonWithoutImplementationIsNotHitFocusedOrClicked) {
-    skinner::set_button_impl_factory([](ControlButtonBase&) { return nullptr; });
+    menus.button_impl = [](ControlButtonBase&) { return nullptr; };
     RecordingButton ghost(&box, L"ghost");
-    skinner::set_button_impl_factory(nullptr);
+    menus.button_impl = nullptr;
     ghost.set_rect({100, 100}, {20, 20});
     EXPECT_EQ(ghost.get_impl(), nullptr);
     EXPECT_FALSE(ghost.hit_test({105, 105}));
@@ -181,15 +183,15 @@ TEST_F(ButtonTest, AButtonWithoutImplementationIsNotHitFocusedOrClicked) {
 
 TEST_F(ButtonTest, TheImplementationDecidesFocusAndIsChosenAgainOnWantFocus) {
     int chosen = 0;
-    skinner::set_button_impl_factory([&](ControlButtonBase& b) {
+    menus.button_impl = [&](ControlButtonBase& b) {
         ++chosen;
         // Like the phone tables: a button that wants no focus stays drawn.
         return std::make_unique<skinner::ControlButtonImpl>(&b, true, b.get_want_focus_flag());
-    });
+    };
     RecordingButton b(&box, L"b");
     const int after_construction = chosen;
     b.set_want_focus(false);
-    skinner::set_button_impl_factory(nullptr);
+    menus.button_impl = nullptr;
     EXPECT_EQ(after_construction, 2);  // the constructor, then its set_want_focus
     EXPECT_EQ(chosen, 3);
     EXPECT_FALSE(b.wants_focus());

@@ -58,8 +58,18 @@ INSTANTIATE_TEST_SUITE_P(Modes, PlaceAxisTest,
 
 class FormTest : public SkinFormTest {};
 
+// A form made without the program's menu layer would silently get menus that do nothing.
+TEST_F(FormTest, AFormWithoutAMenuLayerFailsInADebugBuild) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "release builds do not check";
+#else
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_DEATH(UiTestForm(nullptr, &skin), "menu layer");
+#endif
+}
+
 TEST_F(FormTest, TheCreationListMakesTheAutomaticControlsInOrder) {
-    UiTestForm form(&skin);
+    UiTestForm form(&menus, &skin);
     const char* const names[] = {"btnOne",  "btnTwo",   "pnl", "frmWrap", "frmSep",
                                  "picLogo", "btnThree", "chk", "prog"};
     for (const char* n : names) {
@@ -191,15 +201,15 @@ class PictureImplTest : public SkinFormTest,
 // the picture is part of the skin and is painted in every case.
 TEST_P(PictureImplTest, ThePictureIsPaintedWhateverTheImplementation) {
     const PictureImplCase& c = GetParam();
-    skinner::set_button_impl_factory(
+    menus.button_impl =
         [c](skinner::ControlButtonBase& b) -> std::unique_ptr<skinner::ControlButtonImpl> {
-            if (!c.has_impl)
-                return nullptr;
-            return std::make_unique<skinner::ControlButtonImpl>(&b, c.on_screen, false);
-        });
-    Container box(nullptr, &skin, L"UiTest", nullptr);
+        if (!c.has_impl)
+            return nullptr;
+        return std::make_unique<skinner::ControlButtonImpl>(&b, c.on_screen, false);
+    };
+    LayeredContainer box(&menus, &skin, L"UiTest", nullptr);
     skinner::ControlPicture picture(&box, L"picLogo", skinner::FromForm);
-    skinner::set_button_impl_factory(nullptr);
+    menus.button_impl = nullptr;
     platform::Bitmap bitmap(240, 240, rgb(1, 2, 3));
     platform::DrawContext dc(&bitmap);
     skinner::CanvasImpl canvas(dc, {0, 0}, {240, 240});
@@ -218,7 +228,7 @@ INSTANTIATE_TEST_SUITE_P(Implementations, PictureImplTest,
                          });
 
 TEST_F(FormTest, HidingAPanelHidesItsNestedControls) {
-    UiTestForm form(&skin);
+    UiTestForm form(&menus, &skin);
     auto* panel = dynamic_cast<skinner::ControlPanel*>(form.find_control(L"pnl"));
     ASSERT_NE(panel, nullptr);
     skinner::Control* inner = panel->get_container()->find_control(L"btnIn1");
@@ -233,7 +243,7 @@ TEST_F(FormTest, HidingAPanelHidesItsNestedControls) {
 }
 
 TEST_F(FormTest, TheFactoryKnowsOnlyTheExactAutoKinds) {
-    UiTestForm form(&skin);
+    UiTestForm form(&menus, &skin);
     EXPECT_EQ(skinner::create_control(L"auto.button", &form, L"x1"), nullptr);
     EXPECT_EQ(skinner::create_control(L"CyclicCombo", &form, L"x2"), nullptr);
     // A second container of the same skin form, so that the name is free.
@@ -248,7 +258,7 @@ TEST_F(FormTest, TheFactoryKnowsOnlyTheExactAutoKinds) {
 }
 
 TEST_F(FormTest, AWrappedFrameKeepsEveryLineWithinItsWidth) {
-    UiTestForm form(&skin);
+    UiTestForm form(&menus, &skin);
     auto* frame = dynamic_cast<skinner::ControlFrame*>(form.find_control(L"frmWrap"));
     ASSERT_NE(frame, nullptr);
     const Events& lines = frame->get_lines();
@@ -303,7 +313,7 @@ TEST_F(FormTest, AnAutoSizedStretchedFrameGrowsItsContainersRequiredSize) {
 }
 
 TEST_F(FormTest, StartPositionFourPutsTheWindowAtTheWorkAreaOrigin) {
-    UiTestForm form(&skin);
+    UiTestForm form(&menus, &skin);
     const os::WorkArea work = os::work_area(true);
     EXPECT_EQ(form.get_impl()->get_screen_position(), work.origin);
     EXPECT_EQ(form.get_impl()->get_window_size(), (Point{240, 240}));
@@ -311,7 +321,7 @@ TEST_F(FormTest, StartPositionFourPutsTheWindowAtTheWorkAreaOrigin) {
 }
 
 TEST_F(FormTest, TheFirstPaintShowsEveryLook) {
-    UiTestForm form(&skin);
+    UiTestForm form(&menus, &skin);
     form.set_activated(true);  // btnOne, first by tab order, takes the focus
     struct Probe {
         const char* what;
@@ -338,7 +348,7 @@ TEST_F(FormTest, TheFirstPaintShowsEveryLook) {
 }
 
 TEST_F(FormTest, TapsPressHighlightAndClick) {
-    UiTestForm form(&skin);
+    UiTestForm form(&menus, &skin);
     form.set_activated(true);
     const intptr_t at = platform::make_lparam(15, 15);
     send(form, platform::WM_LBUTTONDOWN, 0, at);
@@ -356,7 +366,7 @@ TEST_F(FormTest, TapsPressHighlightAndClick) {
 }
 
 TEST_F(FormTest, TheCursorFollowsTheHoveredControl) {
-    UiTestForm form(&skin);
+    UiTestForm form(&menus, &skin);
     tap(form, {110, 25});  // btnTwo names the hand
     EXPECT_EQ(platform::current_cursor(), platform::CursorShape::Hand);
     tap(form, {15, 15});  // btnOne names none: the arrow
@@ -368,7 +378,7 @@ TEST_F(FormTest, TheCursorFollowsTheHoveredControl) {
 }
 
 TEST_F(FormTest, TheCheckBoxShowsItsCheckedLookAndText) {
-    UiTestForm form(&skin);
+    UiTestForm form(&menus, &skin);
     form.set_activated(true);
     EXPECT_EQ(form.check()->get_text(), L"Off");
     tap(form, {20, 60});
@@ -379,7 +389,7 @@ TEST_F(FormTest, TheCheckBoxShowsItsCheckedLookAndText) {
 }
 
 TEST_F(FormTest, AClickInsideThePanelReachesTheForm) {
-    UiTestForm form(&skin);
+    UiTestForm form(&menus, &skin);
     form.set_activated(true);
     tap(form, {130, 60});
     EXPECT_EQ(form.events, (Events{L"click btnIn1 0 130 60"}));
@@ -388,7 +398,7 @@ TEST_F(FormTest, AClickInsideThePanelReachesTheForm) {
 }
 
 TEST_F(FormTest, DownWalksThroughThePanelAndLeavesIt) {
-    UiTestForm form(&skin);
+    UiTestForm form(&menus, &skin);
     form.set_activated(true);
     auto* panel = dynamic_cast<skinner::ControlPanel*>(form.find_control(L"pnl"));
     ASSERT_NE(panel, nullptr);
@@ -425,7 +435,7 @@ class KeysLostTest : public SkinFormTest, public ::testing::WithParamInterface<K
 // A key-up that goes to another window never comes back: what the key held down is released
 // the moment the keys go elsewhere, without a click, and the focus stays where it was.
 TEST_P(KeysLostTest, AButtonHeldByAKeyIsReleasedWhenTheFormLosesTheKeys) {
-    UiTestForm form(&skin);
+    UiTestForm form(&menus, &skin);
     form.set_activated(true);
     auto* one = dynamic_cast<skinner::ControlButtonBase*>(form.find_control(L"btnOne"));
     ASSERT_NE(one, nullptr);
@@ -444,7 +454,7 @@ TEST_P(KeysLostTest, AButtonHeldByAKeyIsReleasedWhenTheFormLosesTheKeys) {
             send(form, platform::WM_INITMENUPOPUP);
             break;
         case Loss::AnotherForm:
-            other = std::make_unique<UiTestForm>(&skin, &form);
+            other = std::make_unique<UiTestForm>(&menus, &skin, &form);
             pump();
             break;
     }
@@ -466,7 +476,7 @@ INSTANTIATE_TEST_SUITE_P(Ways, KeysLostTest,
                          });
 
 TEST_F(FormTest, TheProgressBarAsksAndTheFormAnswers) {
-    UiTestForm form(&skin);
+    UiTestForm form(&menus, &skin);
     form.set_activated(true);
     const intptr_t at = platform::make_lparam(120, 210);
     send(form, platform::WM_LBUTTONDOWN, 0, at);
@@ -486,14 +496,14 @@ TEST_F(FormTest, TheProgressBarAsksAndTheFormAnswers) {
 }
 
 TEST_F(FormTest, ADoubleTapOnTheProgressBarRequestsOnlyOnTheFirstPress) {
-    UiTestForm form(&skin);
+    UiTestForm form(&menus, &skin);
     tap(form, {120, 210});
     tap(form, {70, 210}, true);
     EXPECT_EQ(form.events, (Events{L"value prog 0.55", L"changed prog"}));
 }
 
 TEST_F(FormTest, ACaptureLossEndsThePressAtMinusOne) {
-    UiTestForm form(&skin);
+    UiTestForm form(&menus, &skin);
     std::vector<std::wstring> journal;
     TestControl probe(&form, L"probe", &journal);
     probe.place({200, 200}, {20, 20});
@@ -505,7 +515,7 @@ TEST_F(FormTest, ACaptureLossEndsThePressAtMinusOne) {
 }
 
 TEST_F(FormTest, InvalidationsBetweenPaintsCostOneRepaintOfTheirBoundingBox) {
-    UiTestForm form(&skin);
+    UiTestForm form(&menus, &skin);
     pixel(form, {0, 0});  // the first paint builds the buffer
     skinner::FormImpl* impl = form.get_impl();
     const uint32_t builds = impl->buffer_builds();
@@ -524,7 +534,7 @@ TEST_F(FormTest, InvalidationsBetweenPaintsCostOneRepaintOfTheirBoundingBox) {
 }
 
 TEST_F(FormTest, SetRectWithTheSameRectangleInvalidatesNothing) {
-    UiTestForm form(&skin);
+    UiTestForm form(&menus, &skin);
     pixel(form, {0, 0});
     skinner::Control* one = form.find_control(L"btnOne");
     one->set_rect(one->get_position(), one->get_size());
@@ -535,7 +545,7 @@ TEST_F(FormTest, SetRectWithTheSameRectangleInvalidatesNothing) {
 }
 
 TEST_F(FormTest, AFormThatRefusesToCloseStaysShown) {
-    UiTestForm form(&skin);
+    UiTestForm form(&menus, &skin);
     form.refuse_close = true;
     form.close();
     EXPECT_TRUE(form.get_impl()->is_window_visible());
@@ -545,11 +555,11 @@ TEST_F(FormTest, AFormThatRefusesToCloseStaysShown) {
 }
 
 TEST_F(FormTest, DoModalEndsWhenTheFormClosesAndANestedFormGivesTheLoopBack) {
-    UiTestForm main(&skin);
+    UiTestForm main(&menus, &skin);
     std::unique_ptr<UiTestForm> second;
     bool main_disabled_meanwhile = false;
     main.click_hook = [&](skinner::Control*) {
-        second = std::make_unique<UiTestForm>(&skin, &main);
+        second = std::make_unique<UiTestForm>(&menus, &skin, &main);
         second->click_hook = [&](skinner::Control*) {
             main_disabled_meanwhile = !main.get_impl()->is_window_enabled();
             EXPECT_EQ(skinner::Form::get_current_modal(), second.get());
@@ -572,10 +582,10 @@ TEST_F(FormTest, DoModalEndsWhenTheFormClosesAndANestedFormGivesTheLoopBack) {
 }
 
 TEST_F(FormTest, AQuitInsideANestedLoopEndsTheOuterLoopToo) {
-    UiTestForm main(&skin);
+    UiTestForm main(&menus, &skin);
     std::unique_ptr<UiTestForm> second;
     main.click_hook = [&](skinner::Control*) {
-        second = std::make_unique<UiTestForm>(&skin, &main);
+        second = std::make_unique<UiTestForm>(&menus, &skin, &main);
         platform::post_quit_message(3);
         second->do_modal();
     };
@@ -589,8 +599,8 @@ TEST_F(FormTest, AQuitInsideANestedLoopEndsTheOuterLoopToo) {
 }
 
 TEST_F(FormTest, ACloseOfAFormThatRunsNoLoopDoesNotEndTheLoopOfAnother) {
-    UiTestForm main(&skin);
-    UiTestForm idle(&skin);
+    UiTestForm main(&menus, &skin);
+    UiTestForm idle(&menus, &skin);
     main.click_hook = [&](skinner::Control*) { main.close(); };
     idle.close();  // posts its end message: main's loop must not take it for its own
     platform::post_message(window_of(main), platform::WM_KEYDOWN, platform::VK_RETURN);
@@ -600,7 +610,7 @@ TEST_F(FormTest, ACloseOfAFormThatRunsNoLoopDoesNotEndTheLoopOfAnother) {
 }
 
 TEST_F(FormTest, TextFromAnotherInstanceBringsTheFormToTheFront) {
-    UiTestForm form(&skin);
+    UiTestForm form(&menus, &skin);
     const std::u16string bytes = platform::to_utf16(L"hello");
     platform::CopyData data{0, static_cast<uint32_t>(bytes.size() * 2), bytes.data()};
     send(form, platform::WM_COPYDATA, 0, reinterpret_cast<intptr_t>(&data));
@@ -613,14 +623,14 @@ TEST_F(FormTest, TextFromAnotherInstanceBringsTheFormToTheFront) {
 }
 
 TEST_F(FormTest, AScreenChangeRaisesTheResolutionCommand) {
-    UiTestForm form(&skin);
+    UiTestForm form(&menus, &skin);
     send(form, platform::WM_SETTINGCHANGE, 0x3002);
     send(form, platform::WM_SETTINGCHANGE, 0x1234);
     EXPECT_EQ(form.events, (Events{L"command #ScreenResolution#"}));
 }
 
 TEST_F(FormTest, TimerMessagesReachTheControlThatOwnsTheTimer) {
-    UiTestForm form(&skin);
+    UiTestForm form(&menus, &skin);
     std::vector<std::wstring> journal;
     TestControl probe(&form, L"probe", &journal);
     probe.set_timer(0.05);
@@ -631,7 +641,7 @@ TEST_F(FormTest, TimerMessagesReachTheControlThatOwnsTheTimer) {
 
 TEST_F(FormTest, ASecondMainMenuIsFatal) {
     auto twice = [this] {
-        UiTestForm form(&skin);
+        UiTestForm form(&menus, &skin);
         TestControl a(&form, L"menuA");
         TestControl b(&form, L"menuB");
         form.register_menu_main(&a);
@@ -643,7 +653,7 @@ TEST_F(FormTest, ASecondMainMenuIsFatal) {
 
 TEST_F(FormTest, RemovingAMainMenuThatIsNotTheFormsIsFatal) {
     auto mismatch = [this] {
-        UiTestForm form(&skin);
+        UiTestForm form(&menus, &skin);
         TestControl a(&form, L"menuA");
         form.unregister_menu_main(&a);
     };
@@ -651,7 +661,7 @@ TEST_F(FormTest, RemovingAMainMenuThatIsNotTheFormsIsFatal) {
 }
 
 TEST_F(FormTest, ReloadRebuildsTheSkinsControlsAndKeepsTheCodeMadeOnes) {
-    UiTestForm form(&skin);
+    UiTestForm form(&menus, &skin);
     form.check()->set_checked(true);
     form.reload();
     EXPECT_NE(form.find_control(L"btnOne"), nullptr);
@@ -661,10 +671,10 @@ TEST_F(FormTest, ReloadRebuildsTheSkinsControlsAndKeepsTheCodeMadeOnes) {
 }
 
 TEST_F(FormTest, ALanguageOrSkinChangeReloadsEveryFormOfThatSkin) {
-    UiTestForm form(&skin);
+    UiTestForm form(&menus, &skin);
     skinner::Properties other;
     other.load_skin_and_language(test_skin_path(), L"", platform::screen_size());
-    UiTestForm bystander(&other);
+    UiTestForm bystander(&menus, &other);
     auto button_of = [](UiTestForm& f) -> skinner::ControlButtonBase& {
         auto* b = dynamic_cast<skinner::ControlButtonBase*>(f.find_control(L"btnOne"));
         if (b == nullptr)
@@ -705,10 +715,11 @@ TEST_F(FormTest, TheSkinsControlsGoWhileTheFormIsStillWhole) {
     };
     Events log;
     {
-        skinner::set_button_impl_factory(
-            [&](skinner::ControlButtonBase& b) { return std::make_unique<Watcher>(&b, &log); });
-        UiTestForm form(&skin);
-        skinner::set_button_impl_factory(nullptr);
+        menus.button_impl = [&](skinner::ControlButtonBase& b) {
+            return std::make_unique<Watcher>(&b, &log);
+        };
+        UiTestForm form(&menus, &skin);
+        menus.button_impl = nullptr;
         log.clear();  // replacements during construction
     }
     // The code-made button first (with the derived form), then the skin's, the panel's

@@ -121,7 +121,7 @@ private:
 
 TEST_F(FormWindowTest, TheFlickerSwitchPaintsDirectlyWithTheSameLooks) {
     os::reg_write_dword(L"HKEY_CURRENT_USER\\Software\\Zorquin", L"Flicker", 1);
-    UiTestForm form(&skin);
+    UiTestForm form(&menus, &skin);
     EXPECT_TRUE(form.get_impl()->is_direct_painting());
     form.set_activated(true);
     EXPECT_EQ(pixel(form, {14, 14}), kNormalFocus);
@@ -130,14 +130,14 @@ TEST_F(FormWindowTest, TheFlickerSwitchPaintsDirectlyWithTheSameLooks) {
 }
 
 TEST_F(FormWindowTest, WithoutTheSwitchTheFormPaintsThroughItsBuffer) {
-    UiTestForm form(&skin);
+    UiTestForm form(&menus, &skin);
     EXPECT_FALSE(form.get_impl()->is_direct_painting());
     EXPECT_EQ(pixel(form, {84, 14}), kRound);
     EXPECT_EQ(form.get_impl()->buffer_builds(), 1u);
 }
 
 TEST_F(FormWindowTest, AReservedPropertyIsReportedOncePerReadAndKeepsTheDefault) {
-    UiTestForm form(&skin);
+    UiTestForm form(&menus, &skin);
     skinner::Control bad(&form, L"badVisible", skinner::FromForm);
     const Events one_read{
         L"Unsupported|Form {UiTest}\nControl {badVisible}\nCount Property {Visible}\n",
@@ -152,7 +152,7 @@ TEST_F(FormWindowTest, AReservedPropertyIsReportedOncePerReadAndKeepsTheDefault)
 }
 
 TEST_F(FormWindowTest, ASkinlessControlHasTheDefaults) {
-    UiTestForm form(&skin);
+    UiTestForm form(&menus, &skin);
     skinner::Control plain(&form, L"plain", skinner::NoSkin);
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(plain.get_cursor(), skinner::CursorId::None);
@@ -162,7 +162,7 @@ TEST_F(FormWindowTest, ASkinlessControlHasTheDefaults) {
 }
 
 TEST_F(FormWindowTest, AMissingPictureOnAFormWithoutOwnerShowsTheBoxWithItsBitmap) {
-    UiTestForm form(&skin);
+    UiTestForm form(&menus, &skin);
     form.on_picture_failed_to_load(skinner::Picture());
     EXPECT_EQ(boxes, (Events{L"Out of memory|"}));
     skinner::Control* one = form.find_control(L"btnOne");
@@ -175,8 +175,8 @@ TEST_F(FormWindowTest, AMissingPictureOnAFormWithoutOwnerShowsTheBoxWithItsBitma
 }
 
 TEST_F(FormWindowTest, AnOwnedFormPassesAMissingPictureToItsOwner) {
-    UiTestForm owner(&skin);
-    UiTestForm owned(&skin, &owner);
+    UiTestForm owner(&menus, &skin);
+    UiTestForm owned(&menus, &skin, &owner);
     owned.on_picture_failed_to_load(skinner::Picture());
     EXPECT_EQ(boxes, (Events{L"Out of memory|"}));  // once, by the owner
 }

@@ -42,7 +42,7 @@ protected:
 
 TEST_F(PocketFormTest, ATypedKeyIsOfferedAsTextFirstAndAsAKeyWhenTheTextIsRefused) {
     ASSERT_FALSE(os::static_capability_is_smartphone());
-    UiTestForm form(&skin);
+    UiTestForm form(&menus, &skin);
     Events journal;
     TextProbe probe(&form, &journal);
     form.set_focus(&probe);
@@ -63,7 +63,7 @@ TEST_F(PocketFormTest, ATypedKeyIsOfferedAsTextFirstAndAsAKeyWhenTheTextIsRefuse
 // Characters typed without a key (an input panel, another program): the ones whose codes are
 // also arrow, page or function keys are text, never those keys.
 TEST_F(PocketFormTest, ATypedCharacterNoControlTakesIsDroppedNotPressedAsAKey) {
-    UiTestForm form(&skin);
+    UiTestForm form(&menus, &skin);
     Events journal;
     TextProbe probe(&form, &journal);
     form.set_focus(&probe);
@@ -81,7 +81,7 @@ TEST_F(PocketFormTest, ATypedCharacterNoControlTakesIsDroppedNotPressedAsAKey) {
 }
 
 TEST_F(PocketFormTest, KeyMessagesOutsideTheLoopAreNotKeysOfTheForm) {
-    UiTestForm form(&skin);
+    UiTestForm form(&menus, &skin);
     Events journal;
     TextProbe probe(&form, &journal);
     form.set_focus(&probe);
@@ -91,7 +91,7 @@ TEST_F(PocketFormTest, KeyMessagesOutsideTheLoopAreNotKeysOfTheForm) {
 }
 
 TEST_F(PocketFormTest, ActivationActivatesTheContainer) {
-    UiTestForm form(&skin);
+    UiTestForm form(&menus, &skin);
     send(form, platform::WM_ACTIVATE, platform::WA_ACTIVE);
     EXPECT_TRUE(form.is_active());
     ASSERT_NE(form.get_focused(), nullptr);

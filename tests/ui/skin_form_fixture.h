@@ -14,6 +14,7 @@
 #include "platform/window.h"
 #include "skin/properties.h"
 #include "tests/ui/ui_test_form.h"
+#include "tests/ui/ui_test_support.h"
 #include "ui/form_impl.h"
 
 namespace ui_test {
@@ -75,6 +76,8 @@ protected:
         send(form, platform::WM_KEYUP, vk);
     }
 
+    // Handed to every form the test makes; it outlives them.
+    TestMenuLayer menus;
     skinner::Properties skin;
 };
 

@@ -12,6 +12,7 @@
 #include "platform/text_encoding.h"
 #include "tests/ui/ui_test_form.h"
 #include "ui/form_impl.h"
+#include "ui/menu_layer.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -21,9 +22,10 @@ int main(int argc, char** argv) {
     platform::start_device();
     int status = 0;
     {
+        skinner::MenuLayer menus;
         skinner::Properties skin;
         skin.load_skin_and_language(ui_test::test_skin_path(), L"", platform::screen_size());
-        ui_test::UiTestForm form(&skin);
+        ui_test::UiTestForm form(&menus, &skin);
         std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
         auto show_count = [&form] {
             form.get_impl()->set_title(L"UiTest events=" + std::to_wstring(form.events.size()) +

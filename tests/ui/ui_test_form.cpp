@@ -25,8 +25,8 @@ void HoldProbe::on_hold_up(skinner::Point p, uint8_t) {
     form_->record(L"hold up " + at(p));
 }
 
-UiTestForm::UiTestForm(skinner::Properties* skin, skinner::Form* owner)
-    : Form(owner, skin, L"UiTest") {
+UiTestForm::UiTestForm(skinner::MenuLayer* menus, skinner::Properties* skin, skinner::Form* owner)
+    : Form(owner, skin, L"UiTest", menus) {
     three_ = std::make_unique<skinner::ControlButton>(this, L"btnThree", skinner::FromForm);
     three_->set_enabled(false);
     check_ = std::make_unique<skinner::ControlCheckBox>(this, L"chk", skinner::FromForm);

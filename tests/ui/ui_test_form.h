@@ -31,7 +31,8 @@ private:
 
 class UiTestForm : public skinner::Form {
 public:
-    explicit UiTestForm(skinner::Properties* skin, skinner::Form* owner = nullptr);
+    UiTestForm(skinner::MenuLayer* menus, skinner::Properties* skin,
+               skinner::Form* owner = nullptr);
     ~UiTestForm() override;
 
     void on_click(skinner::Control* sender, const skinner::ClickInfo& info) override;

@@ -1,12 +1,16 @@
 #pragma once
-// Small fakes for the toolkit tests: a listener that records the events it hears, and a
-// skin-less control whose rectangle and flags a test sets directly.
+// Small fakes for the toolkit tests: a listener that records the events it hears, a skin-less
+// control whose rectangle and flags a test sets directly, and a menu layer whose button
+// implementations a test chooses.
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "ui/container.h"
 #include "ui/control.h"
+#include "ui/control_button_impl.h"
+#include "ui/menu_layer.h"
 
 namespace ui_test {
 
@@ -14,6 +18,31 @@ using skinner::ClickInfo;
 using skinner::Container;
 using skinner::Control;
 using skinner::Point;
+
+// The plain menu layer, except that a test may choose its buttons' implementations.
+class TestMenuLayer : public skinner::MenuLayer {
+public:
+    using Chooser = std::function<std::unique_ptr<skinner::ControlButtonImpl>(
+        skinner::ControlButtonBase& button)>;
+    std::unique_ptr<skinner::ControlButtonImpl> make_button_impl(
+        skinner::ControlButtonBase& button) override {
+        return button_impl ? button_impl(button) : MenuLayer::make_button_impl(button);
+    }
+    // Empty: the plain implementation.
+    Chooser button_impl;
+};
+
+// A container outside any form whose buttons still get their implementations from menus.
+class LayeredContainer : public Container {
+public:
+    LayeredContainer(skinner::MenuLayer* menus, skinner::Properties* skin,
+                     const std::wstring& form_name, skinner::Listener* listener)
+        : Container(nullptr, skin, form_name, listener), menus_(menus) {}
+    skinner::MenuLayer* get_menu_layer() const override { return menus_; }
+
+private:
+    skinner::MenuLayer* menus_;
+};
 
 // Every event as one line: "click btn 0 10 20", "command x", "changed bar", ...
 class RecordingListener : public skinner::Listener {
