@@ -165,11 +165,11 @@ TEST(BeatDisplay, FollowsTheHeardBeatThroughTemposMeasuresStopAndPlay) {
     platform::start_device();
     {
         os::Application application;
-        skinner::install_menu_layer();
+        skinner::NativeMenuLayer menus;
         skinner::Properties properties;
         properties.load_skin_and_language(bin + L"/skins/Classic/Classic.skin",
                                           bin + L"/English.lng", platform::screen_size());
-        auto form = std::make_unique<TracedForm>(nullptr, &properties);
+        auto form = std::make_unique<TracedForm>(nullptr, &properties, &menus);
         ASSERT_NE(form->get_beat_display(), nullptr);
         // The player takes no message before the form's loop runs, so nothing was pulled yet.
         form->beat.accent_sample = accent;

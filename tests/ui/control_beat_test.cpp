@@ -1,6 +1,7 @@
 // The beat display on a form of the test skin: made by the factory from its kind, the look of
 // every mark from its state, the row's layout, and an event only when what it shows changes.
 #include "ui/control_beat.h"
+#include "ui/menu_layer.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,7 @@ class ControlBeatTest : public SkinFormTest {
 protected:
     void SetUp() override {
         SkinFormTest::SetUp();
-        form = std::make_unique<skinner::Form>(nullptr, &skin, L"UiBeat", &changes);
+        form = std::make_unique<skinner::Form>(nullptr, &skin, L"UiBeat", &menus, &changes);
         form->get_impl()->show();
         beat = dynamic_cast<skinner::ControlBeat*>(form->find_control(L"beat"));
     }
@@ -35,6 +36,7 @@ protected:
         return Point{pos.x + size.x / 2, pos.y + size.y / 2};
     }
 
+    skinner::MenuLayer menus;
     Changes changes;
     std::unique_ptr<skinner::Form> form;
     skinner::ControlBeat* beat = nullptr;
