@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "platform/audio/wav_file_sink.h"
 #include "platform/message_box.h"
 #include "runtime/log.h"
 
@@ -12,6 +13,8 @@ void fatal_error(const std::wstring& location, const std::wstring& message) {
     log << L"Gluck: " << message << L" @ " << location << liba::endl;
     log.flush();
     platform::show_message_box(location, message);
+    // A sound capture is a file the user asked for: it is left complete and valid.
+    platform::WavFileSink::finish_all_for_exit();
     // At once: no destructors or exit handlers, which could run into the broken state.
     std::_Exit(kFatalExitStatus);
 }

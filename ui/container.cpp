@@ -272,9 +272,11 @@ void Container::create_own_controls() {
 
 void Container::reload() {
     delete_own_controls();
+    // The skin's controls are made anew below and read the skin as they are built: reading it
+    // once more would report every fault in it twice.
+    const std::vector<Control*> snapshot = controls_;
     read_design_size();
     create_own_controls();
-    const std::vector<Control*> snapshot = controls_;
     for (Control* c : snapshot) {
         if (contains(c))
             c->reload();

@@ -124,6 +124,7 @@ void Form::load_form_properties() {
 }
 
 void Form::reload() {
+    const FormImpl::DeviceChangeHold hold(this);
     Container::reload();
     load_form_properties();
     set_rect(get_origin(), get_size());

@@ -144,6 +144,7 @@ bool FormImpl::is_key_down(int key) {
 void FormImpl::show_message(Form* form, const std::wstring& caption, const std::wstring& text) {
     if (form != nullptr && form->get_impl() != nullptr)
         form->get_impl()->keys_lost();
+    const DeviceChangeHold hold(form);
     platform::show_message_box(caption, text);
 }
 
@@ -512,12 +513,42 @@ void FormImpl::handle_instance_message(uint32_t message, intptr_t lparam) {
 
 void FormImpl::handle_setting_change(uintptr_t wparam) {
     using namespace platform;
-    if (wparam == kScreenResolutionChange || wparam == SPI_SETWORKAREA) {
-        form_->on_command(L"#ScreenResolution#");
-        form_->update_layout();
-    } else if (wparam == SPI_SETSIPINFO) {
-        form_->update_layout();
+    if (wparam == kScreenResolutionChange || wparam == SPI_SETWORKAREA ||
+        wparam == SPI_SETSIPINFO) {
+        follow_device_change(wparam);
     }
+}
+
+void FormImpl::follow_device_change(uintptr_t what) {
+    const bool turned = what != platform::SPI_SETSIPINFO;
+    if (device_change_holds_ > 0) {
+        if (turned || deferred_change_ == 0)
+            deferred_change_ = turned ? platform::SPI_SETWORKAREA : platform::SPI_SETSIPINFO;
+        return;
+    }
+    DeviceChangeHold hold(form_);
+    if (turned)
+        form_->on_command(L"#ScreenResolution#");
+    form_->update_layout();
+}
+
+FormImpl::DeviceChangeHold::DeviceChangeHold(Form* form) : form_(form) {
+    if (form_ != nullptr && form_->get_impl() != nullptr)
+        ++form_->get_impl()->device_change_holds_;
+    else
+        form_ = nullptr;
+}
+
+FormImpl::DeviceChangeHold::~DeviceChangeHold() {
+    // A box's loop may have seen the form go.
+    if (form_ == nullptr || !Form::form_exists(form_) || form_->get_impl() == nullptr)
+        return;
+    FormImpl& impl = *form_->get_impl();
+    if (--impl.device_change_holds_ > 0 || impl.deferred_change_ == 0)
+        return;
+    // Through the queue: the hold may end deep inside a reload that is still unwinding.
+    platform::post_message(impl.get_window(), platform::WM_SETTINGCHANGE, impl.deferred_change_, 0);
+    impl.deferred_change_ = 0;
 }
 
 void FormImpl::key_down(KeyCode key) {

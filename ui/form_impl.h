@@ -65,6 +65,20 @@ public:
     // keys held now will never come here, so what they hold down is released.
     void keys_lost();
 
+    // While a hold lasts (the form reloads, or a message box of it is open), a turn or an input
+    // panel change is not followed at once: the form would be rebuilt from inside its own
+    // rebuild. It is followed once, for the device as it is then, when the last hold ends.
+    class DeviceChangeHold {
+    public:
+        explicit DeviceChangeHold(Form* form);
+        ~DeviceChangeHold();
+        DeviceChangeHold(const DeviceChangeHold&) = delete;
+        DeviceChangeHold& operator=(const DeviceChangeHold&) = delete;
+
+    private:
+        Form* form_;
+    };
+
     // Moves and sizes the window (screen coordinates of its outer rectangle).
     void move(Point position, Point size);
     Point get_screen_position() const;
@@ -106,6 +120,8 @@ private:
     void capture_changed();
     void after_message(uint32_t message);
     void key_down(KeyCode key);
+    // WM_SETTINGCHANGE for a turn (SPI_SETWORKAREA) or the input panel (SPI_SETSIPINFO).
+    void follow_device_change(uintptr_t what);
 
     std::unique_ptr<MenuManagerImpl> menu_manager_;
     std::deque<std::wstring> pending_texts_;
@@ -121,6 +137,9 @@ private:
     Form* form_ = nullptr;
     uint32_t buffer_builds_ = 0;
     uint32_t control_paints_ = 0;
+    int device_change_holds_ = 0;
+    // The change to follow when the holds end; 0 for none. A turn includes a panel change.
+    uintptr_t deferred_change_ = 0;
 };
 
 // Device key to toolkit key (KeyCode table); every other key is KEY_OTHER.

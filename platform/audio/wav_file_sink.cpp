@@ -294,6 +294,16 @@ void WavFileSink::flush() {
         state_->finish(lock);
 }
 
+void WavFileSink::finish_all_for_exit() {
+    std::lock_guard guard(sinks_mutex());
+    for (auto& [path, state] : sinks()) {
+        std::unique_lock lock(state->mutex);
+        if (state->fd >= 0)
+            state->finish(lock);
+        state->stopped = true;
+    }
+}
+
 void WavFileSink::skip_for_test(uint64_t bytes) {
     state_->skip(bytes);
 }

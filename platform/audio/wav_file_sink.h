@@ -27,6 +27,9 @@ public:
     // Tests: counts bytes as captured without writing them (a hole in the file, reading as zero
     // bytes), so the size limit is reached without writing gigabytes.
     void skip_for_test(uint64_t bytes);
+    // The program ends at once, without its exit handlers (a fatal error): every capture gets
+    // what it took and its sizes, and takes nothing more. Any thread.
+    static void finish_all_for_exit();
 
     struct State;  // the open file, shared by every sink of one path
 

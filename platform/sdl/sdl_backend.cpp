@@ -27,6 +27,7 @@
 #include "platform/registry_store.h"
 #include "platform/screen.h"
 #include "platform/sdl/quit_signals.h"
+#include "platform/sdl/x11_screensaver.h"
 #include "platform/text_encoding.h"
 #include "platform/trace.h"
 #include "platform/vendor.h"
@@ -571,6 +572,7 @@ private:
             } else if (SDL_GetHintBoolean(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, SDL_FALSE)) {
                 // A user who asked SDL to hold it off for the whole run keeps that.
                 SDL_EnableScreenSaver();
+                sdl::release_x11_screensaver(window_);
             }
         }
         return left;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/messages.h"
 #include "platform/screen.h"
 #include "platform/screen_layer.h"
 #include "platform/shell/shell_state.h"
@@ -416,6 +417,14 @@ uint32_t track_popup_menu(const PopupMenu& menu, uint32_t flags, Point anchor) {
         if (!get_message(m)) {
             post_quit_message(static_cast<int>(m.wparam));
             tracker.close_all(0);
+            break;
+        }
+        if (m.message == WM_SETTINGCHANGE &&
+            (m.wparam == SPI_SETWORKAREA || m.wparam == SPI_SETSIPINFO)) {
+            // The device turned or its input panel moved: the menu goes, as on a phone, and the
+            // window hears of it only afterwards, so no rebuild frees the menu tracked here.
+            post_message(m.window, m.message, m.wparam, m.lparam);
+            tracker.result = 0;
             break;
         }
         translate_message(m);

@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
+#include "platform/device.h"
+#include "platform/device_changes.h"
 #include "platform/draw_context.h"
 #include "platform/input.h"
 #include "platform/messages.h"
@@ -220,6 +223,61 @@ TEST(PopupLayout, AShortenedLabelEndsNeverWithALoneMarker) {
     EXPECT_EQ(shell::fit_mnemonic_text(L"ab&cdefgh", room), L"ab\u2026");
     EXPECT_EQ(shell::fit_mnemonic_text(L"ab&&cdefgh", room + 1), L"ab\u2026");
     EXPECT_EQ(shell::fit_mnemonic_text(L"abcdefgh", 0), L"\u2026");
+}
+
+// Notes whether a popup was still being tracked when the window heard of a device change.
+class SettingChangeRecorder : public platform::WindowHandler {
+public:
+    intptr_t handle_message(platform::WindowId window, uint32_t message, uintptr_t wparam,
+                            intptr_t lparam) override {
+        if (message == platform::WM_SETTINGCHANGE) {
+            heard.push_back(wparam);
+            popup_open_then = popup_open_then || shell::is_popup_open();
+        }
+        return platform::default_window_proc(window, message, wparam, lparam);
+    }
+    std::vector<uintptr_t> heard;
+    bool popup_open_then = false;
+};
+
+// A window that rebuilds its menus on a device change must never free one still being tracked:
+// the change ends the popup as a cancel, and the window hears of it only then.
+TEST_F(PopupTest, ADeviceChangeEndsThePopupBeforeTheWindowHearsOfIt) {
+    struct Case {
+        const char* name;
+        void (*change)();
+        void (*undo)();
+        uintptr_t what;
+    };
+    const Case cases[] = {
+        {"a turn", [] { platform::turn_device(); }, [] { platform::turn_device(); },
+         platform::SPI_SETWORKAREA},
+        {"the input panel rising", [] { platform::set_input_panel(true); },
+         [] { platform::set_input_panel(false); }, platform::SPI_SETSIPINFO},
+    };
+    const platform::DeviceProfile before = platform::device_profile();
+    platform::set_device_profile(*platform::parse_device_profile("pocketpc-240x320"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SettingChangeRecorder recorder;
+        platform::set_window_handler(window_, &recorder);
+        c.change();
+        // Without the change ending it, this key would choose the first entry.
+        platform::inject_key(VK_RETURN, true);
+        platform::inject_key(VK_RETURN, false);
+        EXPECT_EQ(shell::track_popup_menu(menu_, shell::kPopupLeftAlign, {10, 10}), 0u);
+        EXPECT_FALSE(shell::is_popup_open());
+        platform::Message m;
+        while (platform::peek_message(m))
+            platform::dispatch_message(m);
+        EXPECT_EQ(recorder.heard, (std::vector<uintptr_t>{c.what}));
+        EXPECT_FALSE(recorder.popup_open_then);
+        c.undo();
+        while (platform::peek_message(m))
+            platform::dispatch_message(m);
+        platform::set_window_handler(window_, nullptr);
+    }
+    platform::set_device_profile(before);
 }
 
 TEST_F(PopupTest, EmptyMenuReturnsAtOnce) {

@@ -6,3 +6,4 @@ metronome_test(platform_window_instance_test SOURCES window_instance_test.cpp DE
   LABELS tsan)
 metronome_test(platform_window_backend_test SOURCES window_backend_test.cpp DEPS platform)
 add_dependencies(platform_window_backend_test platform-demo)
+metronome_test(platform_screensaver_test SOURCES screensaver_test.cpp DEPS platform)

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "platform/device_changes.h"
 #include "platform/message_box.h"
 #include "platform/virtual_keys.h"
 #include "runtime/registry.h"
@@ -149,6 +152,74 @@ TEST_F(FormWindowTest, AReservedPropertyIsReportedOncePerReadAndKeepsTheDefault)
     EXPECT_EQ(boxes.size(), 4u);
     skinner::Control marked(&form, L"markedVisible", skinner::FromForm);
     EXPECT_EQ(boxes.size(), 4u);
+}
+
+// A form that rebuilds itself on a turn, as the program's forms do, and notes how deep its
+// rebuilds nest.
+class TurningForm : public skinner::Form {
+public:
+    TurningForm(skinner::MenuLayer* menus, skinner::Properties* skin)
+        : Form(nullptr, skin, L"UiFaulty", menus) {}
+    void on_command(const std::wstring& command) override {
+        if (command == L"#ScreenResolution#")
+            reload();
+    }
+    void reload() override {
+        ++reloads;
+        ++depth_;
+        deepest = std::max(deepest, depth_);
+        Form::reload();
+        --depth_;
+    }
+    int reloads = 0;
+    int deepest = 0;
+
+private:
+    int depth_ = 0;
+};
+
+// A turn while a box of the form is open (its loop handles every message, as here) is followed
+// once the box and the rebuild that showed it are over: never from inside them, once for several
+// turns, and not lost while the form is still being built.
+TEST_F(FormWindowTest, ATurnWhileABoxOfTheFormIsOpenRebuildsItOnceAfterwards) {
+    struct Case {
+        const char* name;
+        int turns_in_first_box;
+        bool first_box_at_construction;
+        int reloads;
+    };
+    const Case cases[] = {
+        {"one turn during the rebuild's box", 1, false, 2},
+        {"two turns during the rebuild's box", 2, false, 2},
+        {"one turn during the box of the form's construction", 1, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int box_count = 0;
+        int turns = 0;
+        int turns_due = c.first_box_at_construction ? c.turns_in_first_box : 0;
+        platform::set_message_box_handler([&](const std::wstring&, const std::wstring&) {
+            ++box_count;
+            for (; turns_due > 0; --turns_due, ++turns)
+                platform::turn_device();
+            pump();
+        });
+        TurningForm form(&menus, &skin);
+        EXPECT_EQ(box_count, 1) << "one box per build";
+        if (!c.first_box_at_construction) {
+            turns_due = c.turns_in_first_box;
+            platform::turn_device();
+            ++turns;
+        }
+        pump();
+        EXPECT_EQ(form.reloads, c.reloads);
+        EXPECT_EQ(form.deepest, 1) << "a rebuild ran inside another";
+        EXPECT_EQ(box_count, 1 + form.reloads) << "one box per build";
+        if (turns % 2 != 0) {
+            platform::turn_device();
+            pump();
+        }
+    }
 }
 
 TEST_F(FormWindowTest, ASkinlessControlHasTheDefaults) {
