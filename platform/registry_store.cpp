@@ -331,6 +331,9 @@ bool parse_store(std::string bytes, const char* root, Store& store, ParseError& 
     size_t pos = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     bool header = false;
     Key* current = nullptr;
+    // The values under a "[-KEY]" line: an import would delete that key; a stored file keeps
+    // the lines (they are ANSI text like any other) and they set nothing.
+    Key deleted;
     int number = 0;
     while (pos <= text.size()) {
         const Line ln = line_at(text, pos);
@@ -354,7 +357,9 @@ bool parse_store(std::string bytes, const char* root, Store& store, ParseError& 
                 error.reason = "unclosed key name";
                 return false;
             }
-            const std::wstring full = line.substr(1, line.size() - 2);
+            const bool deletion = line.size() > 2 && line[1] == L'-';
+            const std::wstring full =
+                line.substr(deletion ? 2 : 1, line.size() - (deletion ? 3 : 2));
             if (lower(full.substr(0, lroot.size())) != lroot ||
                 (full.size() > lroot.size() && full[lroot.size()] != L'\\')) {
                 error.reason = "key outside " + std::string(root);
@@ -365,6 +370,11 @@ bool parse_store(std::string bytes, const char* root, Store& store, ParseError& 
             if (!valid_key_path(sub) || (full.size() > lroot.size() && sub.empty())) {
                 error.reason = "malformed key name";
                 return false;
+            }
+            if (deletion) {
+                deleted = Key();
+                current = &deleted;
+                continue;
             }
             current = &store.create(sub);
             current->has_section = true;
@@ -412,6 +422,10 @@ bool parse_store(std::string bytes, const char* root, Store& store, ParseError& 
             data += more;
             end = next.end;
         }
+        current->insert_at = end;
+        // "name"=- deletes the value on import; in a stored file it is kept and sets nothing.
+        if (data == L"-")
+            continue;
         RegistryValue value;
         if (!parse_value_data(data, value)) {
             error.reason = "unreadable value data";
@@ -427,7 +441,6 @@ bool parse_store(std::string bytes, const char* root, Store& store, ParseError& 
             entry.begin = ln.begin;
             entry.end = end;
         }
-        current->insert_at = end;
     }
     // A file of only blank lines or comments holds nothing, so nothing is lost reading it empty.
     return true;

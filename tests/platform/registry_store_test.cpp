@@ -145,6 +145,46 @@ TEST_F(RegistryStore, ADamagedFileIsMovedAsideNeverOverwrittenAndReported) {
         << "the first copy was never overwritten";
 }
 
+// An import deletes with "[-KEY]" and "name"=-; in a stored file those lines delete nothing,
+// set nothing, and are kept like every other line.
+TEST_F(RegistryStore, DeletionLinesAreKeptAndSetNothing) {
+    struct Case {
+        const char* name;
+        std::string lines;  // under [HKEY_CURRENT_USER\Software\Other]
+        const wchar_t* key;
+        const wchar_t* value;
+        std::optional<std::wstring> reads;
+    };
+    const Case cases[] = {
+        {"key deletion", "[-HKEY_CURRENT_USER\\Software\\Gone]\n\"x\"=\"1\"\n", L"Software\\Gone",
+         L"x", std::nullopt},
+        {"value deletion", "\"d\"=-\n\"x\"=\"1\"\n", L"Software\\Other", L"d", std::nullopt},
+        {"value deletion after the value", "\"d\"=\"kept\"\n\"d\" = -\n", L"Software\\Other", L"d",
+         L"kept"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(registry);
+        const std::string bytes =
+            "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Other]\n" + c.lines +
+            "\n[HKEY_CURRENT_USER\\Software\\Zorquin\\Metronome]\n\"TempoBPM\"=dword:00000064\n";
+        write_file(bytes);
+        testing::internal::CaptureStderr();
+        const auto tempo = read(L"Software\\Zorquin\\Metronome", L"TempoBPM");
+        ASSERT_TRUE(tempo.has_value());
+        EXPECT_EQ(tempo->dword, 100u);
+        const auto value = read(c.key, c.value);
+        EXPECT_EQ(value ? std::optional<std::wstring>(value->text) : std::nullopt, c.reads);
+        ASSERT_TRUE(platform::registry_write(
+            RegistryRoot::kCurrentUser, L"Software\\Zorquin\\Metronome", L"TempoBPM", dword(101)));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        std::string expected = bytes;
+        expected.replace(expected.find("00000064"), 8, "00000065");
+        EXPECT_EQ(scratch::read_bytes(file()), expected);
+        EXPECT_FALSE(fs::exists(registry / "HKEY_CURRENT_USER.reg.damaged"));
+    }
+}
+
 TEST_F(RegistryStore, SavingReplacesTheFileAsAWhole) {
     ASSERT_TRUE(platform::registry_write(RegistryRoot::kCurrentUser, L"Software", L"A", dword(1)));
     const std::string before = scratch::read_bytes(file());
