@@ -798,17 +798,35 @@ std::string write_atomically(const std::string& path, const std::string& bytes) 
     return std::string();
 }
 
+// The lock files a wait already ran out on: a lock held for minutes would make every later
+// call wait again, so they only try, until the lock is got once more.
+std::mutex g_given_up_mutex;
+std::set<std::string> g_given_up;
+
 // Takes the lock, waiting a few seconds at most for another process that holds it: a
 // registry call must not hang the program.
-bool lock_within_wait(int fd) {
-    const auto deadline = std::chrono::steady_clock::now() +
-                          std::chrono::milliseconds(g_lock_wait_ms.load(std::memory_order_relaxed));
+bool lock_within_wait(int fd, const std::string& lock_path) {
+    bool wait = true;
+    {
+        std::lock_guard lock(g_given_up_mutex);
+        wait = g_given_up.count(lock_path) == 0;
+    }
+    const auto deadline =
+        std::chrono::steady_clock::now() +
+        std::chrono::milliseconds(wait ? g_lock_wait_ms.load(std::memory_order_relaxed) : 0);
     for (;;) {
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            if (!wait) {
+                std::lock_guard lock(g_given_up_mutex);
+                g_given_up.erase(lock_path);
+            }
             return true;
+        }
         if (errno != EWOULDBLOCK && errno != EINTR)
             return false;
         if (std::chrono::steady_clock::now() >= deadline) {
+            std::lock_guard lock(g_given_up_mutex);
+            g_given_up.insert(lock_path);
             errno = EWOULDBLOCK;
             return false;
         }
@@ -844,7 +862,7 @@ public:
             // A folder we may not write (/etc as a user) can still be read, not changed.
             readonly_ = true;
             readonly_reason_ = "cannot open " + lock_path + ": " + why(errno);
-        } else if (!lock_within_wait(lock_fd_)) {
+        } else if (!lock_within_wait(lock_fd_, lock_path)) {
             report_once("metronome: the registry file " + file_ +
                         " stays locked by another process; settings are neither read nor "
                         "saved while it does\n");

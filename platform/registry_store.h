@@ -5,7 +5,8 @@
 // Windows-1252, the code page such files come from. Writes are atomic (a uniquely named
 // temporary file, flush, rename; through a symbolic link, in its target's folder) and
 // serialised between processes and threads by a lock file; a call waits a few seconds at most
-// for another process's lock. An import's deletion lines ("[-KEY]", "name"=-) are kept and
+// for another process's lock, and after a wait ran out later calls only try, until the lock
+// is got once more. An import's deletion lines ("[-KEY]", "name"=-) are kept and
 // delete nothing. A file that cannot be parsed is moved aside (never overwritten),
 // reported on stderr, and the root starts empty. Each failure to save is said once on stderr.
 // Key and value names compare without regard to case. METRONOME_REGISTRY_DIR (read at every

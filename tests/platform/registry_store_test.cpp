@@ -678,4 +678,39 @@ TEST_F(RegistryStore, ALockHeldElsewhereFailsTheCallAfterAWait) {
     platform::registry_set_lock_wait(std::chrono::seconds(3));
 }
 
+// A lock held for minutes costs one wait, not one per call; once the lock is got again, a call
+// waits again.
+TEST_F(RegistryStore, ALockHeldForLongIsWaitedForOnceUntilItIsGotAgain) {
+    using Clock = std::chrono::steady_clock;
+    const auto wait = std::chrono::milliseconds(1000);
+    ASSERT_TRUE(platform::registry_write(RegistryRoot::kCurrentUser, L"Software", L"A", dword(1)));
+    const int holder = ::open((registry / "HKEY_CURRENT_USER.reg.lock").c_str(), O_RDWR);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    platform::registry_set_lock_wait(wait);
+    ::alarm(60);  // a call that waits for ever fails the test instead of hanging it
+    testing::internal::CaptureStderr();
+    auto write = [](uint32_t v) {
+        return platform::registry_write(RegistryRoot::kCurrentUser, L"Software", L"A", dword(v));
+    };
+    auto start = Clock::now();
+    EXPECT_FALSE(write(2));
+    EXPECT_GE(Clock::now() - start, wait) << "the first call waits";
+    start = Clock::now();
+    for (uint32_t v = 3; v < 6; ++v)
+        EXPECT_FALSE(write(v));
+    EXPECT_LT(Clock::now() - start, wait) << "the later calls only try";
+    ::flock(holder, LOCK_UN);
+    EXPECT_TRUE(write(6));
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    start = Clock::now();
+    EXPECT_FALSE(write(7));
+    EXPECT_GE(Clock::now() - start, wait) << "got once more: a call waits again";
+    testing::internal::GetCapturedStderr();
+    ::alarm(0);
+    ::close(holder);
+    EXPECT_EQ(read(L"Software", L"A")->dword, 6u);
+    platform::registry_set_lock_wait(std::chrono::seconds(3));
+}
+
 }  // namespace
