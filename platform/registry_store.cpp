@@ -755,17 +755,24 @@ std::string write_atomically(const std::string& path, const std::string& bytes) 
     std::random_device random;
     std::string temp;
     int fd = -1;
+    // The new file keeps the mode of the one it replaces (a private file stays private), and
+    // is never more open than that while it is written.
+    struct stat old {};
+    const bool replaces = ::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    const mode_t mode = replaces ? old.st_mode & 0777 : 0644;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         char suffix[32];
         std::snprintf(suffix, sizeof suffix, ".tmp.%08x%04x", random(),
                       counter.fetch_add(1, std::memory_order_relaxed) & 0xFFFF);
         temp = path + suffix;
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd < 0 && errno != EEXIST)
             return "cannot create a temporary file in " + folder_of(path) + ": " + why(errno);
     }
     if (fd < 0)
         return "cannot create a temporary file beside " + path;
+    if (replaces)
+        (void)::fchmod(fd, old.st_mode & 07777);  // the bits the umask took away
     auto fail = [&](const std::string& step) {
         const std::string reason = step + ": " + why(errno);  // before close() changes errno
         ::close(fd);

@@ -3,7 +3,8 @@
 // changed on disk; a write changes only the lines of what it stores and keeps every other byte
 // (other programs' keys, comments, line ends, ANSI text). Bytes that are not UTF-8 are read as
 // Windows-1252, the code page such files come from. Writes are atomic (a uniquely named
-// temporary file, flush, rename; through a symbolic link, in its target's folder) and
+// temporary file of the replaced file's mode, flush, rename; through a symbolic link, in its
+// target's folder) and
 // serialised between processes and threads by a lock file; a call waits a few seconds at most
 // for another process's lock, and after a wait ran out later calls only try, until the lock
 // is got once more. An import's deletion lines ("[-KEY]", "name"=-) are kept and

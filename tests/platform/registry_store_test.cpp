@@ -584,6 +584,40 @@ TEST_F(RegistryStore, ASettingsFileThatIsALinkIsWrittenThroughIt) {
     }
 }
 
+// The file that replaces the settings file has its mode, whatever the umask: a private file
+// stays private, a shared one stays shared.
+TEST_F(RegistryStore, ASaveKeepsTheModeOfTheFileItReplaces) {
+    struct Case {
+        const char* name;
+        fs::perms mode;
+        bool behind_link;
+    };
+    using P = fs::perms;
+    const Case cases[] = {
+        {"private", P::owner_read | P::owner_write, false},
+        {"private behind a link", P::owner_read | P::owner_write, true},
+        {"group-writable", P::owner_read | P::owner_write | P::group_read | P::group_write, false},
+    };
+    const mode_t old_umask = ::umask(022);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(registry);
+        fs::remove_all(dir / "dotfiles");
+        fs::create_directories(registry);
+        fs::create_directories(dir / "dotfiles");
+        const fs::path target = c.behind_link ? dir / "dotfiles" / "user.reg" : file();
+        scratch::write_bytes(target, "REGEDIT4\n");
+        fs::permissions(target, c.mode, fs::perm_options::replace);
+        if (c.behind_link)
+            fs::create_symlink("../dotfiles/user.reg", file());
+        ASSERT_TRUE(
+            platform::registry_write(RegistryRoot::kCurrentUser, L"Software", L"A", dword(1)));
+        EXPECT_NE(scratch::read_bytes(target).find("\"A\"=dword:00000001"), std::string::npos);
+        EXPECT_EQ(fs::status(target).permissions(), c.mode);
+    }
+    ::umask(old_umask);
+}
+
 // Names beside the settings file that someone else could have made links of are never
 // followed: neither the temporary file nor the lock writes through them.
 TEST_F(RegistryStore, LinksPlantedAtTheTemporaryAndLockNamesAreNotFollowed) {
