@@ -641,7 +641,11 @@ std::shared_ptr<const Store> cached(const std::string& path) {
     return cached(path, st);
 }
 
-// errno is kept for the caller when it fails.
+// No settings file is this long; a device that never ends (a link to /dev/zero) would be read
+// until memory runs out.
+constexpr size_t kMaxFileBytes = size_t{16} << 20;
+
+// errno is kept for the caller when it fails: EFBIG past kMaxFileBytes.
 bool read_whole(const std::string& path, std::string& bytes, bool& exists, Identity& identity) {
     bytes.clear();
     exists = false;
@@ -659,6 +663,12 @@ bool read_whole(const std::string& path, std::string& bytes, bool& exists, Ident
     identity = identity_of(st);
     char buffer[65536];
     for (;;) {
+        if (bytes.size() > kMaxFileBytes ||
+            (S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) > kMaxFileBytes)) {
+            ::close(fd);
+            errno = EFBIG;
+            return false;
+        }
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0) {
             if (errno == EINTR)
@@ -834,6 +844,13 @@ private:
         Identity identity;
         if (!read_whole(target_, bytes, exists, identity)) {
             load_errno_ = errno;
+            if (load_errno_ == EFBIG) {
+                // Said in place of the failed save that follows: the one fault of the file.
+                report_once("metronome: the registry file " + file_ +
+                                " cannot be read (longer than 16 MiB); it is left as it is and "
+                                "not changed, and the settings start from their defaults\n",
+                            "save " + file_);
+            }
             return false;
         }
         if (!exists) {

@@ -9,10 +9,11 @@
 // for another process's lock, and after a wait ran out later calls only try, until the lock
 // is got once more. An import's deletion lines ("[-KEY]", "name"=-) are kept and
 // delete nothing. A file that cannot be parsed is moved aside (never overwritten),
-// reported on stderr, and the root starts empty. Each failure to save is said once on stderr.
-// Key and value names compare without regard to case. METRONOME_REGISTRY_DIR (read at every
-// call) puts every root in one folder; otherwise HKEY_LOCAL_MACHINE is under /etc/Zorquin and
-// the others under $XDG_CONFIG_HOME/Zorquin.
+// reported on stderr, and the root starts empty; one longer than 16 MiB (a link to an endless
+// device) is refused unread, said once and kept, and nothing is read from it or saved to it. Each
+// failure to save is said once on stderr. Key and value names compare without regard to case.
+// METRONOME_REGISTRY_DIR (read at every call) puts every root in one folder; otherwise
+// HKEY_LOCAL_MACHINE is under /etc/Zorquin and the others under $XDG_CONFIG_HOME/Zorquin.
 #include <chrono>
 #include <cstdint>
 #include <optional>

@@ -514,6 +514,50 @@ TEST_F(RegistryStore, AFailedSaveIsSaidOnceWithItsReason) {
     }
 }
 
+// A settings file too long to be one (a link to an endless device) is refused unread: said
+// once, never moved aside nor replaced.
+TEST_F(RegistryStore, AFileLongerThanAnySettingsFileIsRefusedAndKept) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+    };
+    const Case cases[] = {
+        {"a link to an endless device",
+         [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }},
+        {"a file of more than 16 MiB",
+         [](const fs::path& p) {
+             scratch::write_bytes(p, "REGEDIT4\n");
+             fs::resize_file(p, (16 << 20) + 1);  // sparse: nothing much is written
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(registry);
+        fs::create_directories(registry);
+        c.make(file());
+        // In a child, which says each fault once for itself.
+        const ChildRun run = in_child(
+            dir / "stderr.txt",
+            [] {
+                std::optional<RegistryValue> value;
+                if (platform::registry_read(RegistryRoot::kCurrentUser, L"Software", L"A", false,
+                                            value))
+                    ::_exit(50);
+            },
+            3);
+        EXPECT_EQ(run.succeeded, 0) << "nothing read, nothing saved";
+        EXPECT_EQ(count(run.err, "longer than 16 MiB"), 1u) << run.err;
+        EXPECT_EQ(count(run.err, "metronome:"), 1u) << run.err;
+        EXPECT_EQ(std::distance(fs::directory_iterator(registry), fs::directory_iterator()), 2)
+            << "only the file and its lock: nothing moved aside";
+        if (fs::is_symlink(file())) {
+            EXPECT_EQ(fs::read_symlink(file()), "/dev/zero");
+        } else {
+            EXPECT_EQ(fs::file_size(file()), (16u << 20) + 1);
+        }
+    }
+}
+
 TEST_F(RegistryStore, ADamagedFileInAReadOnlyFolderIsReportedOnce) {
     fs::create_directories(registry);
     scratch::write_bytes(file(), "not a registry file\n");
