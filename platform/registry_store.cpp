@@ -93,35 +93,9 @@ std::atomic<int64_t> g_lock_wait_ms{3000};
 
 // --- Text of the file ------------------------------------------------------------------------
 
-// Windows-1252 for the bytes 0x80..0x9F; the five it leaves undefined map to the C1 controls,
-// as Windows maps them. 0xA0..0xFF are Latin-1.
-wchar_t windows1252(unsigned char b) {
-    static const char16_t kHigh[32] = {
-        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-    return b >= 0x80 && b <= 0x9F ? static_cast<wchar_t>(kHigh[b - 0x80]) : static_cast<wchar_t>(b);
-}
-
-// UTF-8 where the bytes are UTF-8, Windows-1252 for every byte that is not: hand-edited and
-// imported REGEDIT4 files are ANSI text, and nothing of them may be lost.
+// Hand-edited and imported REGEDIT4 files are ANSI text, and nothing of them may be lost.
 std::wstring decode(std::string_view bytes) {
-    std::wstring out;
-    out.reserve(bytes.size());
-    size_t i = 0;
-    while (i < bytes.size()) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
-        if (b < 0x80) {
-            out.push_back(static_cast<wchar_t>(b));
-            ++i;
-        } else if (const std::optional<wchar_t> c = utf8_char(bytes, i)) {
-            out.push_back(*c);
-        } else {
-            out.push_back(windows1252(b));
-            ++i;
-        }
-    }
-    return out;
+    return utf8_or_windows1252_to_wide(bytes);
 }
 
 // --- The parsed file ---------------------------------------------------------------------
@@ -488,7 +462,9 @@ std::string value_line(const std::wstring& name, const RegistryValue& value) {
             out += value.text;
             break;
     }
-    return wide_to_utf8(out);
+    // A file name that is not UTF-8 (U+DC80..U+DCFF standing for its bytes) is stored as
+    // those bytes, which read back as Windows-1252 text; nothing becomes U+FFFD.
+    return wide_to_host_name(out);
 }
 
 bool same_value(const RegistryValue& a, const RegistryValue& b) {

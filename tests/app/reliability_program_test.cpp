@@ -129,6 +129,37 @@ TEST_F(ReliabilityProgramTest, ASaveOverTheFileSizeLimitIsReportedAndLeavesNoTem
         EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
 }
 
+// A skin or language file whose name is not UTF-8 (Latin-1, from an older system) is stored
+// by the bytes of its name, and the next start chooses it again.
+TEST_F(ReliabilityProgramTest, ASkinOrLanguageNamedInLatin1IsChosenAgainAtTheNextStart) {
+    struct Case {
+        const char* name;
+        std::string line;  // the stored setting, as the file holds it
+    };
+    const Case cases[] = {
+        {"skin",
+         "\"Skin\"=\"Fran\xE7"
+         "ais\""},
+        {"language", "\"Language\"=\"Caf\xE9\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        const fs::path program_dir = copy_program();
+        std::ofstream(program_dir / "Caf\xE9.lng") << "Menu L1MENU\nPlay L1PLAY\nStop L1STOP\n";
+        for (const auto& e : fs::directory_iterator(program_dir / "skins" / "Classic"))
+            fs::copy_file(e.path(), dir / "windows" / e.path().filename());
+        fs::rename(dir / "windows" / "Classic.skin", dir / "windows" /
+                                                         "Fran\xE7"
+                                                         "ais.skin");
+        store_raw({c.line});
+        const RunResult r = run({"wait 300"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string stored = read_bytes(dir / "registry" / "HKEY_CURRENT_USER.reg");
+        EXPECT_NE(stored.find(c.line + "\n"), std::string::npos) << stored;
+    }
+}
+
 TEST_F(ReliabilityProgramTest, TwoCopiesStartedAtOnceRunOnlyOne) {
     for (int round = 0; round < 5; ++round) {
         SCOPED_TRACE(round);

@@ -373,6 +373,41 @@ TEST_F(RegistryStore, AnsiFilesAreReadAsWindows1252AndKeptByteForByte) {
     }
 }
 
+// A file name that is not UTF-8 reaches the store with its bytes as U+DC80..U+DCFF; they are
+// stored as those bytes (never U+FFFD), which read back as the file's ANSI text.
+TEST_F(RegistryStore, FileNameBytesThatAreNotUtf8AreStoredAsThoseBytes) {
+    struct Case {
+        const char* name;
+        std::wstring stored;
+        std::string bytes;  // the value's data in the file
+        std::wstring reads;
+    };
+    const Case cases[] = {
+        {"a Latin-1 name",
+         L"Fran\xDCE7"
+         L"ais",
+         "\"Fran\xE7"
+         "ais\"",
+         L"Fran\u00E7ais"},
+        {"a Windows-1252 name",
+         L"\xDC80 \xDC93"
+         L"x",
+         "\"\x80 \x93x\"", L"\u20AC \u201Cx"},
+        {"beside UTF-8", L"\u00FC\xDCFC", "\"\xC3\xBC\xFC\"", L"\u00FC\u00FC"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(registry);
+        ASSERT_TRUE(platform::registry_write(RegistryRoot::kCurrentUser, L"Software", L"Skin",
+                                             text(c.stored)));
+        EXPECT_EQ(scratch::read_bytes(file()),
+                  "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software]\n\"Skin\"=" + c.bytes + "\n");
+        const auto value = read(L"Software", L"Skin");
+        ASSERT_TRUE(value.has_value());
+        EXPECT_EQ(value->text, c.reads);
+    }
+}
+
 // A section line cannot hold a line break: such a name would break the whole file.
 TEST_F(RegistryStore, KeyNamesWithControlCharactersAreRefused) {
     ASSERT_TRUE(
