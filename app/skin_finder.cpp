@@ -5,6 +5,7 @@
 #include <memory>
 #include <sstream>
 
+#include "platform/text_encoding.h"
 #include "runtime/device_queries.h"
 #include "runtime/fatal_error.h"
 #include "runtime/paths.h"
@@ -29,6 +30,28 @@ public:
     std::vector<std::wstring> files;
     std::vector<std::wstring> directories;
 };
+
+// Whether a file's base name is the name stored for it. A name that is not UTF-8 (its bytes as
+// U+DC80..U+DCFF) was stored as those bytes, and the registry gives them back as Windows-1252
+// text, so such a name is compared in that form too.
+bool stored_as(const std::wstring& title, const std::wstring& stored) {
+    return title == stored ||
+           platform::utf8_or_windows1252_to_wide(platform::wide_to_host_name(title)) == stored;
+}
+
+// The first item whose title is name, else the first whose title was stored as name.
+template <class T, class Title>
+const T* find_stored(const std::vector<T>& items, const std::wstring& name, Title title) {
+    for (const T& item : items) {
+        if (title(item) == name)
+            return &item;
+    }
+    for (const T& item : items) {
+        if (stored_as(title(item), name))
+            return &item;
+    }
+    return nullptr;
+}
 
 }  // namespace
 
@@ -111,20 +134,15 @@ platform::Size current_screen_size() {
 
 void choose_skin(skinner::Properties& properties, const std::wstring& name) {
     const std::wstring current = os::path_title(properties.get_skin_path());
-    if (!current.empty() && current == name)
+    if (!current.empty() && stored_as(current, name))
         return;
     const platform::Size screen = current_screen_size();
     SkinFinder finder(kSkinsFolder, kMetronomeSkinName, screen, registered_skins_key());
     if (finder.skins.empty())
         return;
-    const FoundSkin* chosen = &finder.skins.front();
-    for (const auto& s : finder.skins) {
-        if (s.title == name) {
-            chosen = &s;
-            break;
-        }
-    }
-    const std::wstring path = chosen->path;
+    const FoundSkin* chosen =
+        find_stored(finder.skins, name, [](const FoundSkin& s) { return s.title; });
+    const std::wstring path = (chosen != nullptr ? chosen : &finder.skins.front())->path;
     properties.load_skin_and_language(path, properties.get_language_path(), screen);
 }
 
@@ -174,19 +192,14 @@ void report_when_no_skin_fits(const skinner::Properties& properties) {
 
 void choose_language(skinner::Properties& properties, const std::wstring& name) {
     const std::wstring current = os::path_title(properties.get_language_path());
-    if (!current.empty() && current == name)
+    if (!current.empty() && stored_as(current, name))
         return;
     const std::vector<std::wstring> files = find_language_files();
     if (files.empty())
         return;
-    const std::wstring* chosen = &files.front();
-    for (const auto& f : files) {
-        if (os::path_title(f) == name) {
-            chosen = &f;
-            break;
-        }
-    }
-    properties.load_language(*chosen);
+    const std::wstring* chosen =
+        find_stored(files, name, [](const std::wstring& f) { return os::path_title(f); });
+    properties.load_language(chosen != nullptr ? *chosen : files.front());
 }
 
 std::string user_locale() {

@@ -72,7 +72,8 @@ platform::Size current_screen_size();
 // skins of this application and device kind were drawn for. Call after choose_skin.
 void report_when_no_skin_fits(const skinner::Properties& properties);
 
-// Loads the skin whose base name is name (exact comparison), else the first one found, with the
+// Loads the skin whose base name is name (exact comparison; a base name that is not UTF-8 also
+// in the Windows-1252 form the registry gives it back), else the first one found, with the
 // language in use. Nothing happens when name is already the skin in use or no skin is found.
 void choose_skin(skinner::Properties& properties, const std::wstring& name);
 
@@ -91,6 +92,7 @@ std::string user_locale();
 // empty (the caller's fallback decides). Each file says which codes it serves.
 std::wstring language_for_locale(const std::vector<std::wstring>& files, const std::string& locale);
 
-// Loads the language file whose base name is name, else the first one found. Nothing happens
-// when name is already the language in use, none is found or the file does not load.
+// Loads the language file whose base name is name (compared as choose_skin does), else the
+// first one found. Nothing happens when name is already the language in use, none is found or
+// the file does not load.
 void choose_language(skinner::Properties& properties, const std::wstring& name);

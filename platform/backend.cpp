@@ -1,5 +1,7 @@
 #include "platform/backend.h"
 
+#include <signal.h>
+
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -45,6 +47,9 @@ void start_device() {
     Device& d = device();
     if (d.main_thread != 0)
         return;
+    // Under a file-size limit a write that goes past it fails with its error (a save said
+    // once, its temporary file removed) instead of ending the process without a word.
+    ::signal(SIGXFSZ, SIG_IGN);
     const char* profile_name = std::getenv("METRONOME_DEVICE");
     if (profile_name && *profile_name) {
         auto profile = parse_device_profile(profile_name);

@@ -28,7 +28,8 @@ std::unique_ptr<Backend> make_headless_backend();
 // Reads METRONOME_DEVICE and METRONOME_BACKEND, sets the device profile, gives the calling
 // thread its message queue (it becomes the device's main thread) and starts the backend. An
 // unknown profile or backend is reported on stderr and ends the process with status 2 before
-// anything else runs. A second call does nothing.
+// anything else runs. SIGXFSZ is ignored from then on: a write past a file-size limit fails
+// with its error. A second call does nothing.
 void start_device();
 // Stops the backend (also done at exit). Safe to call twice or without start. Returns the run's
 // status for the program's exit: 1 after report_run_failure, else 0.

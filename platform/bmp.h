@@ -24,8 +24,9 @@ std::optional<Bitmap> load_bmp_file(const std::string& path);
 // A bottom-up 24-bit BI_RGB file of the bitmap, 40-byte header, rows padded to 4 bytes.
 std::vector<uint8_t> encode_bmp24(const Bitmap& bitmap);
 
-// Writes encode_bmp24(bitmap) to path through a temporary file renamed into place; false when
-// any step fails (no partial file is left behind).
+// Writes encode_bmp24(bitmap) to path through a temporary file renamed into place (through a
+// symbolic link, at its target); false when any step fails (no partial file is left behind).
+// A device or a fifo at path is written into, not replaced.
 bool save_bmp24(const std::string& path, const Bitmap& bitmap);
 
 }  // namespace platform

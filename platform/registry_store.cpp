@@ -1,6 +1,5 @@
 #include "platform/registry_store.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -14,12 +13,12 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <random>
 #include <set>
 #include <thread>
 #include <unordered_map>
 #include <utility>
 
+#include "platform/atomic_file.h"
 #include "platform/directory.h"
 #include "platform/text_encoding.h"
 
@@ -94,35 +93,9 @@ std::atomic<int64_t> g_lock_wait_ms{3000};
 
 // --- Text of the file ------------------------------------------------------------------------
 
-// Windows-1252 for the bytes 0x80..0x9F; the five it leaves undefined map to the C1 controls,
-// as Windows maps them. 0xA0..0xFF are Latin-1.
-wchar_t windows1252(unsigned char b) {
-    static const char16_t kHigh[32] = {
-        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-    return b >= 0x80 && b <= 0x9F ? static_cast<wchar_t>(kHigh[b - 0x80]) : static_cast<wchar_t>(b);
-}
-
-// UTF-8 where the bytes are UTF-8, Windows-1252 for every byte that is not: hand-edited and
-// imported REGEDIT4 files are ANSI text, and nothing of them may be lost.
+// Hand-edited and imported REGEDIT4 files are ANSI text, and nothing of them may be lost.
 std::wstring decode(std::string_view bytes) {
-    std::wstring out;
-    out.reserve(bytes.size());
-    size_t i = 0;
-    while (i < bytes.size()) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
-        if (b < 0x80) {
-            out.push_back(static_cast<wchar_t>(b));
-            ++i;
-        } else if (const std::optional<wchar_t> c = utf8_char(bytes, i)) {
-            out.push_back(*c);
-        } else {
-            out.push_back(windows1252(b));
-            ++i;
-        }
-    }
-    return out;
+    return utf8_or_windows1252_to_wide(bytes);
 }
 
 // --- The parsed file ---------------------------------------------------------------------
@@ -321,12 +294,14 @@ Line line_at(const std::string& bytes, size_t pos) {
 // A "[...]" line: the key it names under the root (lroot: the root's name lower-cased), made
 // when missing; null with the reason when the name is unclosed, malformed or elsewhere.
 Key* parse_section(const std::wstring& line, const Line& ln, const std::wstring& lroot,
-                   const char* root, Store& store, ParseError& error) {
+                   const char* root, Store& store, Key& deleted, ParseError& error) {
     if (line.back() != L']') {
         error.reason = "unclosed key name";
         return nullptr;
     }
-    const std::wstring full = line.substr(1, line.size() - 2);
+    // "[-KEY]" deletes the key on import; in a stored file its lines are kept and set nothing.
+    const bool deletion = line.size() > 2 && line[1] == L'-';
+    const std::wstring full = line.substr(deletion ? 2 : 1, line.size() - (deletion ? 3 : 2));
     if (lower(full.substr(0, lroot.size())) != lroot ||
         (full.size() > lroot.size() && full[lroot.size()] != L'\\')) {
         error.reason = "key outside " + std::string(root);
@@ -337,6 +312,10 @@ Key* parse_section(const std::wstring& line, const Line& ln, const std::wstring&
     if (!valid_key_path(sub) || (full.size() > lroot.size() && sub.empty())) {
         error.reason = "malformed key name";
         return nullptr;
+    }
+    if (deletion) {
+        deleted = Key();
+        return &deleted;
     }
     Key* key = &store.create(sub);
     key->has_section = true;
@@ -385,6 +364,11 @@ bool parse_value(const std::wstring& line, const Line& ln, const std::string& te
         data += more;
         end = next.end;
     }
+    // "name"=- deletes the value on import; in a stored file it is kept and sets nothing.
+    if (data == L"-") {
+        key.insert_at = end;
+        return true;
+    }
     RegistryValue value;
     if (!parse_value_data(data, value)) {
         error.reason = "unreadable value data";
@@ -417,6 +401,9 @@ bool parse_store(std::string bytes, const char* root, Store& store, ParseError& 
     size_t pos = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     bool header = false;
     Key* current = nullptr;
+    // The values under a "[-KEY]" line: an import would delete that key; a stored file keeps
+    // the lines (they are ANSI text like any other) and they set nothing.
+    Key deleted;
     int number = 0;
     while (pos <= text.size()) {
         const Line ln = line_at(text, pos);
@@ -436,7 +423,7 @@ bool parse_store(std::string bytes, const char* root, Store& store, ParseError& 
             continue;
         }
         if (line[0] == L'[') {
-            current = parse_section(line, ln, lroot, root, store, error);
+            current = parse_section(line, ln, lroot, root, store, deleted, error);
             if (current == nullptr)
                 return false;
             continue;
@@ -495,7 +482,9 @@ std::string value_line(const std::wstring& name, const RegistryValue& value) {
             out += value.text;
             break;
     }
-    return wide_to_utf8(out);
+    // A file name that is not UTF-8 (U+DC80..U+DCFF standing for its bytes) is stored as
+    // those bytes, which read back as Windows-1252 text; nothing becomes U+FFFD.
+    return wide_to_host_name(out);
 }
 
 bool same_value(const RegistryValue& a, const RegistryValue& b) {
@@ -648,7 +637,11 @@ std::shared_ptr<const Store> cached(const std::string& path) {
     return cached(path, st);
 }
 
-// errno is kept for the caller when it fails.
+// No settings file is this long; a device that never ends (a link to /dev/zero) would be read
+// until memory runs out.
+constexpr size_t kMaxFileBytes = size_t{16} << 20;
+
+// errno is kept for the caller when it fails: EFBIG past kMaxFileBytes.
 bool read_whole(const std::string& path, std::string& bytes, bool& exists, Identity& identity) {
     bytes.clear();
     exists = false;
@@ -666,6 +659,12 @@ bool read_whole(const std::string& path, std::string& bytes, bool& exists, Ident
     identity = identity_of(st);
     char buffer[65536];
     for (;;) {
+        if (bytes.size() > kMaxFileBytes ||
+            (S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) > kMaxFileBytes)) {
+            ::close(fd);
+            errno = EFBIG;
+            return false;
+        }
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0) {
             if (errno == EINTR)
@@ -703,118 +702,35 @@ std::string move_aside(const std::string& path) {
     return std::string();
 }
 
-std::string folder_of(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
-}
-
-// The file a path names once its symbolic links are followed, so that a settings file linked
-// from elsewhere (dotfiles kept in a repository) is replaced where it really is. A link to a
-// missing file names the file to be made.
-std::string resolve_links(const std::string& path) {
-    std::string p = path;
-    for (int hops = 0; hops < 40; ++hops) {
-        struct stat st {};
-        if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
-            return p;
-        std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
-        const ssize_t n = ::readlink(p.c_str(), target.data(), target.size());
-        if (n <= 0 || static_cast<size_t>(n) >= target.size())
-            return p;
-        target.resize(static_cast<size_t>(n));
-        p = target[0] == '/' ? target
-                             : (p.rfind('/') == std::string::npos ? "" : folder_of(p)) + target;
-    }
-    return p;  // a loop of links: opening it fails and says so
-}
-
-// Temporary files of saves that never ended (a crash, a lost power) beside the file; under the
-// lock no save of ours is under way. Unlinking a name never touches what a link there names.
-void remove_leftovers(const std::string& file) {
-    const std::string folder = folder_of(file);
-    const std::string base =
-        file.substr(file.rfind('/') == std::string::npos ? 0 : file.rfind('/') + 1);
-    const std::string prefix = base + ".tmp";
-    DIR* d = ::opendir(folder.c_str());
-    if (d == nullptr)
-        return;
-    // The names write_atomically makes, and the one fixed name of earlier versions.
-    auto leftover = [&prefix](const std::string& name) {
-        if (name == prefix)
-            return true;
-        if (name.size() != prefix.size() + 13 ||
-            name.compare(0, prefix.size() + 1, prefix + ".") != 0)
-            return false;
-        return name.find_first_not_of("0123456789abcdef", prefix.size() + 1) == std::string::npos;
-    };
-    while (const dirent* e = ::readdir(d)) {
-        if (leftover(e->d_name))
-            ::unlinkat(::dirfd(d), e->d_name, 0);
-    }
-    ::closedir(d);
-}
-
-// A temporary file of a name nobody could have planted (created, never opened through a link)
-// in the file's own folder, flushed, then renamed over the file. Empty, or why it failed.
-std::string write_atomically(const std::string& path, const std::string& bytes) {
-    static std::atomic<unsigned> counter{0};
-    std::random_device random;
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        char suffix[32];
-        std::snprintf(suffix, sizeof suffix, ".tmp.%08x%04x", random(),
-                      counter.fetch_add(1, std::memory_order_relaxed) & 0xFFFF);
-        temp = path + suffix;
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-        if (fd < 0 && errno != EEXIST)
-            return "cannot create a temporary file in " + folder_of(path) + ": " + why(errno);
-    }
-    if (fd < 0)
-        return "cannot create a temporary file beside " + path;
-    auto fail = [&](const std::string& step) {
-        const std::string reason = step + ": " + why(errno);  // before close() changes errno
-        ::close(fd);
-        ::unlink(temp.c_str());
-        return reason;
-    };
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return fail("cannot write a temporary file in " + folder_of(path));
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (::fsync(fd) != 0)
-        return fail("cannot write a temporary file in " + folder_of(path));
-    if (::close(fd) != 0) {
-        const std::string reason =
-            "cannot write a temporary file in " + folder_of(path) + ": " + why(errno);
-        ::unlink(temp.c_str());
-        return reason;
-    }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        const std::string reason = "cannot replace " + path + ": " + why(errno);
-        ::unlink(temp.c_str());
-        return reason;
-    }
-    return std::string();
-}
+// The lock files a wait already ran out on: a lock held for minutes would make every later
+// call wait again, so they only try, until the lock is got once more.
+std::mutex g_given_up_mutex;
+std::set<std::string> g_given_up;
 
 // Takes the lock, waiting a few seconds at most for another process that holds it: a
 // registry call must not hang the program.
-bool lock_within_wait(int fd) {
-    const auto deadline = std::chrono::steady_clock::now() +
-                          std::chrono::milliseconds(g_lock_wait_ms.load(std::memory_order_relaxed));
+bool lock_within_wait(int fd, const std::string& lock_path) {
+    bool wait = true;
+    {
+        std::lock_guard lock(g_given_up_mutex);
+        wait = g_given_up.count(lock_path) == 0;
+    }
+    const auto deadline =
+        std::chrono::steady_clock::now() +
+        std::chrono::milliseconds(wait ? g_lock_wait_ms.load(std::memory_order_relaxed) : 0);
     for (;;) {
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            if (!wait) {
+                std::lock_guard lock(g_given_up_mutex);
+                g_given_up.erase(lock_path);
+            }
             return true;
+        }
         if (errno != EWOULDBLOCK && errno != EINTR)
             return false;
         if (std::chrono::steady_clock::now() >= deadline) {
+            std::lock_guard lock(g_given_up_mutex);
+            g_given_up.insert(lock_path);
             errno = EWOULDBLOCK;
             return false;
         }
@@ -850,7 +766,7 @@ public:
             // A folder we may not write (/etc as a user) can still be read, not changed.
             readonly_ = true;
             readonly_reason_ = "cannot open " + lock_path + ": " + why(errno);
-        } else if (!lock_within_wait(lock_fd_)) {
+        } else if (!lock_within_wait(lock_fd_, lock_path)) {
             report_once("metronome: the registry file " + file_ +
                         " stays locked by another process; settings are neither read nor "
                         "saved while it does\n");
@@ -883,7 +799,7 @@ public:
         }
         if (!bytes)
             return true;
-        remove_leftovers(target_);
+        remove_leftover_temporaries(target_);
         const std::string failed = write_atomically(target_, *bytes);
         if (!failed.empty()) {
             unwritable(failed);
@@ -924,6 +840,13 @@ private:
         Identity identity;
         if (!read_whole(target_, bytes, exists, identity)) {
             load_errno_ = errno;
+            if (load_errno_ == EFBIG) {
+                // Said in place of the failed save that follows: the one fault of the file.
+                report_once("metronome: the registry file " + file_ +
+                                " cannot be read (longer than 16 MiB); it is left as it is and "
+                                "not changed, and the settings start from their defaults\n",
+                            "save " + file_);
+            }
             return false;
         }
         if (!exists) {

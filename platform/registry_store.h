@@ -2,14 +2,18 @@
 // The registry store: one REGEDIT4 text file per root key. A file is parsed again only when it
 // changed on disk; a write changes only the lines of what it stores and keeps every other byte
 // (other programs' keys, comments, line ends, ANSI text). Bytes that are not UTF-8 are read as
-// Windows-1252, the code page such files come from. Writes are atomic (a uniquely named
-// temporary file, flush, rename; through a symbolic link, in its target's folder) and
-// serialised between processes and threads by a lock file; a call waits a few seconds at most
-// for another process's lock. A file that cannot be parsed is moved aside (never overwritten),
-// reported on stderr, and the root starts empty. Each failure to save is said once on stderr.
-// Key and value names compare without regard to case. METRONOME_REGISTRY_DIR (read at every
-// call) puts every root in one folder; otherwise HKEY_LOCAL_MACHINE is under /etc/Zorquin and
-// the others under $XDG_CONFIG_HOME/Zorquin.
+// Windows-1252, the code page such files come from; U+DC80..U+DCFF (the bytes of a file name that
+// is not UTF-8) are written as those bytes. Writes are atomic (a uniquely named temporary file of
+// the replaced file's mode, flush, rename; through a symbolic link, in its target's folder) and
+// serialised between processes and threads by a lock file; a call waits a few seconds at most for
+// another process's lock, and after a wait ran out later calls only try, until the lock is got once
+// more. An import's deletion lines ("[-KEY]", "name"=-) are kept and delete nothing. A file that
+// cannot be parsed is moved aside (never overwritten), reported on stderr, and the root starts
+// empty; one longer than 16 MiB (a link to an endless device) is refused unread, said once and
+// kept, and nothing is read from it or saved to it. Each failure to save is said once on stderr.
+// Key and value names compare without regard to case. METRONOME_REGISTRY_DIR (read at every call)
+// puts every root in one folder; otherwise HKEY_LOCAL_MACHINE is under /etc/Zorquin and the others
+// under $XDG_CONFIG_HOME/Zorquin.
 #include <chrono>
 #include <cstdint>
 #include <optional>

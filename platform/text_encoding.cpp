@@ -42,6 +42,16 @@ locale_t unicode_locale() {
     return loc;
 }
 
+// Windows-1252 for the bytes 0x80..0x9F; the five it leaves undefined map to the C1 controls,
+// as Windows maps them. 0xA0..0xFF are Latin-1.
+wchar_t windows1252(unsigned char b) {
+    static const char16_t kHigh[32] = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    return b >= 0x80 && b <= 0x9F ? static_cast<wchar_t>(kHigh[b - 0x80]) : static_cast<wchar_t>(b);
+}
+
 }  // namespace
 
 std::optional<wchar_t> utf8_char(std::string_view bytes, std::size_t& i) {
@@ -84,6 +94,25 @@ std::wstring utf8_to_wide(std::string_view bytes) {
             out.push_back(*c);
         } else {
             out.push_back(kReplacement);
+            ++i;
+        }
+    }
+    return out;
+}
+
+std::wstring utf8_or_windows1252_to_wide(std::string_view bytes) {
+    std::wstring out;
+    out.reserve(bytes.size());
+    size_t i = 0;
+    while (i < bytes.size()) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (b < 0x80) {
+            out.push_back(static_cast<wchar_t>(b));
+            ++i;
+        } else if (const std::optional<wchar_t> c = utf8_char(bytes, i)) {
+            out.push_back(*c);
+        } else {
+            out.push_back(windows1252(b));
             ++i;
         }
     }

@@ -18,6 +18,10 @@ std::optional<wchar_t> utf8_char(std::string_view bytes, std::size_t& i);
 // Characters that are not valid code points (lone surrogates, > U+10FFFF) become U+FFFD.
 std::string wide_to_utf8(std::wstring_view text);
 
+// UTF-8 where the bytes are UTF-8, Windows-1252 for every byte that is not (ANSI text, as
+// hand-edited and imported REGEDIT4 files are): nothing of the bytes is lost.
+std::wstring utf8_or_windows1252_to_wide(std::string_view bytes);
+
 // Host file names and paths are bytes, usually but not always UTF-8 (a name written in Latin-1
 // by an older system). They become wide strings and back without loss: valid UTF-8 decodes as
 // usual, and every other byte b becomes the lone surrogate U+DC00 + b (U+DC80..U+DCFF), which

@@ -39,8 +39,9 @@ public:
             return;
         std::string text;
         if (!read_script(path, text)) {
+            const int error = errno;
             std::fprintf(stderr, "metronome: cannot read METRONOME_SCRIPT \"%s\": %s\n", path,
-                         std::strerror(errno));
+                         error == EFBIG ? "longer than 16 MiB" : std::strerror(error));
             std::exit(2);
         }
         auto parsed = headless::parse_script(text, device_profile().kind);
@@ -149,16 +150,27 @@ private:
         return true;
     }
 
+    // No script is this long; a device that never ends (/dev/zero) would be read until memory
+    // runs out.
+    static constexpr size_t kMaxScriptBytes = size_t{16} << 20;
+
     // The whole file; false (errno set) when it cannot be opened or read, a folder included,
-    // which opens but does not read. A pipe is fine.
+    // which opens but does not read, or holds more than kMaxScriptBytes (EFBIG). A pipe is
+    // fine.
     static bool read_script(const char* path, std::string& out) {
         std::FILE* file = std::fopen(path, "rb");
         if (!file)
             return false;
         char buffer[4096];
         size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+            if (out.size() + n > kMaxScriptBytes) {
+                std::fclose(file);
+                errno = EFBIG;
+                return false;
+            }
             out.append(buffer, n);
+        }
         const int error = errno;
         const bool ok = !std::ferror(file);
         std::fclose(file);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -97,6 +98,65 @@ TEST_F(ReliabilityProgramTest, AnUnreadableSettingsFileIsKeptAsideAndTheRunStart
         EXPECT_EQ(read_bytes(dir / "registry" / "HKEY_CURRENT_USER.reg.damaged"), before);
         EXPECT_EQ(registry()["TempoBPM"], "60");
         EXPECT_EQ(registry()["Skin"], "Classic");
+    }
+}
+
+// A save that goes past the file-size limit fails like any other: said once, the run goes on
+// to its end, the file stays as it was and no temporary file is left.
+TEST_F(ReliabilityProgramTest, ASaveOverTheFileSizeLimitIsReportedAndLeavesNoTemporaryFile) {
+    std::vector<std::string> lines = {"\"TempoBPM\"=dword:00000064"};
+    for (int i = 0; i < 2000; ++i)
+        lines.push_back("\"Other" + std::to_string(i) + "\"=\"" + std::string(40, 'x') + "\"");
+    store_raw(lines);
+    const fs::path file = dir / "registry" / "HKEY_CURRENT_USER.reg";
+    const std::string before = read_bytes(file);
+    ASSERT_GT(before.size(), 64u * 1024);
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const rlimit limit{32 * 1024, old.rlim_max};  // the run's stderr and log still fit
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    const RunResult r = run({"key Right", "wait 100", "close", "wait 100"});
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_EQ(r.status, 0) << r.err;
+    size_t said = 0;
+    for (size_t at = r.err.find("could not be saved"); at != std::string::npos;
+         at = r.err.find("could not be saved", at + 1))
+        ++said;
+    EXPECT_EQ(said, 1u) << r.err;
+    EXPECT_NE(r.err.find("File too large"), std::string::npos) << r.err;
+    EXPECT_EQ(read_bytes(file), before);
+    for (const auto& e : fs::directory_iterator(dir / "registry"))
+        EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+}
+
+// A skin or language file whose name is not UTF-8 (Latin-1, from an older system) is stored
+// by the bytes of its name, and the next start chooses it again.
+TEST_F(ReliabilityProgramTest, ASkinOrLanguageNamedInLatin1IsChosenAgainAtTheNextStart) {
+    struct Case {
+        const char* name;
+        std::string line;  // the stored setting, as the file holds it
+    };
+    const Case cases[] = {
+        {"skin",
+         "\"Skin\"=\"Fran\xE7"
+         "ais\""},
+        {"language", "\"Language\"=\"Caf\xE9\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        const fs::path program_dir = copy_program();
+        std::ofstream(program_dir / "Caf\xE9.lng") << "Menu L1MENU\nPlay L1PLAY\nStop L1STOP\n";
+        for (const auto& e : fs::directory_iterator(program_dir / "skins" / "Classic"))
+            fs::copy_file(e.path(), dir / "windows" / e.path().filename());
+        fs::rename(dir / "windows" / "Classic.skin", dir / "windows" /
+                                                         "Fran\xE7"
+                                                         "ais.skin");
+        store_raw({c.line});
+        const RunResult r = run({"wait 300"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string stored = read_bytes(dir / "registry" / "HKEY_CURRENT_USER.reg");
+        EXPECT_NE(stored.find(c.line + "\n"), std::string::npos) << stored;
     }
 }
 

@@ -1,6 +1,7 @@
 # Fuzz target for the BMP decoder (clang's libFuzzer only). Seeds: tests/platform/data/bmp.
 if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-  add_executable(bmp_fuzz bmp_fuzz.cpp ${PROJECT_SOURCE_DIR}/platform/bmp.cpp)
+  add_executable(bmp_fuzz bmp_fuzz.cpp ${PROJECT_SOURCE_DIR}/platform/bmp.cpp
+    ${PROJECT_SOURCE_DIR}/platform/atomic_file.cpp)
   target_link_libraries(bmp_fuzz PRIVATE metronome_options PkgConfig::SDL2)
   target_compile_options(bmp_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_options(bmp_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)

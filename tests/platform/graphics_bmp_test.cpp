@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -226,6 +231,80 @@ TEST(BmpEncode, save_replaces_the_file_whole_or_fails_cleanly) {
               1)
         << "no temporary file left behind";
     EXPECT_FALSE(platform::save_bmp24((dir / "missing" / "shot.bmp").string(), two_by_two()));
+}
+
+// What the path names decides how a screenshot lands: a link is written through, a device or
+// a fifo is written into (never replaced by a plain file), and a link planted at a temporary
+// name is never followed.
+std::vector<uint8_t> read_all(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in),
+                                std::istreambuf_iterator<char>());
+}
+
+TEST(BmpEncode, save_writes_through_links_and_into_devices_and_fifos) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(METRONOME_TEST_TMP) / "bmp_save_nodes";
+    const std::vector<uint8_t> expected = platform::encode_bmp24(two_by_two());
+    const std::vector<uint8_t> precious = {'p', 'r', 'e', 'c', 'i', 'o', 'u', 's'};
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;  // makes dir / "shot.bmp"
+        bool saved;
+        bool stays_link;
+    };
+    const Case cases[] = {
+        {"a link to a file",
+         [&](const fs::path& p) {
+             std::ofstream(dir / "target.bmp") << "OLD";
+             fs::create_symlink("target.bmp", p);
+         },
+         true, true},
+        {"a link to a device that takes everything",
+         [](const fs::path& p) { fs::create_symlink("/dev/null", p); }, true, true},
+        {"a link to a device that is full",
+         [](const fs::path& p) { fs::create_symlink("/dev/full", p); }, false, true},
+        {"a fifo without a reader",
+         [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, false, false},
+        {"a link planted at the temporary name",
+         [&](const fs::path& p) {
+             std::ofstream(dir / "victim") << "precious";
+             fs::create_symlink(dir / "victim", p.string() + ".tmp" + std::to_string(::getpid()));
+         },
+         true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        const fs::path shot = dir / "shot.bmp";
+        c.make(shot);
+        const auto before = fs::symlink_status(shot).type();
+        EXPECT_EQ(platform::save_bmp24(shot.string(), two_by_two()), c.saved);
+        EXPECT_EQ(fs::symlink_status(shot).type(),
+                  before == fs::file_type::not_found ? fs::file_type::regular : before);
+        EXPECT_EQ(fs::is_symlink(shot), c.stays_link);
+        if (fs::exists(dir / "target.bmp")) {
+            EXPECT_EQ(read_all(dir / "target.bmp"), expected);
+        }
+        if (fs::exists(dir / "victim")) {
+            EXPECT_EQ(read_all(dir / "victim"), precious);
+        }
+    }
+    // A fifo with a reader gets the whole file.
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path fifo = dir / "shot.bmp";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    EXPECT_TRUE(platform::save_bmp24(fifo.string(), two_by_two()));
+    std::vector<uint8_t> got(expected.size() + 1);
+    EXPECT_EQ(::read(reader, got.data(), got.size()), static_cast<ssize_t>(expected.size()));
+    got.resize(expected.size());
+    EXPECT_EQ(got, expected);
+    ::close(reader);
+    EXPECT_EQ(fs::symlink_status(fifo).type(), fs::file_type::fifo);
 }
 
 }  // namespace

@@ -145,6 +145,46 @@ TEST_F(RegistryStore, ADamagedFileIsMovedAsideNeverOverwrittenAndReported) {
         << "the first copy was never overwritten";
 }
 
+// An import deletes with "[-KEY]" and "name"=-; in a stored file those lines delete nothing,
+// set nothing, and are kept like every other line.
+TEST_F(RegistryStore, DeletionLinesAreKeptAndSetNothing) {
+    struct Case {
+        const char* name;
+        std::string lines;  // under [HKEY_CURRENT_USER\Software\Other]
+        const wchar_t* key;
+        const wchar_t* value;
+        std::optional<std::wstring> reads;
+    };
+    const Case cases[] = {
+        {"key deletion", "[-HKEY_CURRENT_USER\\Software\\Gone]\n\"x\"=\"1\"\n", L"Software\\Gone",
+         L"x", std::nullopt},
+        {"value deletion", "\"d\"=-\n\"x\"=\"1\"\n", L"Software\\Other", L"d", std::nullopt},
+        {"value deletion after the value", "\"d\"=\"kept\"\n\"d\" = -\n", L"Software\\Other", L"d",
+         L"kept"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(registry);
+        const std::string bytes =
+            "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Other]\n" + c.lines +
+            "\n[HKEY_CURRENT_USER\\Software\\Zorquin\\Metronome]\n\"TempoBPM\"=dword:00000064\n";
+        write_file(bytes);
+        testing::internal::CaptureStderr();
+        const auto tempo = read(L"Software\\Zorquin\\Metronome", L"TempoBPM");
+        ASSERT_TRUE(tempo.has_value());
+        EXPECT_EQ(tempo->dword, 100u);
+        const auto value = read(c.key, c.value);
+        EXPECT_EQ(value ? std::optional<std::wstring>(value->text) : std::nullopt, c.reads);
+        ASSERT_TRUE(platform::registry_write(
+            RegistryRoot::kCurrentUser, L"Software\\Zorquin\\Metronome", L"TempoBPM", dword(101)));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        std::string expected = bytes;
+        expected.replace(expected.find("00000064"), 8, "00000065");
+        EXPECT_EQ(scratch::read_bytes(file()), expected);
+        EXPECT_FALSE(fs::exists(registry / "HKEY_CURRENT_USER.reg.damaged"));
+    }
+}
+
 TEST_F(RegistryStore, SavingReplacesTheFileAsAWhole) {
     ASSERT_TRUE(platform::registry_write(RegistryRoot::kCurrentUser, L"Software", L"A", dword(1)));
     const std::string before = scratch::read_bytes(file());
@@ -333,6 +373,41 @@ TEST_F(RegistryStore, AnsiFilesAreReadAsWindows1252AndKeptByteForByte) {
     }
 }
 
+// A file name that is not UTF-8 reaches the store with its bytes as U+DC80..U+DCFF; they are
+// stored as those bytes (never U+FFFD), which read back as the file's ANSI text.
+TEST_F(RegistryStore, FileNameBytesThatAreNotUtf8AreStoredAsThoseBytes) {
+    struct Case {
+        const char* name;
+        std::wstring stored;
+        std::string bytes;  // the value's data in the file
+        std::wstring reads;
+    };
+    const Case cases[] = {
+        {"a Latin-1 name",
+         L"Fran\xDCE7"
+         L"ais",
+         "\"Fran\xE7"
+         "ais\"",
+         L"Fran\u00E7ais"},
+        {"a Windows-1252 name",
+         L"\xDC80 \xDC93"
+         L"x",
+         "\"\x80 \x93x\"", L"\u20AC \u201Cx"},
+        {"beside UTF-8", L"\u00FC\xDCFC", "\"\xC3\xBC\xFC\"", L"\u00FC\u00FC"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(registry);
+        ASSERT_TRUE(platform::registry_write(RegistryRoot::kCurrentUser, L"Software", L"Skin",
+                                             text(c.stored)));
+        EXPECT_EQ(scratch::read_bytes(file()),
+                  "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software]\n\"Skin\"=" + c.bytes + "\n");
+        const auto value = read(L"Software", L"Skin");
+        ASSERT_TRUE(value.has_value());
+        EXPECT_EQ(value->text, c.reads);
+    }
+}
+
 // A section line cannot hold a line break: such a name would break the whole file.
 TEST_F(RegistryStore, KeyNamesWithControlCharactersAreRefused) {
     ASSERT_TRUE(
@@ -474,6 +549,50 @@ TEST_F(RegistryStore, AFailedSaveIsSaidOnceWithItsReason) {
     }
 }
 
+// A settings file too long to be one (a link to an endless device) is refused unread: said
+// once, never moved aside nor replaced.
+TEST_F(RegistryStore, AFileLongerThanAnySettingsFileIsRefusedAndKept) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+    };
+    const Case cases[] = {
+        {"a link to an endless device",
+         [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }},
+        {"a file of more than 16 MiB",
+         [](const fs::path& p) {
+             scratch::write_bytes(p, "REGEDIT4\n");
+             fs::resize_file(p, (16 << 20) + 1);  // sparse: nothing much is written
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(registry);
+        fs::create_directories(registry);
+        c.make(file());
+        // In a child, which says each fault once for itself.
+        const ChildRun run = in_child(
+            dir / "stderr.txt",
+            [] {
+                std::optional<RegistryValue> value;
+                if (platform::registry_read(RegistryRoot::kCurrentUser, L"Software", L"A", false,
+                                            value))
+                    ::_exit(50);
+            },
+            3);
+        EXPECT_EQ(run.succeeded, 0) << "nothing read, nothing saved";
+        EXPECT_EQ(count(run.err, "longer than 16 MiB"), 1u) << run.err;
+        EXPECT_EQ(count(run.err, "metronome:"), 1u) << run.err;
+        EXPECT_EQ(std::distance(fs::directory_iterator(registry), fs::directory_iterator()), 2)
+            << "only the file and its lock: nothing moved aside";
+        if (fs::is_symlink(file())) {
+            EXPECT_EQ(fs::read_symlink(file()), "/dev/zero");
+        } else {
+            EXPECT_EQ(fs::file_size(file()), (16u << 20) + 1);
+        }
+    }
+}
+
 TEST_F(RegistryStore, ADamagedFileInAReadOnlyFolderIsReportedOnce) {
     fs::create_directories(registry);
     scratch::write_bytes(file(), "not a registry file\n");
@@ -542,6 +661,40 @@ TEST_F(RegistryStore, ASettingsFileThatIsALinkIsWrittenThroughIt) {
                 EXPECT_EQ(e.path().string().find(".tmp"), std::string::npos) << e.path();
         }
     }
+}
+
+// The file that replaces the settings file has its mode, whatever the umask: a private file
+// stays private, a shared one stays shared.
+TEST_F(RegistryStore, ASaveKeepsTheModeOfTheFileItReplaces) {
+    struct Case {
+        const char* name;
+        fs::perms mode;
+        bool behind_link;
+    };
+    using P = fs::perms;
+    const Case cases[] = {
+        {"private", P::owner_read | P::owner_write, false},
+        {"private behind a link", P::owner_read | P::owner_write, true},
+        {"group-writable", P::owner_read | P::owner_write | P::group_read | P::group_write, false},
+    };
+    const mode_t old_umask = ::umask(022);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(registry);
+        fs::remove_all(dir / "dotfiles");
+        fs::create_directories(registry);
+        fs::create_directories(dir / "dotfiles");
+        const fs::path target = c.behind_link ? dir / "dotfiles" / "user.reg" : file();
+        scratch::write_bytes(target, "REGEDIT4\n");
+        fs::permissions(target, c.mode, fs::perm_options::replace);
+        if (c.behind_link)
+            fs::create_symlink("../dotfiles/user.reg", file());
+        ASSERT_TRUE(
+            platform::registry_write(RegistryRoot::kCurrentUser, L"Software", L"A", dword(1)));
+        EXPECT_NE(scratch::read_bytes(target).find("\"A\"=dword:00000001"), std::string::npos);
+        EXPECT_EQ(fs::status(target).permissions(), c.mode);
+    }
+    ::umask(old_umask);
 }
 
 // Names beside the settings file that someone else could have made links of are never
@@ -635,6 +788,41 @@ TEST_F(RegistryStore, ALockHeldElsewhereFailsTheCallAfterAWait) {
     EXPECT_EQ(read(L"Software", L"A")->dword, 1u) << "a known state is still read";
     ::close(holder);
     EXPECT_TRUE(platform::registry_write(RegistryRoot::kCurrentUser, L"Software", L"A", dword(3)));
+    platform::registry_set_lock_wait(std::chrono::seconds(3));
+}
+
+// A lock held for minutes costs one wait, not one per call; once the lock is got again, a call
+// waits again.
+TEST_F(RegistryStore, ALockHeldForLongIsWaitedForOnceUntilItIsGotAgain) {
+    using Clock = std::chrono::steady_clock;
+    const auto wait = std::chrono::milliseconds(1000);
+    ASSERT_TRUE(platform::registry_write(RegistryRoot::kCurrentUser, L"Software", L"A", dword(1)));
+    const int holder = ::open((registry / "HKEY_CURRENT_USER.reg.lock").c_str(), O_RDWR);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    platform::registry_set_lock_wait(wait);
+    ::alarm(60);  // a call that waits for ever fails the test instead of hanging it
+    testing::internal::CaptureStderr();
+    auto write = [](uint32_t v) {
+        return platform::registry_write(RegistryRoot::kCurrentUser, L"Software", L"A", dword(v));
+    };
+    auto start = Clock::now();
+    EXPECT_FALSE(write(2));
+    EXPECT_GE(Clock::now() - start, wait) << "the first call waits";
+    start = Clock::now();
+    for (uint32_t v = 3; v < 6; ++v)
+        EXPECT_FALSE(write(v));
+    EXPECT_LT(Clock::now() - start, wait) << "the later calls only try";
+    ::flock(holder, LOCK_UN);
+    EXPECT_TRUE(write(6));
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    start = Clock::now();
+    EXPECT_FALSE(write(7));
+    EXPECT_GE(Clock::now() - start, wait) << "got once more: a call waits again";
+    testing::internal::GetCapturedStderr();
+    ::alarm(0);
+    ::close(holder);
+    EXPECT_EQ(read(L"Software", L"A")->dword, 6u);
     platform::registry_set_lock_wait(std::chrono::seconds(3));
 }
 

@@ -99,7 +99,14 @@ TEST_F(BackendTest, bad_scripts_profiles_and_backends_end_with_status_2) {
         {"", "METRONOME_BACKEND=opengl", "unknown backend"},
         {"", "METRONOME_SCRIPT=.", "cannot read METRONOME_SCRIPT \".\": Is a directory"},
         {"", "METRONOME_SCRIPT=missing.txt", "cannot read METRONOME_SCRIPT \"missing.txt\""},
+        // Never read to the end of memory.
+        {"", "METRONOME_SCRIPT=/dev/zero",
+         "cannot read METRONOME_SCRIPT \"/dev/zero\": longer than 16 MiB"},
+        {"", "METRONOME_SCRIPT=long.txt",
+         "cannot read METRONOME_SCRIPT \"long.txt\": longer than 16 MiB"},
     };
+    std::ofstream(dir_ / "long.txt") << "wait 1\n";
+    fs::resize_file(dir_ / "long.txt", (16 << 20) + 1);  // sparse: nothing much is written
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script + c.env);
         DemoRun r = headless(c.script, c.env);
