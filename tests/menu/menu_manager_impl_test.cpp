@@ -183,7 +183,9 @@ struct SwitchCase {
 class LanguageSwitchTest : public ManagerTest, public testing::WithParamInterface<SwitchCase> {
 protected:
     std::wstring language(const char* entries) {
-        const auto dir = std::filesystem::path(METRONOME_TEST_TMP) / "menu_language_switch";
+        // A folder per case: ctest runs the cases side by side.
+        const auto dir = std::filesystem::path(METRONOME_TEST_TMP) /
+                         (std::string("menu_language_switch_") + GetParam().name);
         std::filesystem::create_directories(dir);
         const auto file = dir / (std::to_string(files++) + ".lng");
         std::ofstream(file) << entries;
