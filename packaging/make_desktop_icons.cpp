@@ -86,8 +86,9 @@ std::vector<uint8_t> encode_png(const make_resources::TransparentPicture& pictur
             raw.push_back(static_cast<uint8_t>(row[x] >> 16));
             raw.push_back(static_cast<uint8_t>(row[x] >> 8));
             raw.push_back(static_cast<uint8_t>(row[x]));
-            raw.push_back(picture.alpha[static_cast<size_t>(y) * static_cast<size_t>(bitmap.width()) +
-                                        static_cast<size_t>(x)]);
+            raw.push_back(
+                picture.alpha[static_cast<size_t>(y) * static_cast<size_t>(bitmap.width()) +
+                              static_cast<size_t>(x)]);
         }
     }
     std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};

@@ -63,8 +63,7 @@ std::wstring installed_state_folder() {
         folder.compare(folder.size() - lib_suffix.size(), lib_suffix.size(), lib_suffix) != 0) {
         return std::wstring();
     }
-    const std::string link =
-        folder.substr(0, folder.size() - lib_suffix.size()) + "/bin/" + name;
+    const std::string link = folder.substr(0, folder.size() - lib_suffix.size()) + "/bin/" + name;
     struct stat link_stat {};
     struct stat program_stat {};
     if (::lstat(link.c_str(), &link_stat) != 0 || !S_ISLNK(link_stat.st_mode) ||

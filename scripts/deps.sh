@@ -5,7 +5,7 @@ set -euo pipefail
 run_pkgs=(build-essential cmake pkg-config ccache libsdl2-dev libfreetype-dev libfontconfig-dev
           libharfbuzz-dev fonts-dejavu-core fonts-wine libgtest-dev libgmock-dev libbenchmark-dev)
 test_pkgs=(xvfb xauth xdotool imagemagick sox zip unzip clang libclang-rt-14-dev desktop-file-utils
-           lintian appstream)
+           lintian appstream clang-format)
 pkgs=("${run_pkgs[@]}")
 [ "${1:-run}" = test ] && pkgs+=("${test_pkgs[@]}")
 

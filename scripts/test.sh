@@ -21,6 +21,15 @@ suite() {  # suite DIR SANITIZERS TARGET [CTEST ARGS...]
   (cd "$dir" && ctest --output-on-failure -j"$jobs" --timeout 600 "$@")
 }
 
+# Formatting first: a tree that clang-format would change does not build further.
+echo "=== format ==="
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
+else
+  find app audio bench menu platform resources runtime skin tests tools ui packaging \
+       \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 clang-format --dry-run --Werror
+fi
+
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1

@@ -16,7 +16,9 @@ Raster::Raster(int32_t size, platform::Pixel background)
       data_(static_cast<size_t>(samples_) * static_cast<size_t>(samples_), background),
       painted_(data_.size(), 1) {}
 
-Raster::Raster(int32_t size) : Raster(size, 0) { std::fill(painted_.begin(), painted_.end(), 0); }
+Raster::Raster(int32_t size) : Raster(size, 0) {
+    std::fill(painted_.begin(), painted_.end(), 0);
+}
 
 void Raster::fill(const std::function<bool(Vec)>& inside, platform::Pixel colour) {
     const double unit = 16.0 / samples_;
@@ -124,8 +126,9 @@ platform::Bitmap Raster::resolve() const {
 }
 
 TransparentPicture Raster::resolve_transparent() const {
-    TransparentPicture out{platform::Bitmap(size_, size_),
-                           std::vector<uint8_t>(static_cast<size_t>(size_) * static_cast<size_t>(size_))};
+    TransparentPicture out{
+        platform::Bitmap(size_, size_),
+        std::vector<uint8_t>(static_cast<size_t>(size_) * static_cast<size_t>(size_))};
     const int32_t n = kSupersample * kSupersample;
     for (int32_t y = 0; y < size_; ++y) {
         for (int32_t x = 0; x < size_; ++x) {
