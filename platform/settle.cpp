@@ -84,12 +84,6 @@ void settle(ThreadId wait_for_thread) {
     });
 }
 
-bool is_settled() {
-    detail::State& s = detail::state();
-    std::lock_guard lock(s.mutex);
-    return all_settled_locked(s);
-}
-
 uint64_t next_timer_due_ms() {
     detail::State& s = detail::state();
     std::lock_guard lock(s.mutex);

@@ -17,9 +17,6 @@ namespace platform {
 // program has reached its message loop).
 void settle(ThreadId wait_for_thread = 0);
 
-// True when settled right now (no waiting).
-bool is_settled();
-
 // The earliest due time of any window timer (platform clock ms); UINT64_MAX when none.
 uint64_t next_timer_due_ms();
 
