@@ -113,14 +113,29 @@ void choose_skin(skinner::Properties& properties, const std::wstring& name) {
     SkinFinder finder(kSkinsFolder, kMetronomeSkinName, screen, kRegisteredSkinsKey);
     if (finder.skins.empty())
         return;
-    const FoundSkin* chosen = &finder.skins.front();
+    std::vector<const FoundSkin*> order;
     for (const auto& s : finder.skins) {
         if (s.title == name) {
-            chosen = &s;
+            order.push_back(&s);
             break;
         }
     }
-    const std::wstring path = chosen->path;
+    for (const auto& s : finder.skins)
+        order.push_back(&s);
+    // A skin whose pictures do not load would end the program at the first form; the first
+    // one found that loads stands in for it, as for a name that matches none. With none, the
+    // chosen one is loaded and reported. The one that loads is kept until the load below, so
+    // that its pictures come from the cache, not the files again.
+    std::unique_ptr<skinner::PropertiesImpl> usable;
+    std::wstring path = order.front()->path;
+    for (const FoundSkin* s : order) {
+        auto candidate = std::make_unique<skinner::PropertiesImpl>(s->path, screen);
+        if (candidate->is_valid()) {
+            path = s->path;
+            usable = std::move(candidate);
+            break;
+        }
+    }
     properties.load_skin_and_language(path, properties.get_language_path(), screen);
 }
 

@@ -66,6 +66,8 @@ AxisPlacement place_axis(int32_t mode, int32_t required, int32_t current_extent,
 
 Form::Form(Form* owner, Properties* skin, const std::wstring& form_name, Listener* listener)
     : FormImplHolder(owner, this), Container(this, skin, form_name, listener), owner_(owner) {
+    if (impl_)
+        impl_->form_built();
     install_change_handler();
     forms().push_back(this);
     menu_state_ = create_form_menu_state(*this);
