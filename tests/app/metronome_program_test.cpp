@@ -90,6 +90,8 @@ TEST_F(ProgramTest, KeysOnTheListsStepAndRepeatInVirtualTime) {
         {"f0", "0", {"key Right"}, "240", "0"},
         {"1e", "0", {"key Left"}, "30", "0"},
         {"ef", "0", {"keydown Right", "wait 3000", "keyup Right"}, "240", "0"},
+        // Back takes the program to the home screen: the key let go there held nothing since.
+        {"3c", "0", {"keydown Right", "key Back", "keyup Right", "wait 3000", "key Up"}, "61", "0"},
         // Down moves the focus to the tempo names: one name up from Larghetto is Adagio.
         {"3c", "0", {"key Down", "key Right"}, "67", "0"},
         {"3c", "0", {"key Down", "key Left"}, "40", "0"},
@@ -122,6 +124,7 @@ TEST_F(ProgramTest, VolumePanelStepsAndRepeatsWhileHeld) {
         {"0.0", {"keydown Right", "wait 10000", "keyup Right"}, "1.000000"},
         {"1.0", {"key Left"}, "0.950000"},
         {"0.03", {"key Left"}, "0.000000"},
+        {"1.0", {"keydown Left", "key Back", "keyup Left", "wait 3000", "key Up"}, "0.950000"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.volume + " " + c.keys[0]);

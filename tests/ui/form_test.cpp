@@ -10,6 +10,8 @@
 
 #include "platform/cursor.h"
 #include "platform/draw_context.h"
+#include "platform/input.h"
+#include "platform/shell/shell.h"
 #include "platform/virtual_keys.h"
 #include "runtime/device_queries.h"
 #include "runtime/fatal_error.h"
@@ -413,7 +415,7 @@ TEST_F(FormTest, DownWalksThroughThePanelAndLeavesIt) {
     EXPECT_EQ(form.events, (Events{L"click btnOne 0 40 25"}));
 }
 
-enum class Loss { FocusElsewhere, Foreground, PopupMenu, AnotherForm };
+enum class Loss { FocusElsewhere, Foreground, PopupMenu, AnotherForm, HomeScreen };
 
 struct KeysLostCase {
     const char* name;
@@ -447,11 +449,17 @@ TEST_P(KeysLostTest, AButtonHeldByAKeyIsReleasedWhenTheFormLosesTheKeys) {
             other = std::make_unique<UiTestForm>(&skin, &form);
             pump();
             break;
+        case Loss::HomeScreen:
+            platform::set_foreground_window(window_of(form));
+            platform::shell::navigate_back();
+            break;
     }
     EXPECT_FALSE(one->is_down());
     EXPECT_TRUE(form.is_focused(one));
     send(form, platform::WM_KEYUP, platform::VK_RETURN);  // the late key-up clicks nothing
     EXPECT_TRUE(form.events.empty());
+    if (platform::shell::is_in_background())
+        platform::set_foreground_window(window_of(form));
     other.reset();
     pump();
 }
@@ -460,10 +468,32 @@ INSTANTIATE_TEST_SUITE_P(Ways, KeysLostTest,
                          ::testing::Values(KeysLostCase{"focus_elsewhere", Loss::FocusElsewhere},
                                            KeysLostCase{"foreground_lost", Loss::Foreground},
                                            KeysLostCase{"popup_menu_opens", Loss::PopupMenu},
-                                           KeysLostCase{"another_form_opens", Loss::AnotherForm}),
+                                           KeysLostCase{"another_form_opens", Loss::AnotherForm},
+                                           KeysLostCase{"sent_to_the_home_screen",
+                                                        Loss::HomeScreen}),
                          [](const ::testing::TestParamInfo<KeysLostCase>& param_info) {
                              return std::string(param_info.param.name);
                          });
+
+// A popup menu takes the stylus as it takes the keys: what the stylus held down is released
+// when the menu opens, and the late release clicks nothing.
+TEST_F(FormTest, AButtonHeldByTheStylusIsReleasedWhenAPopupMenuOpens) {
+    UiTestForm form(&skin);
+    form.set_activated(true);
+    auto* one = dynamic_cast<skinner::ControlButtonBase*>(form.find_control(L"btnOne"));
+    ASSERT_NE(one, nullptr);
+    const intptr_t at = platform::make_lparam(15, 15);
+    send(form, platform::WM_LBUTTONDOWN, 0, at);
+    ASSERT_TRUE(one->is_down());
+    platform::shell::PopupMenu menu;
+    menu.append_command(L"a", 0, 1);
+    platform::inject_key(platform::VK_ESCAPE, true);  // dismisses the menu
+    platform::inject_key(platform::VK_ESCAPE, false);
+    EXPECT_EQ(platform::shell::track_popup_menu(menu, 0, {10, 10}), 0u);
+    EXPECT_FALSE(one->is_down());
+    send(form, platform::WM_LBUTTONUP, 0, at);
+    EXPECT_TRUE(form.events.empty());
+}
 
 TEST_F(FormTest, TheProgressBarAsksAndTheFormAnswers) {
     UiTestForm form(&skin);
