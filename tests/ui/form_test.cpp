@@ -146,15 +146,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct BareCase {
     const char* name;
+    const wchar_t* form;
     Point tap;
     const wchar_t* hit;  // empty: nothing
 };
 
 class BarePanelTest : public SkinFormTest, public ::testing::WithParamInterface<BareCase> {};
 
+// A background that draws nothing is no background: such a panel is hit only through its parts.
 TEST_P(BarePanelTest, APanelWithoutBackgroundIsHitOnlyThroughItsParts) {
     const BareCase& c = GetParam();
-    Container top(nullptr, &skin, L"NoBack", nullptr);
+    Container top(nullptr, &skin, c.form, nullptr);
     top.create_own_controls();
     top.set_activated(true);
     Control* before = top.get_focused();
@@ -172,10 +174,16 @@ TEST_P(BarePanelTest, APanelWithoutBackgroundIsHitOnlyThroughItsParts) {
 INSTANTIATE_TEST_SUITE_P(
     Taps, BarePanelTest,
     ::testing::Values(
-        BareCase{"through_a_bare_panel_to_the_button_under_it", {10, 10}, L"btnUnder"},
-        BareCase{"beside_the_button_under_the_bare_panel", {80, 10}, L""},
-        BareCase{"on_a_part_of_a_template_panel", {10, 60}, L"pnlParts"},
-        BareCase{"in_the_gap_between_the_parts", {50, 60}, L""}),
+        BareCase{"through_a_bare_panel_to_the_button_under_it", L"NoBack", {10, 10}, L"btnUnder"},
+        BareCase{"beside_the_button_under_the_bare_panel", L"NoBack", {80, 10}, L""},
+        BareCase{"on_a_part_of_a_template_panel", L"NoBack", {10, 60}, L"pnlParts"},
+        BareCase{"in_the_gap_between_the_parts", L"NoBack", {50, 60}, L""},
+        BareCase{"through_an_empty_rectangle_to_the_button", L"EmptyBack", {10, 10}, L"btnA"},
+        BareCase{"beside_the_button_under_the_empty_rectangle", L"EmptyBack", {80, 10}, L""},
+        BareCase{"through_a_rectangle_without_width", L"EmptyBack", {10, 40}, L"btnB"},
+        BareCase{"through_a_rectangle_outside_the_bitmap", L"EmptyBack", {10, 70}, L"btnC"},
+        BareCase{"beside_the_button_under_the_outside_rectangle", L"EmptyBack", {80, 70}, L""},
+        BareCase{"on_a_drawn_background", L"EmptyBack", {10, 90}, L"pnlDrawn"}),
     [](const ::testing::TestParamInfo<BareCase>& param_info) {
         return std::string(param_info.param.name);
     });
