@@ -142,7 +142,25 @@ void choose_skin(skinner::Properties& properties, const std::wstring& name) {
         return;
     const FoundSkin* chosen =
         find_stored(finder.skins, name, [](const FoundSkin& s) { return s.title; });
-    const std::wstring path = (chosen != nullptr ? chosen : &finder.skins.front())->path;
+    std::vector<const FoundSkin*> order;
+    if (chosen != nullptr)
+        order.push_back(chosen);
+    for (const auto& s : finder.skins)
+        order.push_back(&s);
+    // A skin whose pictures do not load would end the program at the first form; the first
+    // one found that loads stands in for it, as for a name that matches none. With none, the
+    // chosen one is loaded and reported. The one that loads is kept until the load below, so
+    // that its pictures come from the cache, not the files again.
+    std::unique_ptr<skinner::PropertiesImpl> usable;
+    std::wstring path = chosen != nullptr ? chosen->path : finder.skins.front().path;
+    for (const FoundSkin* s : order) {
+        auto candidate = std::make_unique<skinner::PropertiesImpl>(s->path, screen);
+        if (candidate->is_valid()) {
+            path = s->path;
+            usable = std::move(candidate);
+            break;
+        }
+    }
     properties.load_skin_and_language(path, properties.get_language_path(), screen);
 }
 

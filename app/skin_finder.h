@@ -74,7 +74,8 @@ void report_when_no_skin_fits(const skinner::Properties& properties);
 
 // Loads the skin whose base name is name (exact comparison; a base name that is not UTF-8 also
 // in the Windows-1252 form the registry gives it back), else the first one found, with the
-// language in use. Nothing happens when name is already the skin in use or no skin is found.
+// language in use; a skin whose pictures do not load is passed over for the first one found
+// that loads. Nothing happens when name is already the skin in use or no skin is found.
 void choose_skin(skinner::Properties& properties, const std::wstring& name);
 
 // The screen turned: loads the skin in use again for its new size, with the language in use.

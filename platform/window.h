@@ -99,6 +99,11 @@ void set_foreground_observer(ForegroundObserver observer);
 // 0 when no window is active.
 WindowId get_foreground_window();
 
+// Lowers the window and the windows it owns to the bottom of the z-order and hands the
+// activation to the topmost other visible, enabled window (none when there is none): the
+// phone's going back to the previous application. A tap on the window activates it again.
+void send_window_to_back(WindowId window);
+
 struct TopLevelWindow {
     WindowId window = 0;
     std::wstring class_name;

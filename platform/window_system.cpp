@@ -500,6 +500,66 @@ WindowId get_foreground_window() {
     return s.foreground;
 }
 
+void send_window_to_back(WindowId window) {
+    std::vector<WindowId> group;
+    WindowId next = 0;
+    bool was_active = false;
+    {
+        State& s = state();
+        std::lock_guard lock(s.mutex);
+        if (!find_window_locked(s, window))
+            return;
+        group = with_owned_locked(s, window);
+        auto in_group = [&](WindowId id) {
+            return std::find(group.begin(), group.end(), id) != group.end();
+        };
+        std::vector<WindowId> z;
+        for (WindowId id : s.z_order) {
+            if (!in_group(id))
+                z.push_back(id);
+        }
+        for (WindowId id : s.z_order) {
+            if (in_group(id))
+                z.push_back(id);
+        }
+        if (z != s.z_order) {
+            s.z_order.swap(z);
+            for (WindowId id : group) {
+                WindowRec* w = find_window_locked(s, id);
+                if (w->visible)
+                    screen_dirty(w->rect);
+            }
+        }
+        was_active = in_group(s.foreground);
+        for (WindowId id : s.z_order) {
+            WindowRec* w = find_window_locked(s, id);
+            if (!in_group(id) && w->visible && w->enabled) {
+                next = id;
+                break;
+            }
+        }
+    }
+    if (!was_active)
+        return;
+    if (next) {
+        activate(next);
+        return;
+    }
+    WindowId old;
+    WindowId old_focus;
+    {
+        State& s = state();
+        std::lock_guard lock(s.mutex);
+        old = std::exchange(s.foreground, 0);
+        old_focus = std::exchange(s.focus, 0);
+    }
+    title_changed();
+    if (old_focus)
+        send_message(old_focus, WM_KILLFOCUS, 0, 0);
+    if (old)
+        send_message(old, WM_ACTIVATE, WA_INACTIVE, 0);
+}
+
 std::vector<TopLevelWindow> enumerate_windows() {
     State& s = state();
     std::lock_guard lock(s.mutex);

@@ -332,6 +332,14 @@ void draw_picture(const Picture& picture, CanvasImpl& canvas, Point position, Po
     draw_picture(*bitmap, PictureGeometry::of(picture), canvas, position, size);
 }
 
+bool draws_nothing(const Picture& picture) {
+    const SkinBitmap* bitmap = picture.bitmap();
+    if (bitmap == nullptr || !picture.is_loaded() || bitmap->color.is_empty())
+        return true;
+    const Point a = picture.outer_top_left(), d = picture.outer_bottom_right();
+    return platform::Rect{a.x, a.y, d.x, d.y}.intersected(bitmap->color.bounds()).is_empty();
+}
+
 bool is_transparent_at(const SkinBitmap* bitmap, const PictureGeometry& g, Point point,
                        Point position, Point size) {
     const auto mx =

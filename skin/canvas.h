@@ -124,6 +124,10 @@ void draw_picture(const Picture& picture, CanvasImpl& canvas, Point position, Po
 void draw_picture(const SkinBitmap& bitmap, const PictureGeometry& geometry, CanvasImpl& canvas,
                   Point position, Point size);
 
+// Whether draw_picture draws nothing of the picture at any place and size: it has no bitmap, or
+// its rectangle has no width or height or holds no pixel of the bitmap.
+bool draws_nothing(const Picture& picture);
+
 // For the picture drawn into position..position + size: true outside the rectangle, without a
 // bitmap, or where the mask is black; false where there is no mask or the mask is not black.
 bool is_transparent_at(const Picture& picture, Point point, Point position, Point size);

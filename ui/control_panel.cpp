@@ -123,8 +123,9 @@ bool ControlPanel::hit_test(Point p) {
         return true;
     if (!Control::hit_test(p))
         return false;
-    // Without a bitmap the background is transparent everywhere: only the parts are hit.
-    return background_.bitmap() != nullptr &&
+    // A background that draws nothing (no bitmap, or a rectangle with nothing of its bitmap in
+    // it) is transparent everywhere: only the parts are hit.
+    return !draws_nothing(background_) &&
            !is_transparent_at(background_, p, get_position(), get_size());
 }
 

@@ -77,6 +77,8 @@ Form::Form(Form* owner, Properties* skin, const std::wstring& form_name, MenuLay
     : FormImplHolder(owner, this, menus),
       Container(this, skin, form_name, listener),
       owner_(owner) {
+    if (impl_)
+        impl_->form_built();
     install_change_handler();
     forms().push_back(this);
     if (menus_ != nullptr)

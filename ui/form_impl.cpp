@@ -296,6 +296,13 @@ void FormImpl::capture_changed() {
 
 intptr_t FormImpl::handle(uint32_t message, uintptr_t wparam, intptr_t lparam, bool& call_default) {
     using namespace platform;
+    // A box shown while the form reads its skin (a fatal report) runs a message loop; the form
+    // is not yet an object that could paint, take keys or close.
+    if (!form_built_) {
+        if (message == WM_CLOSE)
+            call_default = false;
+        return 0;
+    }
     intptr_t result = 0;
     switch (message) {
         case WM_PAINT:

@@ -64,6 +64,9 @@ public:
     // The keys go elsewhere (another window, a popup menu, a message box): the key-ups of the
     // keys held now will never come here, so what they hold down is released.
     void keys_lost();
+    // The form's own parts are built: its messages reach it from now on. Until then the
+    // window answers as a plain window, and a close request is refused.
+    void form_built() { form_built_ = true; }
 
     // While a hold lasts (the form reloads, or a message box of it is open), a turn or an input
     // panel change is not followed at once: the form would be rebuilt from inside its own
@@ -135,6 +138,7 @@ private:
     Point dirty_size_{};
     std::unique_ptr<platform::Bitmap> back_buffer_;
     Form* form_ = nullptr;
+    bool form_built_ = false;
     uint32_t buffer_builds_ = 0;
     uint32_t control_paints_ = 0;
     int device_change_holds_ = 0;

@@ -619,7 +619,8 @@ void send_back_to_focus_window(bool key_up) {
 void navigate_back() {
     if (shell().home)
         return;
-    shell().home = std::make_unique<HomeLayer>(get_foreground_window());
+    const WindowId back_to = get_foreground_window();
+    shell().home = std::make_unique<HomeLayer>(back_to);
     // Whatever the program brings to the front (a second start's window) ends the home screen.
     set_foreground_observer([](WindowId) {
         if (!shell().home)
@@ -627,6 +628,10 @@ void navigate_back() {
         auto keep = std::move(shell().home);
         refresh_shell();
     });
+    // The home screen is another program's: the window loses the activation and the focus (and
+    // with them the keys held down) until it comes back.
+    if (back_to != 0)
+        send_window_to_back(back_to);
 }
 
 bool is_in_background() {

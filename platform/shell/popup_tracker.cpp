@@ -412,6 +412,9 @@ uint32_t track_popup_menu(const PopupMenu& menu, uint32_t flags, Point anchor) {
     WindowDesc desc;
     desc.class_name = L"menu_popup";
     tracker.wake = create_window(desc, nullptr);
+    // The menu takes the stylus as it takes the keys: a window that held it hears so
+    // (WM_CAPTURECHANGED) and lets go of what the stylus held down.
+    set_capture(tracker.wake);
     while (tracker.open) {
         Message m;
         if (!get_message(m)) {

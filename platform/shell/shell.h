@@ -87,6 +87,8 @@ enum PopupFlags : uint32_t {
 // Shows menu at the anchor (screen coordinates) and waits, running the message loop, until an
 // entry is chosen (its command) or the menu is dismissed (0: Back, a tap outside, a soft key).
 // Keys: Up/Down select, Right/Enter open a submenu, Enter chooses, Left/Back close a level.
+// The menu holds the stylus capture while it is open (the window that had it gets
+// WM_CAPTURECHANGED).
 // 0 at once while another popup is open, for an empty menu, or when the loop is told to quit
 // (the quit message is put back).
 uint32_t track_popup_menu(const PopupMenu& menu, uint32_t flags, Point anchor);
@@ -102,8 +104,9 @@ bool has_done_button(WindowId window);
 // Hands the Back key to the window with the keyboard focus as Backspace (a text box deletes a
 // character): WM_KEYDOWN, or WM_KEYUP when key_up.
 void send_back_to_focus_window(bool key_up);
-// The program goes to the background: the home screen covers it until a key or a tap brings
-// it back.
+// The program goes to the background: its foreground window goes to the back and loses the
+// activation and the focus (send_window_to_back), and the home screen covers it until a key or
+// a tap brings it back.
 void navigate_back();
 bool is_in_background();
 

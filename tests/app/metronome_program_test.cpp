@@ -90,6 +90,8 @@ TEST_F(ProgramTest, KeysOnTheListsStepAndRepeatInVirtualTime) {
         {"f0", "0", {"key Right"}, "240", "0"},
         {"1e", "0", {"key Left"}, "30", "0"},
         {"ef", "0", {"keydown Right", "wait 3000", "keyup Right"}, "240", "0"},
+        // Back takes the program to the home screen: the key let go there held nothing since.
+        {"3c", "0", {"keydown Right", "key Back", "keyup Right", "wait 3000", "key Up"}, "61", "0"},
         // Down moves the focus to the tempo names: one name up from Larghetto is Adagio.
         {"3c", "0", {"key Down", "key Right"}, "67", "0"},
         {"3c", "0", {"key Down", "key Left"}, "40", "0"},
@@ -122,6 +124,7 @@ TEST_F(ProgramTest, VolumePanelStepsAndRepeatsWhileHeld) {
         {"0.0", {"keydown Right", "wait 10000", "keyup Right"}, "1.000000"},
         {"1.0", {"key Left"}, "0.950000"},
         {"0.03", {"key Left"}, "0.000000"},
+        {"1.0", {"keydown Left", "key Back", "keyup Left", "wait 3000", "key Up"}, "0.950000"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.volume + " " + c.keys[0]);
@@ -368,6 +371,59 @@ TEST_F(ProgramTest, CutSkinFileIsPassedOverForTheNextValidSkin) {
             if (*c.skin) {
                 EXPECT_EQ(registry()["Skin"], c.skin);
             }
+        }
+    }
+}
+
+// A skin whose pictures do not load is refused when it is loaded: the next skin that loads
+// stands in for it; with none, the report is made and the run ends with the fatal status,
+// whatever reaches the half-built main form while the box is shown.
+TEST_F(ProgramTest, SkinWhosePictureIsMissingOrLyingIsPassedOverOrReported) {
+    // A 16384 x 16384 32-bit header and no pixels.
+    std::string lying(54, '\0');
+    const auto put32 = [&](size_t at, uint32_t v) {
+        for (size_t i = 0; i < 4; ++i)
+            lying[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    lying[0] = 'B';
+    lying[1] = 'M';
+    put32(2, 54);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, 16384);
+    put32(22, 16384);
+    put32(26, 1 | (32u << 16));
+    struct Case {
+        const char* name;
+        bool only_skin;  // the other skins are removed
+        bool lie;        // bg.bmp is the lying header, not missing
+        int status;
+        const char* skin;  // stored after the run; empty: the run ends before storing
+    };
+    for (const Case& c : {Case{"missing, others valid", false, false, 0, "Night"},
+                          Case{"lying, others valid", false, true, 0, "Night"},
+                          Case{"missing, only skin", true, false, 70, ""},
+                          Case{"lying, only skin", true, true, 70, ""}}) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        const fs::path prog = copy_program();
+        const fs::path bg = prog / "skins" / "Classic" / "bg.bmp";
+        fs::remove(bg);
+        if (c.lie)
+            std::ofstream(bg, std::ios::binary) << lying;
+        if (c.only_skin) {
+            fs::remove_all(prog / "skins" / "Night");
+            fs::remove_all(prog / "skins" / "Compact");
+        }
+        store_settings({}, {{"Skin", "Classic"}});
+        const RunResult r = run({"wait 100", "key Right", kTapArea, "close", "wait 100"});
+        EXPECT_EQ(r.status, c.status) << r.err;
+        if (*c.skin) {
+            EXPECT_EQ(registry()["Skin"], c.skin);
+        } else {
+            EXPECT_NE(r.err.find("[message box] report_no_skin: Skin file {"), std::string::npos)
+                << r.err;
+            EXPECT_EQ(registry()["Skin"], "Classic");
         }
     }
 }

@@ -10,6 +10,8 @@
 
 #include "platform/cursor.h"
 #include "platform/draw_context.h"
+#include "platform/input.h"
+#include "platform/shell/shell.h"
 #include "platform/virtual_keys.h"
 #include "runtime/device_queries.h"
 #include "runtime/fatal_error.h"
@@ -154,15 +156,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct BareCase {
     const char* name;
+    const wchar_t* form;
     Point tap;
     const wchar_t* hit;  // empty: nothing
 };
 
 class BarePanelTest : public SkinFormTest, public ::testing::WithParamInterface<BareCase> {};
 
+// A background that draws nothing is no background: such a panel is hit only through its parts.
 TEST_P(BarePanelTest, APanelWithoutBackgroundIsHitOnlyThroughItsParts) {
     const BareCase& c = GetParam();
-    Container top(nullptr, &skin, L"NoBack", nullptr);
+    Container top(nullptr, &skin, c.form, nullptr);
     top.create_own_controls();
     top.set_activated(true);
     Control* before = top.get_focused();
@@ -180,10 +184,16 @@ TEST_P(BarePanelTest, APanelWithoutBackgroundIsHitOnlyThroughItsParts) {
 INSTANTIATE_TEST_SUITE_P(
     Taps, BarePanelTest,
     ::testing::Values(
-        BareCase{"through_a_bare_panel_to_the_button_under_it", {10, 10}, L"btnUnder"},
-        BareCase{"beside_the_button_under_the_bare_panel", {80, 10}, L""},
-        BareCase{"on_a_part_of_a_template_panel", {10, 60}, L"pnlParts"},
-        BareCase{"in_the_gap_between_the_parts", {50, 60}, L""}),
+        BareCase{"through_a_bare_panel_to_the_button_under_it", L"NoBack", {10, 10}, L"btnUnder"},
+        BareCase{"beside_the_button_under_the_bare_panel", L"NoBack", {80, 10}, L""},
+        BareCase{"on_a_part_of_a_template_panel", L"NoBack", {10, 60}, L"pnlParts"},
+        BareCase{"in_the_gap_between_the_parts", L"NoBack", {50, 60}, L""},
+        BareCase{"through_an_empty_rectangle_to_the_button", L"EmptyBack", {10, 10}, L"btnA"},
+        BareCase{"beside_the_button_under_the_empty_rectangle", L"EmptyBack", {80, 10}, L""},
+        BareCase{"through_a_rectangle_without_width", L"EmptyBack", {10, 40}, L"btnB"},
+        BareCase{"through_a_rectangle_outside_the_bitmap", L"EmptyBack", {10, 70}, L"btnC"},
+        BareCase{"beside_the_button_under_the_outside_rectangle", L"EmptyBack", {80, 70}, L""},
+        BareCase{"on_a_drawn_background", L"EmptyBack", {10, 90}, L"pnlDrawn"}),
     [](const ::testing::TestParamInfo<BareCase>& param_info) {
         return std::string(param_info.param.name);
     });
@@ -423,7 +433,7 @@ TEST_F(FormTest, DownWalksThroughThePanelAndLeavesIt) {
     EXPECT_EQ(form.events, (Events{L"click btnOne 0 40 25"}));
 }
 
-enum class Loss { FocusElsewhere, Foreground, PopupMenu, AnotherForm };
+enum class Loss { FocusElsewhere, Foreground, PopupMenu, AnotherForm, HomeScreen };
 
 struct KeysLostCase {
     const char* name;
@@ -457,11 +467,17 @@ TEST_P(KeysLostTest, AButtonHeldByAKeyIsReleasedWhenTheFormLosesTheKeys) {
             other = std::make_unique<UiTestForm>(&menus, &skin, &form);
             pump();
             break;
+        case Loss::HomeScreen:
+            platform::set_foreground_window(window_of(form));
+            platform::shell::navigate_back();
+            break;
     }
     EXPECT_FALSE(one->is_down());
     EXPECT_TRUE(form.is_focused(one));
     send(form, platform::WM_KEYUP, platform::VK_RETURN);  // the late key-up clicks nothing
     EXPECT_TRUE(form.events.empty());
+    if (platform::shell::is_in_background())
+        platform::set_foreground_window(window_of(form));
     other.reset();
     pump();
 }
@@ -470,10 +486,32 @@ INSTANTIATE_TEST_SUITE_P(Ways, KeysLostTest,
                          ::testing::Values(KeysLostCase{"focus_elsewhere", Loss::FocusElsewhere},
                                            KeysLostCase{"foreground_lost", Loss::Foreground},
                                            KeysLostCase{"popup_menu_opens", Loss::PopupMenu},
-                                           KeysLostCase{"another_form_opens", Loss::AnotherForm}),
+                                           KeysLostCase{"another_form_opens", Loss::AnotherForm},
+                                           KeysLostCase{"sent_to_the_home_screen",
+                                                        Loss::HomeScreen}),
                          [](const ::testing::TestParamInfo<KeysLostCase>& param_info) {
                              return std::string(param_info.param.name);
                          });
+
+// A popup menu takes the stylus as it takes the keys: what the stylus held down is released
+// when the menu opens, and the late release clicks nothing.
+TEST_F(FormTest, AButtonHeldByTheStylusIsReleasedWhenAPopupMenuOpens) {
+    UiTestForm form(&menus, &skin);
+    form.set_activated(true);
+    auto* one = dynamic_cast<skinner::ControlButtonBase*>(form.find_control(L"btnOne"));
+    ASSERT_NE(one, nullptr);
+    const intptr_t at = platform::make_lparam(15, 15);
+    send(form, platform::WM_LBUTTONDOWN, 0, at);
+    ASSERT_TRUE(one->is_down());
+    platform::shell::PopupMenu menu;
+    menu.append_command(L"a", 0, 1);
+    platform::inject_key(platform::VK_ESCAPE, true);  // dismisses the menu
+    platform::inject_key(platform::VK_ESCAPE, false);
+    EXPECT_EQ(platform::shell::track_popup_menu(menu, 0, {10, 10}), 0u);
+    EXPECT_FALSE(one->is_down());
+    send(form, platform::WM_LBUTTONUP, 0, at);
+    EXPECT_TRUE(form.events.empty());
+}
 
 TEST_F(FormTest, TheProgressBarAsksAndTheFormAnswers) {
     UiTestForm form(&menus, &skin);

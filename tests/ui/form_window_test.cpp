@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "platform/device_changes.h"
 #include "platform/message_box.h"
 #include "platform/virtual_keys.h"
+#include "runtime/fatal_error.h"
 #include "runtime/registry.h"
 #include "tests/ui/skin_form_fixture.h"
 #include "tests/ui/ui_test_support.h"
@@ -243,6 +245,32 @@ TEST_F(FormWindowTest, AMissingPictureOnAFormWithoutOwnerShowsTheBoxWithItsBitma
     form.on_picture_failed_to_load(loaded);
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[1].substr(0, 30), L"Out of memory|name=btns\nscale=");
+}
+
+// The fatal box runs a message loop while the form is still reading its skin: what reaches the
+// form's window then (a paint, keys, a tap, a close) must not reach a form that is not built.
+TEST_F(FormWindowTest, AFatalReportWhileTheFormReadsItsSkinEndsTheProgramWithItsStatus) {
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_EXIT(
+        {
+            platform::set_message_box_handler([](const std::wstring& caption, const std::wstring&) {
+                const intptr_t at = platform::make_lparam(20, 20);
+                for (const platform::TopLevelWindow& w : platform::enumerate_windows()) {
+                    platform::invalidate_rect(w.window, nullptr, false);
+                    platform::update_window(w.window);
+                    platform::send_message(w.window, platform::WM_ACTIVATE, platform::WA_ACTIVE);
+                    platform::send_message(w.window, platform::WM_KEYDOWN, platform::VK_RIGHT);
+                    platform::send_message(w.window, platform::WM_KEYUP, platform::VK_RIGHT);
+                    platform::send_message(w.window, platform::WM_LBUTTONDOWN, 0, at);
+                    platform::send_message(w.window, platform::WM_LBUTTONUP, 0, at);
+                    platform::send_message(w.window, platform::WM_CLOSE);
+                }
+                std::fprintf(stderr, "box %ls answered\n", caption.c_str());
+            });
+            skinner::Properties no_skin;
+            UiTestForm form(&menus, &no_skin);
+        },
+        ::testing::ExitedWithCode(os::kFatalExitStatus), "box report_no_skin answered");
 }
 
 TEST_F(FormWindowTest, AnOwnedFormPassesAMissingPictureToItsOwner) {
