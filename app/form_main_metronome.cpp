@@ -206,11 +206,12 @@ void FormMainMetronome::on_command(const std::wstring& command) {
     if (command == L"Exit") {
         close();
     } else if (command == L"Play") {
-        start();
+        // The box first: what start and stop show follows it.
         chk_play_stop.set_checked(true);
+        start();
     } else if (command == L"Stop") {
-        stop();
         chk_play_stop.set_checked(false);
+        stop();
     } else if (command == L"#ScreenResolution#") {
         reload_skin_for_screen(properties, get_form_name());
         show_skin_name();
@@ -344,15 +345,17 @@ void FormMainMetronome::find_beat_display() {
     follow_beat();
 }
 
+void FormMainMetronome::show_measure(int32_t pattern) {
+    const BeatStream::Measure& measure =
+        BeatStream::measures()[static_cast<size_t>(BeatStream::pattern_row(pattern))];
+    beat_display_->set_beats(measure.beats_per_bar, static_cast<uint32_t>(measure.accent_mask));
+}
+
 void FormMainMetronome::follow_beat() {
     if (!beat_display_) {
         beat_timer_.stop();
         return;
     }
-    const BeatStream::Measure& measure =
-        BeatStream::measures()[static_cast<size_t>(BeatStream::pattern_row(get_pattern()))];
-    beat_display_->set_beats(measure.beats_per_bar, static_cast<uint32_t>(measure.accent_mask));
-
     uint32_t made = 0;
     uint32_t heard = 0;
     int32_t phase = 0;
@@ -365,13 +368,18 @@ void FormMainMetronome::follow_beat() {
     std::array<BeatStream::Onset, 8> onsets{};
     const int32_t count = beat.recent_onsets(onsets.data(), static_cast<int32_t>(onsets.size()));
     const HeardBeat now = find_heard_beat(onsets.data(), count, heard);
-
     if (!is_playing()) {
+        // Nothing is heard while stopped: the bar chosen, and the beat shown last dimmed at
+        // once (a display that shows none yet, as after a change of skin, the one heard last).
         beat_timer_.stop();
-        beat_display_->set_lit(now.known ? now.beat : -1, true);
-        lit_onset_ = now.onset;
+        show_measure(get_pattern());
+        const int32_t shown = beat_display_->get_lit();
+        beat_display_->set_lit(shown >= 0 ? shown : (now.known ? now.beat : -1), true);
         return;
     }
+    // The bar of the beat being heard: a new measure shows with its first beat heard.
+    show_measure(now.known ? now.pattern : get_pattern());
+
     if (dimmed_until_next_ && (!now.known || now.onset == lit_onset_)) {
         beat_display_->set_lit(now.known ? now.beat : -1, true);
     } else {

@@ -135,6 +135,7 @@ private:
     // Shows the beat being heard and arms the timer for the next onset; called after every
     // change of what will be heard (tempo, measure, position, play and stop).
     void follow_beat();
+    void show_measure(int32_t pattern);
 
     audio::PCMData out_block_;  // player thread only
     uint32_t keep_awake_timer_ = 0;

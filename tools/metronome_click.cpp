@@ -7,7 +7,8 @@
 // the samples ding.wav and chpok.wav beside the program. With METRONOME_BACKEND=headless the
 // clock is virtual, so a render into METRONOME_AUDIO=wav:PATH takes only as long as computing it.
 // On a terminal one line shows the bar, the beat being heard in brackets and accents marked ">",
-// redrawn in place as the beats are heard; into a file or a pipe nothing is written.
+// redrawn in place as the beats are heard and shortened to the terminal's width rather than
+// wrapped; into a file or a pipe nothing is written.
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -187,21 +188,51 @@ private:
     void draw(int32_t beat, int32_t pattern) {
         const BeatStream::Measure& m =
             BeatStream::measures()[static_cast<size_t>(BeatStream::pattern_row(pattern))];
-        std::string line = "\r";
-        for (int32_t i = 0; i < m.beats_per_bar; ++i) {
-            const bool accent = ((m.accent_mask >> i) & 1) != 0;
-            const std::string mark = (accent ? ">" : " ") + std::to_string(i + 1);
-            line += i == beat ? "[" + mark + "]" : " " + mark + " ";
+        // The last column is left free: a line that fills it wraps on some terminals. The widest
+        // form that fits is drawn, so that the line never wraps and scrolls.
+        const int columns = platform::stdout_terminal_columns();
+        const auto room = static_cast<size_t>(columns > 1 ? columns - 1 : 0);
+        std::string text;
+        for (const Form form : {Form::spaced, Form::close, Form::marks, Form::number}) {
+            text = bar(m, beat, form);
+            if (columns <= 0 || text.size() <= room)
+                break;
         }
+        // A shorter line than the last one (the terminal was narrowed) covers what is left.
+        std::string line = "\r" + text;
+        if (text.size() < drawn_width_)
+            line.append(std::min(drawn_width_, std::max(room, text.size())) - text.size(), ' ');
+        drawn_width_ = text.size();
         std::fputs(line.c_str(), stdout);
         std::fflush(stdout);
         drawn_ = true;
+    }
+
+    // From the widest to the narrowest, for the bar "3+2" with its first beat heard:
+    // "[>1]  2  >3   4   5 ", "[>1] 2>3 4 5", "[>].>.." and "1".
+    enum class Form { spaced, close, marks, number };
+    static std::string bar(const BeatStream::Measure& m, int32_t beat, Form form) {
+        if (form == Form::number)
+            return std::to_string(beat + 1);
+        std::string text;
+        for (int32_t i = 0; i < m.beats_per_bar; ++i) {
+            const bool accent = ((m.accent_mask >> i) & 1) != 0;
+            const std::string mark = form == Form::marks
+                                         ? std::string(accent ? ">" : ".")
+                                         : (accent ? ">" : " ") + std::to_string(i + 1);
+            if (i == beat)
+                text += "[" + mark + "]";
+            else
+                text += form == Form::spaced ? " " + mark + " " : mark;
+        }
+        return text;
     }
 
     BeatStream& stream_;
     audio::PlayerPCM& player_;
     uint32_t shown_onset_ = 0;
     bool drawn_ = false;
+    size_t drawn_width_ = 0;
 };
 
 }  // namespace

@@ -87,22 +87,37 @@ void ControlBeat::set_lit(int32_t index, bool dimmed) {
 }
 
 void ControlBeat::mark_rect(int32_t i, Point& position, Point& size) const {
-    const Point box = get_size();
+    const Point box{std::max(get_size().x, 0), std::max(get_size().y, 0)};
     Point mark = mark_size_;
     if (mark.x <= 0 || mark.y <= 0)
         mark = Point{box.y, box.y};
     const int32_t n = std::max(count_, 1);
-    const int32_t room = box.x - (n - 1) * spacing_;
-    if (n * mark.x > room && mark.x > 0) {
-        // Shrink both sides alike, so round marks stay round.
-        const int32_t w = std::max(room / n, 1);
-        mark = Point{w, std::max(mark.y * w / mark.x, 1)};
+    int32_t gap = spacing_;
+    // A row wider or taller than the control shrinks marks and gaps alike (round marks stay
+    // round), so that it keeps its proportions and stays inside.
+    int64_t num = 1, den = 1;
+    const int64_t need = static_cast<int64_t>(n) * mark.x + static_cast<int64_t>(n - 1) * gap;
+    if (need > box.x) {
+        num = box.x;
+        den = need;
+    }
+    if (mark.y > box.y && static_cast<int64_t>(box.y) * den < num * mark.y) {
+        num = box.y;
+        den = mark.y;
+    }
+    if (num != den) {
+        mark = Point{std::max(static_cast<int32_t>(mark.x * num / den), 1),
+                     std::max(static_cast<int32_t>(mark.y * num / den), 1)};
+        gap = static_cast<int32_t>(gap * num / den);
+        // Marks of one pixel that still do not fit give up their gaps first.
+        if (n * mark.x + (n - 1) * gap > box.x)
+            gap = n > 1 ? std::max((box.x - n * mark.x) / (n - 1), 0) : 0;
     }
     mark.y = std::min(mark.y, box.y);
-    const int32_t used = n * mark.x + (n - 1) * spacing_;
+    const int32_t used = n * mark.x + (n - 1) * gap;
     const Point pos = get_position();
-    position =
-        Point{pos.x + (box.x - used) / 2 + i * (mark.x + spacing_), pos.y + (box.y - mark.y) / 2};
+    position = Point{pos.x + std::max((box.x - used) / 2, 0) + i * (mark.x + gap),
+                     pos.y + (box.y - mark.y) / 2};
     size = mark;
 }
 
@@ -110,7 +125,11 @@ void ControlBeat::paint(CanvasImpl& canvas, Point clip_pos, Point clip_size) {
     for (int32_t i = 0; i < count_; ++i) {
         Point position, size;
         mark_rect(i, position, size);
-        // A beat repaints two marks; the others are not drawn again.
+        // A beat repaints two marks; the others are not drawn again. A control narrower than
+        // one pixel a mark leaves out the marks past its edge rather than draw beyond it.
+        const Point pos = get_position(), box = get_size();
+        if (position.x + size.x > pos.x + box.x || size.y <= 0)
+            continue;
         if (position.x >= clip_pos.x + clip_size.x || position.x + size.x <= clip_pos.x ||
             position.y >= clip_pos.y + clip_size.y || position.y + size.y <= clip_pos.y) {
             continue;

@@ -7,7 +7,8 @@
 // Pictures: "Mark", "MarkOn", "MarkDimmed" and "Accent", "AccentOn", "AccentDimmed" (an
 // accent without its own picture takes the mark's, a dimmed mark without one the lit one).
 // "MarkSize" (default: the size of "Mark") is the size of each mark, "Spacing" the gap
-// between two; marks that do not fit shrink to share the width, and the row is centred.
+// between two; a row too large for the control shrinks marks and gaps together to fit, never
+// drawing outside it, and the row is centred.
 #include "ui/control.h"
 
 namespace skinner {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,6 +54,9 @@ public:
             c.accent = c.lit >= 0 && ((display->get_accent_mask() >> c.lit) & 1) != 0;
             c.playing = is_playing();
             c.heard = heard_frame();
+            // Only the last of the changes made at one moment is painted.
+            if (!changes.empty() && changes.back().ms == c.ms && changes.back().heard == c.heard)
+                changes.pop_back();
             if (changes.empty() || changes.back().lit != c.lit ||
                 changes.back().dimmed != c.dimmed) {
                 changes.push_back(c);
@@ -60,14 +64,27 @@ public:
         }
         FormMainMetronome::on_changed(sender);
     }
-    void on_timer_expired(liba::Timer* timer) override {
-        if (!is_playing())
-            ++expiries_while_stopped;
-        FormMainMetronome::on_timer_expired(timer);
+    // Stop comes from the play box (checked before it tells) or from the soft key's command.
+    void on_click(skinner::Control* sender, const skinner::ClickInfo& info) override {
+        FormMainMetronome::on_click(sender, info);
+        note_stop();
+    }
+    void on_command(const std::wstring& command) override {
+        FormMainMetronome::on_command(command);
+        note_stop();
+    }
+    void note_stop() {
+        if (was_playing_ && !is_playing())
+            stops_ms.push_back(platform::clock_now_ms());
+        was_playing_ = is_playing();
     }
 
     std::vector<Change> changes;
+    std::vector<uint64_t> stops_ms;
     int expiries_while_stopped = 0;
+
+private:
+    bool was_playing_ = true;
 };
 
 struct Onset {
@@ -129,25 +146,63 @@ std::vector<Onset> onsets_in(const std::vector<int16_t>& wav, const audio::PCMDa
     return out;
 }
 
-TEST(BeatDisplay, FollowsTheHeardBeatThroughTemposMeasuresStopAndPlay) {
-    const fs::path dir = fs::path(METRONOME_TEST_TMP) / "beat_display";
+struct DisplayCase {
+    const char* name;
+    int32_t tempo;
+    int32_t pattern;
+    std::string script;
+    int stops;           // how often the script stops the beat
+    size_t min_changes;  // lit changes at least (and beats in the sound)
+};
+
+void PrintTo(const DisplayCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class BeatDisplayTest : public testing::TestWithParam<DisplayCase> {};
+
+// Focus starts on the tempo list; Down reaches the tempo names, then the measures.
+std::string tempos_measures_stop_and_play() {
+    std::string s;
+    // The first change comes just after a beat, before the next one is computed: 60 to 181.
+    s += "wait 3100\nkey Down\n";
+    for (int i = 0; i < 8; ++i)
+        s += "key Right\n";
+    s += "wait 2500\n"
+         "key Down\nkey Right\nwait 2000\n"                                        // 6/8
+         "key Up\nkey Left\nkey Left\nkey Left\nwait 1230\nkey Left\nwait 2000\n"  // .. 109
+         "tap 34 265\nwait 1700\n"                                                 // stop
+         "tap 34 265\nwait 2500\n"                                                 // play
+         "key Down\nkey Left\nkey Left\nwait 3000\n";                              // 5/8
+    return s;
+}
+
+// Beats every 2 s: Stop a tenth of a second after one, Play, and Stop again by the soft key.
+const char* const kStopAndPlayBySoftKey =
+    "wait 2100\nkey SoftLeft\nwait 1000\nkey SoftLeft\nwait 4700\nkey SoftLeft\n"
+    "wait 2500\n";
+
+// Beats every 300 ms; every measure in turn at odd moments, then some back, while the beats
+// computed with the old one are still in the device.
+std::string measure_walk() {
+    std::string s = "key Down\nkey Down\n";
+    const int waits[] = {1130, 770, 1310, 455, 990, 1240, 610, 880, 1020, 350, 700};
+    const char* keys[] = {"Left", "Left",  "Left",  "Left",  "Left", "Left",
+                          "Left", "Right", "Right", "Right", "Left"};
+    for (size_t i = 0; i < std::size(waits); ++i)
+        s += "wait " + std::to_string(waits[i]) + "\nkey " + keys[i] + "\n";
+    return s + "wait 1500\n";
+}
+
+TEST_P(BeatDisplayTest, FollowsTheHeardBeat) {
+    const DisplayCase& param = GetParam();
+    const fs::path dir = fs::path(METRONOME_TEST_TMP) / (std::string("beat_display_") + param.name);
     fs::remove_all(dir);
     fs::create_directories(dir / "registry");
     const fs::path script = dir / "script.txt", wav = dir / "sound.wav";
     {
         std::ofstream s(script);
-        // Focus starts on the tempo list; Down reaches the tempo names, then the measures.
-        // Focus starts on the tempo list; Down reaches the tempo names, then the measures. The
-        // first change comes just after a beat, before the next one is computed: 60 to 181.
-        s << "wait 3100\nkey Down\n";
-        for (int i = 0; i < 8; ++i)
-            s << "key Right\n";
-        s << "wait 2500\n"
-          << "key Down\nkey Right\nwait 2000\n"                                        // 6/8
-          << "key Up\nkey Left\nkey Left\nkey Left\nwait 1230\nkey Left\nwait 2000\n"  // .. 109
-          << "tap 34 265\nwait 1700\n"                                                 // stop
-          << "tap 34 265\nwait 2500\n"                                                 // play
-          << "key Down\nkey Left\nkey Left\nwait 3000\n";                              // 5/8
+        s << param.script;
     }
     setenv("METRONOME_BACKEND", "headless", 1);
     setenv("METRONOME_DEVICE", "smartphone-240x320", 1);
@@ -161,6 +216,7 @@ TEST(BeatDisplay, FollowsTheHeardBeatThroughTemposMeasuresStopAndPlay) {
     ASSERT_TRUE(load_sample(click, bin + L"/chpok.wav"));
 
     std::vector<Change> changes;
+    std::vector<uint64_t> stops_ms;
     int expiries_while_stopped = 0;
     platform::start_device();
     {
@@ -174,18 +230,19 @@ TEST(BeatDisplay, FollowsTheHeardBeatThroughTemposMeasuresStopAndPlay) {
         // The player takes no message before the form's loop runs, so nothing was pulled yet.
         form->beat.accent_sample = accent;
         form->beat.click_sample = click;
-        form->set_tempo(60);
-        form->set_pattern(5);  // 3+2: accents on the first and the third beat
+        form->set_tempo(param.tempo);
+        form->set_pattern(param.pattern);
         form->set_volume(1.0);
         form->changes.clear();
         form->do_modal();
         changes = form->changes;
+        stops_ms = form->stops_ms;
         expiries_while_stopped = form->expiries_while_stopped;
     }
     platform::stop_device();
 
     const std::vector<Onset> sound = onsets_in(program_test::wav_samples(wav), accent, click);
-    ASSERT_GT(sound.size(), 30u);
+    ASSERT_GE(sound.size(), param.min_changes);
 
     // Each lit change shows one beat of the sound, the next one after the beat shown before,
     // never before its first frame is heard and less than one buffer after it.
@@ -197,25 +254,31 @@ TEST(BeatDisplay, FollowsTheHeardBeatThroughTemposMeasuresStopAndPlay) {
         SCOPED_TRACE(testing::Message() << "change at " << c.ms << " ms, heard frame " << c.heard
                                         << ", beat " << c.lit << (c.dimmed ? " dimmed" : ""));
         if (c.dimmed) {
-            ++stops;
             EXPECT_FALSE(c.playing);
+            ASSERT_LT(static_cast<size_t>(stops), stops_ms.size());
+            EXPECT_EQ(c.ms, stops_ms[static_cast<size_t>(stops++)]) << "stop dims at once";
             ASSERT_NE(previous_lit, nullptr);
             EXPECT_EQ(c.lit, previous_lit->lit) << "stop keeps the beat shown";
             previous_lit = nullptr;  // the time since the last beat includes the pause
             continue;
         }
         ASSERT_TRUE(c.playing);
+        // A beat that lights the mark already lit (the first of a bar after the first of a bar,
+        // as in "-1-") shows nothing: the sound then holds beats that no change shows.
+        const bool first_lit = previous_lit && previous_lit->lit == 0;
+        while (first_lit && next + 1 < sound.size() && sound[next].accent &&
+               sound[next + 1].frame <= static_cast<int64_t>(c.heard)) {
+            ++next;
+            previous_lit = nullptr;
+        }
         ASSERT_LT(next, sound.size());
         const Onset& o = sound[next++];
         EXPECT_GE(static_cast<int64_t>(c.heard), o.frame) << "shown before it is heard";
         EXPECT_LE(static_cast<int64_t>(c.heard), o.frame + kBuffer) << "late by a buffer";
-        if (c.lit < 0) {
-            // A beat computed before a shorter measure was chosen, past the new bar's end:
-            // none is lit until the next beat, which opens the new bar.
+        // A beat computed before a shorter measure was chosen shows in its own bar.
+        if (c.lit < 0)
             ++unlit;
-        } else {
-            EXPECT_EQ(c.accent, o.accent) << "onset at frame " << o.frame;
-        }
+        EXPECT_EQ(c.accent, o.accent) << "onset at frame " << o.frame;
         if (previous_lit) {
             // The virtual time between two changes is the sound's time between their beats.
             const double sound_ms =
@@ -226,12 +289,23 @@ TEST(BeatDisplay, FollowsTheHeardBeatThroughTemposMeasuresStopAndPlay) {
         previous_onset = &o;
         ++lit_changes;
     }
-    EXPECT_EQ(stops, 1);
-    EXPECT_LE(unlit, 1);
+    EXPECT_EQ(stops, param.stops);
+    EXPECT_EQ(stops_ms.size(), static_cast<size_t>(param.stops));
+    EXPECT_EQ(unlit, 0);
     EXPECT_EQ(expiries_while_stopped, 0);
     // Every beat heard was shown; only the beats still in the device at the end may be missing.
     EXPECT_GE(next + 1, sound.size());
-    EXPECT_GT(lit_changes, 30);
+    EXPECT_GE(static_cast<size_t>(lit_changes), param.min_changes);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, BeatDisplayTest,
+    testing::Values(
+        // 3+2: accents on the first and the third beat.
+        DisplayCase{"TemposMeasuresStopAndPlay", 60, 5, tempos_measures_stop_and_play(), 1, 31},
+        DisplayCase{"StopAndPlayBySoftKey", 30, 3, kStopAndPlayBySoftKey, 2, 4},
+        // 4/4 at 200: the walk passes 3/4, 2/4, -1-, 7/8, 6/8, 3+2 and 5/8.
+        DisplayCase{"MeasureChangesWhileTheOldBarIsHeard", 200, 3, measure_walk(), 0, 30}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace

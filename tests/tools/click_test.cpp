@@ -255,8 +255,9 @@ TEST_F(ClickTest, NoSoundOutputIsAnErrorUnlessSilenceOrACaptureWasAskedFor) {
 
 namespace {
 
-// On a terminal the click draws the bar on one line, redrawn in place at every beat heard; into
-// a file it writes nothing. The terminal is a pseudo-terminal from script(1).
+// On a terminal the click draws the bar on one line, redrawn in place at every beat heard and
+// shortened to fit the terminal's width (never its last column) rather than wrapped; into a
+// file it writes nothing. The terminal is a pseudo-terminal from script(1), sized by stty.
 TEST_F(ClickTest, ShowsTheHeardBeatOnATerminalOnly) {
     const std::string env = "METRONOME_BACKEND=headless METRONOME_AUDIO=null";
     ASSERT_EQ(run(env, "--tempo 120 --measure 3+2 --seconds 3", dir), 0);
@@ -264,29 +265,45 @@ TEST_F(ClickTest, ShowsTheHeardBeatOnATerminalOnly) {
 
     if (std::system("command -v script >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "needs script(1) for a terminal";
-    const std::string inner = env + " '" + kProgram + "' --tempo 120 --measure 3+2 --seconds 3";
-    const std::string command =
-        "script -qec \"" + inner + "\" /dev/null > '" + (dir / "tty.txt").string() + "' 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    const std::vector<uint8_t> bytes = read_all(dir / "tty.txt");
-    std::string text(bytes.begin(), bytes.end());
-    // Redraws begin with a carriage return; the terminal turns the last line end into \r\n.
-    std::vector<std::string> lines;
-    for (size_t at = text.find('\r'); at != std::string::npos;) {
-        const size_t end = text.find('\r', at + 1);
-        std::string line = text.substr(at + 1, end == std::string::npos ? end : end - at - 1);
-        if (!line.empty() && line != "\n")
-            lines.push_back(line);
-        at = end;
+    struct Case {
+        int columns;  // 0: a terminal that does not tell its width
+        std::vector<std::string> bar;
+    };
+    const Case cases[] = {
+        {0,
+         {"[>1]  2  >3   4   5 ", " >1 [ 2] >3   4   5 ", " >1   2 [>3]  4   5 ",
+          " >1   2  >3 [ 4]  5 ", " >1   2  >3   4 [ 5]"}},
+        {21,
+         {"[>1]  2  >3   4   5 ", " >1 [ 2] >3   4   5 ", " >1   2 [>3]  4   5 ",
+          " >1   2  >3 [ 4]  5 ", " >1   2  >3   4 [ 5]"}},
+        {20, {"[>1] 2>3 4 5", ">1[ 2]>3 4 5", ">1 2[>3] 4 5", ">1 2>3[ 4] 5", ">1 2>3 4[ 5]"}},
+        {8, {"[>].>..", ">[.]>..", ">.[>]..", ">.>[.].", ">.>.[.]"}},
+        {4, {"1", "2", "3", "4", "5"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.columns << " columns");
+        const std::string inner = "stty cols " + std::to_string(c.columns) + " rows 10; " + env +
+                                  " '" + kProgram + "' --tempo 120 --measure 3+2 --seconds 3";
+        const std::string command =
+            "script -qec \"" + inner + "\" /dev/null > '" + (dir / "tty.txt").string() + "' 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        const std::vector<uint8_t> bytes = read_all(dir / "tty.txt");
+        std::string text(bytes.begin(), bytes.end());
+        // Redraws begin with a carriage return; the terminal turns the last line end into \r\n.
+        std::vector<std::string> lines;
+        for (size_t at = text.find('\r'); at != std::string::npos;) {
+            const size_t end = text.find('\r', at + 1);
+            std::string line = text.substr(at + 1, end == std::string::npos ? end : end - at - 1);
+            if (!line.empty() && line != "\n")
+                lines.push_back(line);
+            at = end;
+        }
+        // Beats at 0, 0.5, ... 2.5 s, and the one at 3 s when it is heard before the end.
+        ASSERT_GE(lines.size(), 6u) << text;
+        ASSERT_LE(lines.size(), 7u) << text;
+        for (size_t i = 0; i < lines.size(); ++i)
+            EXPECT_EQ(lines[i], c.bar[i % c.bar.size()]) << "redraw " << i;
     }
-    const std::vector<std::string> bar = {"[>1]  2  >3   4   5 ", " >1 [ 2] >3   4   5 ",
-                                          " >1   2 [>3]  4   5 ", " >1   2  >3 [ 4]  5 ",
-                                          " >1   2  >3   4 [ 5]"};
-    // Beats at 0, 0.5, ... 2.5 s, and the one at 3 s when it is heard before the end.
-    ASSERT_GE(lines.size(), 6u) << text;
-    ASSERT_LE(lines.size(), 7u) << text;
-    for (size_t i = 0; i < lines.size(); ++i)
-        EXPECT_EQ(lines[i], bar[i % bar.size()]) << "redraw " << i;
 }
 
 }  // namespace

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
+#include "runtime/strings.h"
 #include "tests/ui/skin_form_fixture.h"
 #include "ui/form.h"
 
@@ -82,8 +84,9 @@ TEST_F(ControlBeatTest, MarksAreCentredAndShrinkToShareTheWidth) {
     // The control is 100 x 20 at (10, 10); marks 10 x 10, 2 apart.
     for (const Case& c : {Case{1, {55, 15}, {10, 10}, 12}, Case{4, {37, 15}, {10, 10}, 12},
                           Case{7, {19, 15}, {10, 10}, 12},
-                          // 16 marks: (100 - 15 * 2) / 16 = 4 each, 94 used of 100.
-                          Case{16, {13, 18}, {4, 4}, 6}}) {
+                          // 16 marks need 190: marks and gaps shrink by 100 / 190 to 5 and
+                          // 1, 95 used of 100.
+                          Case{16, {12, 17}, {5, 5}, 6}}) {
         beat->set_beats(c.count, 1);
         Point pos, size;
         beat->mark_rect(0, pos, size);
@@ -91,6 +94,42 @@ TEST_F(ControlBeatTest, MarksAreCentredAndShrinkToShareTheWidth) {
         EXPECT_EQ(size, c.size) << c.count;
         beat->mark_rect(c.count - 1, pos, size);
         EXPECT_EQ(pos.x, c.first_pos.x + (c.count - 1) * c.step) << c.count;
+    }
+}
+
+TEST_F(ControlBeatTest, ARowTooLargeForItsControlShrinksWithItsGapsAndStaysInside) {
+    struct Case {
+        const wchar_t* control;
+        int32_t count;
+        Point size;  // of each mark
+        int32_t gap;
+    };
+    // small: 30 x 10, marks 14 x 14 and 6 apart; tiny: 10 x 4, marks 10 x 10 and 2 apart.
+    for (const Case& c : {Case{L"small", 1, {10, 10}, 0}, Case{L"small", 5, {4, 4}, 1},
+                          Case{L"small", 7, {3, 3}, 1}, Case{L"small", 16, {1, 1}, 0},
+                          Case{L"tiny", 3, {2, 2}, 0}, Case{L"tiny", 16, {1, 1}, 0}}) {
+        SCOPED_TRACE(testing::Message() << "control " << liba::wide_to_narrow(c.control) << ", "
+                                        << c.count << " marks");
+        auto* row = dynamic_cast<skinner::ControlBeat*>(form->find_control(c.control));
+        ASSERT_NE(row, nullptr);
+        row->set_beats(c.count, 1);
+        const Point box_pos = row->get_position(), box = row->get_size();
+        Point pos, size, next;
+        row->mark_rect(0, pos, size);
+        EXPECT_EQ(size, c.size);
+        if (c.count > 1) {
+            row->mark_rect(1, next, size);
+            EXPECT_EQ(next.x - pos.x - size.x, c.gap);
+        }
+        const int32_t fit = std::min(c.count, box.x);
+        row->mark_rect(fit - 1, pos, size);
+        EXPECT_GE(pos.y, box_pos.y);
+        EXPECT_LE(pos.x + size.x, box_pos.x + box.x);
+        EXPECT_LE(pos.y + size.y, box_pos.y + box.y);
+        // Nothing is drawn beside the control.
+        const int32_t y = box_pos.y + box.y / 2;
+        EXPECT_EQ(pixel(*form, Point{box_pos.x - 1, y}), rgb(30, 30, 30));
+        EXPECT_EQ(pixel(*form, Point{box_pos.x + box.x, y}), rgb(30, 30, 30));
     }
 }
 
