@@ -85,7 +85,9 @@ std::optional<wchar_t> utf8_char(std::string_view bytes, std::size_t& i) {
     return static_cast<wchar_t>(code);
 }
 
-std::wstring utf8_to_wide(std::string_view bytes) {
+// UTF-8, with each byte that starts no character turned into a character by invalid(byte).
+template <typename Invalid>
+std::wstring decode_utf8(std::string_view bytes, Invalid invalid) {
     std::wstring out;
     out.reserve(bytes.size());
     size_t i = 0;
@@ -93,46 +95,24 @@ std::wstring utf8_to_wide(std::string_view bytes) {
         if (const std::optional<wchar_t> c = utf8_char(bytes, i)) {
             out.push_back(*c);
         } else {
-            out.push_back(kReplacement);
+            out.push_back(invalid(static_cast<unsigned char>(bytes[i])));
             ++i;
         }
     }
     return out;
+}
+
+std::wstring utf8_to_wide(std::string_view bytes) {
+    return decode_utf8(bytes, [](unsigned char) { return kReplacement; });
 }
 
 std::wstring utf8_or_windows1252_to_wide(std::string_view bytes) {
-    std::wstring out;
-    out.reserve(bytes.size());
-    size_t i = 0;
-    while (i < bytes.size()) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
-        if (b < 0x80) {
-            out.push_back(static_cast<wchar_t>(b));
-            ++i;
-        } else if (const std::optional<wchar_t> c = utf8_char(bytes, i)) {
-            out.push_back(*c);
-        } else {
-            out.push_back(windows1252(b));
-            ++i;
-        }
-    }
-    return out;
+    return decode_utf8(bytes, [](unsigned char b) { return windows1252(b); });
 }
 
 std::wstring host_name_to_wide(std::string_view bytes) {
-    std::wstring out;
-    out.reserve(bytes.size());
-    size_t i = 0;
-    while (i < bytes.size()) {
-        if (const std::optional<wchar_t> c = utf8_char(bytes, i)) {
-            out.push_back(*c);
-        } else {
-            out.push_back(
-                static_cast<wchar_t>(kEscapedByte + static_cast<unsigned char>(bytes[i])));
-            ++i;
-        }
-    }
-    return out;
+    return decode_utf8(bytes,
+                       [](unsigned char b) { return static_cast<wchar_t>(kEscapedByte + b); });
 }
 
 std::string wide_to_host_name(std::wstring_view text) {
