@@ -154,7 +154,9 @@ public:
     // second ahead, which tap tempo and the beat display would otherwise count as heard. The
     // card asks for a block as it starts to play the one before, which then sounds at the
     // card's rate; so the count runs on from the start of the block before, by the time since
-    // the card asked, and never beyond what it took.
+    // the card asked, and never beyond what it took. It runs on into the last block too: a
+    // card's callbacks come a little early or late, and a count that waited for the next one
+    // at each block's end would stand still while the sound goes on.
     bool get_position_samples(uint32_t& samples) const override {
         std::lock_guard guard(heard_mutex_);
         if (heard_.asked == std::chrono::steady_clock::time_point{}) {
@@ -163,8 +165,8 @@ public:
         }
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - heard_.asked).count();
-        const auto played = static_cast<uint32_t>(
-            std::min<double>(heard_.playing_taken, seconds * queue_.format().samples_per_sec));
+        const auto played = static_cast<uint32_t>(std::min<double>(
+            heard_.playing_taken + heard_.next_taken, seconds * queue_.format().samples_per_sec));
         samples = heard_.playing_start + played;
         return true;
     }
