@@ -265,7 +265,7 @@ check_deb() {
     done
     # Resolvable here: apt-get only works out what an install would do.
     local simulated
-    simulated=$(apt-get install --simulate -o Debug::NoLocking=1 "$deb" 2>&1) ||
+    simulated=$(apt-get --simulate -o Debug::NoLocking=1 install "$deb" 2>&1) ||
         fail "Depends cannot be met: $(tail -5 <<<"$simulated")"
     grep -q '^Inst metronome ' <<<"$simulated" || fail "apt-get would not install it: $simulated"
 
