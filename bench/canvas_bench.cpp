@@ -3,6 +3,9 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 
 #include "platform/bitmap.h"
 #include "platform/draw_context.h"
@@ -10,6 +13,16 @@
 #include "skin/font.h"
 
 namespace {
+
+// The font code asks the settings whether to log: a settings folder of the benchmark's own, so
+// a run leaves the user's untouched.
+[[maybe_unused]] const bool kPrivateSettings = [] {
+    const std::string dir =
+        std::filesystem::temp_directory_path().string() + "/canvas-bench-registry";
+    std::filesystem::create_directories(dir);
+    setenv("METRONOME_REGISTRY_DIR", dir.c_str(), 0);
+    return true;
+}();
 
 using platform::Bitmap;
 using platform::DrawContext;
