@@ -359,6 +359,18 @@ const std::wstring& Properties::translate(const std::wstring& key, const std::ws
     return translator_->translate(key, def);
 }
 
+namespace {
+
+// The fixed-size header of a skin file, plain or in an archive; shorter when the file is.
+std::vector<uint8_t> read_skin_header(const std::wstring& skin_path) {
+    bool short_read = false;
+    if (auto block = read_from_archive(skin_path, kHeaderSize, &short_read))
+        return std::move(*block);
+    return read_plain(skin_path, kHeaderSize, &short_read);
+}
+
+}  // namespace
+
 bool skin_suits_device(const std::wstring& skin_path, std::wstring_view skin_name,
                        platform::Size screen) {
     return skin_suits_device(skin_path, skin_name, screen, current_device_info());
@@ -366,13 +378,7 @@ bool skin_suits_device(const std::wstring& skin_path, std::wstring_view skin_nam
 
 bool skin_suits_device(const std::wstring& skin_path, std::wstring_view skin_name,
                        platform::Size screen, const DeviceInfo& device) {
-    bool short_read = false;
-    std::vector<uint8_t> head;
-    if (auto block = read_from_archive(skin_path, kHeaderSize, &short_read)) {
-        head = std::move(*block);
-    } else {
-        head = read_plain(skin_path, kHeaderSize, &short_read);
-    }
+    const std::vector<uint8_t> head = read_skin_header(skin_path);
     if (head.size() != kHeaderSize)
         return false;
     SkinReader reader(head);
@@ -380,13 +386,7 @@ bool skin_suits_device(const std::wstring& skin_path, std::wstring_view skin_nam
 }
 
 std::vector<platform::Size> skin_screen_sizes(const std::wstring& skin_path) {
-    bool short_read = false;
-    std::vector<uint8_t> head;
-    if (auto block = read_from_archive(skin_path, kHeaderSize, &short_read)) {
-        head = std::move(*block);
-    } else {
-        head = read_plain(skin_path, kHeaderSize, &short_read);
-    }
+    const std::vector<uint8_t> head = read_skin_header(skin_path);
     std::vector<platform::Size> sizes;
     if (head.size() != kHeaderSize)
         return sizes;

@@ -83,11 +83,7 @@ private:
         if (id == 0)
             return false;
         device_ = id;
-        {
-            // A new card holds nothing yet: what was taken before counts as heard.
-            std::lock_guard guard(heard_mutex_);
-            heard_ = {queue_.position(), 0, queue_.position(), 0, {}};
-        }
+        all_taken_heard();  // a new card holds nothing yet
         sdl_->pause_device(device_, 0);
         return true;
     }
@@ -118,9 +114,7 @@ public:
             sdl_->close_device(device_);  // waits for a running callback
             device_ = 0;
         }
-        // What the closed card took is gone with it: counted as played, as the queue counts it.
-        std::lock_guard guard(heard_mutex_);
-        heard_ = {queue_.position(), 0, queue_.position(), 0, {}};
+        all_taken_heard();  // what the closed card took is gone with it
         return ok;
     }
     bool restart() override {
@@ -131,8 +125,7 @@ public:
     }
     bool reset() override {
         const bool ok = queue_.reset();
-        std::lock_guard guard(heard_mutex_);
-        heard_ = {queue_.position(), 0, queue_.position(), 0, {}};
+        all_taken_heard();
         return ok;
     }
     bool close() override {
@@ -173,6 +166,13 @@ public:
 
 private:
     ~SdlWaveOut() override = default;
+
+    // Until the card asks again, the position is all the queue handed out, as the queue counts
+    // it: after an open, a close or a reset the card holds nothing that is still to be heard.
+    void all_taken_heard() {
+        std::lock_guard guard(heard_mutex_);
+        heard_ = {queue_.position(), 0, queue_.position(), 0, {}};
+    }
 
     // A card that goes away (unplugged, its server gone) leaves SDL's device stopped while our
     // callback still runs at the card's pace, so buffers keep coming back and the player never

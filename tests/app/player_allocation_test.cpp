@@ -14,30 +14,7 @@
 #include "audio/player_pcm.h"
 #include "platform/settle.h"
 #include "tests/audio/test_wave_out.h"
-
-namespace {
-thread_local bool watched_thread = false;
-std::atomic<int64_t> watched_allocations{0};
-}  // namespace
-
-// GCC cannot see that these replace the global pair together, so it takes free() of operator
-// new's memory for a mismatch.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    if (watched_thread)
-        watched_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-#pragma GCC diagnostic pop
+#include "tests/support/counting_new.h"
 
 namespace {
 
@@ -47,7 +24,7 @@ public:
     explicit WatchingProvider(BeatStream& stream) : inner_(stream) {}
 
     audio::PCMData get_data(int32_t frames) override {
-        watched_thread = true;
+        test_support::counting_allocations = true;
         pulls.fetch_add(1, std::memory_order_relaxed);
         return inner_.get_data(frames);
     }
@@ -60,13 +37,14 @@ private:
 
 // The count would prove nothing if a sanitizer's runtime took the allocations past it.
 void expect_counting_works() {
-    watched_thread = true;
-    const int64_t before = watched_allocations.load();
+    test_support::counting_allocations = true;
+    const int64_t before = test_support::counted_allocations.load();
     static int* volatile kept;  // seen from outside, so the pair is not left out
     kept = new int(1);
     delete kept;
-    watched_thread = false;
-    ASSERT_EQ(watched_allocations.load(), before + 1) << "operator new is not the counting one";
+    test_support::counting_allocations = false;
+    ASSERT_EQ(test_support::counted_allocations.load(), before + 1)
+        << "operator new is not the counting one";
 }
 
 TEST(PlayerAllocations, SteadyPlayAllocatesNothingOnThePlayerThread) {
@@ -97,14 +75,14 @@ TEST(PlayerAllocations, SteadyPlayAllocatesNothingOnThePlayerThread) {
         platform::settle();
     }
     const int64_t pulls_before = provider.pulls.load();
-    watched_allocations.store(0);
+    test_support::counted_allocations.store(0);
     for (int i = 0; i < kSteps; ++i) {
         device->play_frames(kStepFrames);
         platform::settle();
         factory.log(0).played.clear();  // the test's own record; kept from growing
     }
     const int64_t pulls = provider.pulls.load() - pulls_before;
-    const int64_t allocations = watched_allocations.load();
+    const int64_t allocations = test_support::counted_allocations.load();
     meter.set_consumer(nullptr);
     provider.set_consumer(nullptr);
 

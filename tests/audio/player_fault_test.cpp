@@ -15,6 +15,7 @@
 #include "platform/audio/wave_queue.h"
 #include "platform/messages.h"
 #include "platform/settle.h"
+#include "tests/support/text_count.h"
 
 namespace {
 
@@ -109,12 +110,7 @@ public:
     int pulls = 0;
 };
 
-size_t count(const std::string& text, const std::string& what) {
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++n;
-    return n;
-}
+using test_support::count;
 
 TEST(PlayerFaults, ALostDeviceIsOpenedAgainOnceAndSaidOnce) {
     testing::internal::CaptureStderr();

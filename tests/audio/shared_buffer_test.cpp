@@ -8,28 +8,7 @@
 #include <string>
 
 #include "audio/pcm_data.h"
-
-namespace {
-thread_local int64_t allocations = 0;
-}  // namespace
-
-// Counted so a test can show which views allocate. GCC cannot see that these replace the
-// global pair together, so it takes free() of operator new's memory for a mismatch.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    ++allocations;
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-#pragma GCC diagnostic pop
+#include "tests/support/counting_new.h"
 
 namespace {
 
@@ -53,7 +32,8 @@ TEST(SharedBuffer, EmptyAndSizedViews) {
 }
 
 TEST(SharedBuffer, EmptyViewsAllocateNothingYetGiveValidPointers) {
-    const int64_t before = allocations;
+    test_support::counting_allocations = true;
+    const int64_t before = test_support::counted_allocations.load();
     {
         liba::SharedBuffer empty;
         liba::SharedBuffer zero(0);
@@ -73,7 +53,8 @@ TEST(SharedBuffer, EmptyViewsAllocateNothingYetGiveValidPointers) {
         EXPECT_NE(empty.writable(), nullptr);
         EXPECT_EQ(empty.write_at(0, text("")), 0);
     }
-    EXPECT_EQ(allocations, before);
+    test_support::counting_allocations = false;
+    EXPECT_EQ(test_support::counted_allocations.load(), before);
 }
 
 TEST(SharedBuffer, EmptyAndFullViewsReplaceEachOther) {

@@ -17,6 +17,7 @@
 #include "platform/clock.h"
 #include "platform/messages.h"
 #include "tests/audio/wav_fixture.h"
+#include "tests/support/text_count.h"
 
 namespace {
 
@@ -353,12 +354,7 @@ std::vector<uint8_t> ramp(size_t n) {
     return b;
 }
 
-size_t count(const std::string& text, const std::string& part) {
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++n;
-    return n;
-}
+using test_support::count;
 
 // A disk that fills up, made by the file size limit of this process (the signal it raises is
 // ignored, as nobody is there on a real full disk): the capture keeps what fits in whole

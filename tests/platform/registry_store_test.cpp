@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "tests/runtime/scratch.h"
+#include "tests/support/text_count.h"
 
 namespace {
 
@@ -54,6 +55,21 @@ protected:
         scratch::write_bytes(file(), bytes);
     }
 };
+
+// The probe, in a process of its own, writes "mine0" = 0 under Software\Race; true when it
+// ended well.
+bool another_process_writes_mine0() {
+    const pid_t pid = ::fork();
+    if (pid < 0)
+        return false;
+    if (pid == 0) {
+        ::execl(METRONOME_CORE_PROBE, METRONOME_CORE_PROBE, "write", "mine", "1",
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    return ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 TEST_F(RegistryStore, EnvironmentPutsEveryRootInOneFolder) {
     EXPECT_EQ(platform::registry_file(RegistryRoot::kCurrentUser), file().string());
@@ -249,16 +265,7 @@ TEST_F(RegistryStore, RememberedReadsSeeEveryLaterChange) {
         EXPECT_FALSE(read(L"Software\\Race", L"other").has_value());
         EXPECT_FALSE(read(L"Software\\Elsewhere", L"mine0").has_value());
 
-        const pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            ::execl(METRONOME_CORE_PROBE, METRONOME_CORE_PROBE, "write", "mine", "1",
-                    static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        ASSERT_TRUE(another_process_writes_mine0());
         EXPECT_EQ(read(L"Software\\Race", L"mine0")->dword, 0u) << "round " << round;
 
         age_file();
@@ -492,12 +499,7 @@ void drop_root() {
         ::_exit(kCannotDropRoot);
 }
 
-size_t count(const std::string& text, const std::string& part) {
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++n;
-    return n;
-}
+using test_support::count;
 
 TEST_F(RegistryStore, AFailedSaveIsSaidOnceWithItsReason) {
     struct Case {
@@ -751,16 +753,7 @@ TEST_F(RegistryStore, AStoreIsReadAgainOnlyWhenTheFileChanged) {
     }
     EXPECT_EQ(opens_of_the_file(), 0) << "a file just written by this process is not read";
 
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        ::execl(METRONOME_CORE_PROBE, METRONOME_CORE_PROBE, "write", "mine", "1",
-                static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(another_process_writes_mine0());
     opens_of_the_file();  // the probe's own
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ(read(L"Software\\Race", L"mine0")->dword, 0u);
