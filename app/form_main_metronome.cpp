@@ -150,7 +150,10 @@ void FormMainMetronome::set_volume(double volume) {
 
 void FormMainMetronome::register_tap() {
     const double elapsed = tap_stopwatch.lap();
-    if (elapsed > kTapSeriesGap) {
+    // The form's start is no tap: the first tap after it only starts a series, however soon.
+    const bool first = !tapped_;
+    tapped_ = true;
+    if (first || elapsed > kTapSeriesGap) {
         tap_intervals.clear();
         return;
     }

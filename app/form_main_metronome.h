@@ -102,6 +102,7 @@ public:
 
     // Parts, in construction order (tests and the entry routine read them).
     liba::Stopwatch tap_stopwatch;
+    bool tapped_ = false;  // a tap came since the form was built
     std::vector<double> tap_intervals;
     skinner::ControlFrame frm_skin;
     skinner::MenuMainButton play_button;

@@ -184,6 +184,18 @@ TEST_F(ProgramTest, TapTempoNeedsFourIntervalsWithoutLongPauses) {
     EXPECT_EQ(registry()["TempoBPM"], "60");
 }
 
+// The program's start is no tap: five taps 500 ms apart give 120 however soon they begin.
+TEST_F(ProgramTest, TapTempoRightAfterTheStartCountsOnlyTheTaps) {
+    for (const char* first : {"wait 10", "wait 1000", "wait 2900"}) {
+        SCOPED_TRACE(first);
+        std::vector<std::string> script = {first, kTapArea};
+        for (int i = 0; i < 4; ++i)
+            script.insert(script.end(), {"wait 500", kTapArea});
+        ASSERT_EQ(run(script).status, 0);
+        EXPECT_EQ(registry()["TempoBPM"], "120");
+    }
+}
+
 TEST_F(ProgramTest, CapturedSoundIsTheBeatStreamOfTheStoredSettings) {
     store_settings({{"TempoBPM", "61"}, {"Pattern", "5"}}, {{"Volume", "1.0"}});  // 97, 3+2
     const fs::path wav = dir / "out.wav";
