@@ -13,20 +13,20 @@ protected:
     void TearDown() override { platform::clock_use_real(); }
 };
 
-TEST_F(VirtualClockTest, moves_only_when_advanced) {
+TEST_F(VirtualClockTest, MovesOnlyWhenAdvanced) {
     EXPECT_EQ(platform::clock_now_ms(), 1000u);
     platform::clock_advance(250);
     EXPECT_EQ(platform::clock_now_ms(), 1250u);
 }
 
-TEST_F(VirtualClockTest, tick_count_wraps_after_two_to_the_32_ms) {
+TEST_F(VirtualClockTest, TickCountWrapsAfterTwoToThe32Ms) {
     platform::clock_use_virtual((uint64_t{1} << 32) - 5);
     EXPECT_EQ(platform::tick_count(), 0xFFFFFFFBu);
     platform::clock_advance(10);
     EXPECT_EQ(platform::tick_count(), 5u);
 }
 
-TEST_F(VirtualClockTest, sleeper_wakes_when_the_deadline_is_reached) {
+TEST_F(VirtualClockTest, SleeperWakesWhenTheDeadlineIsReached) {
     std::atomic<bool> woke{false};
     std::thread t([&] {
         platform::ClockSleeper sleeper;
@@ -40,7 +40,7 @@ TEST_F(VirtualClockTest, sleeper_wakes_when_the_deadline_is_reached) {
     EXPECT_TRUE(woke.load());
 }
 
-TEST_F(VirtualClockTest, sleeper_returns_false_when_interrupted) {
+TEST_F(VirtualClockTest, SleeperReturnsFalseWhenInterrupted) {
     platform::ClockSleeper sleeper;
     std::thread t([&] { sleeper.interrupt(); });
     t.join();
@@ -48,7 +48,7 @@ TEST_F(VirtualClockTest, sleeper_returns_false_when_interrupted) {
     EXPECT_EQ(platform::clock_now_ms(), 1000u);
 }
 
-TEST_F(VirtualClockTest, listeners_run_after_each_advance_until_removed) {
+TEST_F(VirtualClockTest, ListenersRunAfterEachAdvanceUntilRemoved) {
     int calls = 0;
     int id = platform::clock_add_listener([&] { ++calls; });
     platform::clock_advance(1);
@@ -58,7 +58,7 @@ TEST_F(VirtualClockTest, listeners_run_after_each_advance_until_removed) {
     EXPECT_EQ(calls, 2);
 }
 
-TEST(RealClockTest, advance_is_ignored_and_time_does_not_go_back) {
+TEST(RealClockTest, AdvanceIsIgnoredAndTimeDoesNotGoBack) {
     platform::clock_use_real();
     uint64_t a = platform::clock_now_ms();
     platform::clock_advance(100000);

@@ -50,7 +50,7 @@ void expect_same(const Bitmap& expected, const Bitmap& actual, const std::string
             ASSERT_EQ(actual.at(x, y), expected.at(x, y)) << what << " at " << x << "," << y;
 }
 
-TEST(BmpDecode, reads_every_variant_imagemagick_writes) {
+TEST(BmpDecode, ReadsEveryVariantImageMagickWrites) {
     const Bitmap colours = read_netpbm(kData + "colours.ppm");
     const Bitmap levels = read_netpbm(kData + "levels.pgm");
     struct Case {
@@ -69,7 +69,7 @@ TEST(BmpDecode, reads_every_variant_imagemagick_writes) {
     }
 }
 
-TEST(BmpDecode, reads_a_one_bit_mask) {
+TEST(BmpDecode, ReadsAOneBitMask) {
     const auto mono = platform::load_bmp_file(kData + "mono_v4.bmp");
     ASSERT_TRUE(mono.has_value());
     ASSERT_EQ(mono->size(), (platform::Size{5, 3}));
@@ -110,7 +110,7 @@ const Bitmap& two_by_two() {
     return b;
 }
 
-TEST(BmpDecode, reads_hand_written_encodings) {
+TEST(BmpDecode, ReadsHandWrittenEncodings) {
     const Bitmap& expected = two_by_two();
     auto rows = [&](bool top_down) {
         std::vector<int32_t> order{0, 1};
@@ -173,7 +173,7 @@ TEST(BmpDecode, reads_hand_written_encodings) {
     }
 }
 
-TEST(BmpDecode, refuses_damaged_input) {
+TEST(BmpDecode, RefusesDamagedInput) {
     const std::vector<uint8_t> good = platform::encode_bmp24(two_by_two());
     auto with = [&](size_t offset, std::vector<uint8_t> patch) {
         std::vector<uint8_t> b = good;
@@ -199,7 +199,7 @@ TEST(BmpDecode, refuses_damaged_input) {
     EXPECT_FALSE(platform::load_bmp_file(kData + "no_such_file.bmp").has_value());
 }
 
-TEST(BmpEncode, writes_a_24_bit_file_that_reads_back) {
+TEST(BmpEncode, WritesA24BitFileThatReadsBack) {
     Bitmap b(3, 2);  // 9 bytes a row: padding needed
     for (int32_t y = 0; y < 2; ++y)
         for (int32_t x = 0; x < 3; ++x)
@@ -217,7 +217,7 @@ TEST(BmpEncode, writes_a_24_bit_file_that_reads_back) {
     expect_same(b, *decoded, "round trip");
 }
 
-TEST(BmpEncode, save_replaces_the_file_whole_or_fails_cleanly) {
+TEST(BmpEncode, SaveReplacesTheFileWholeOrFailsCleanly) {
     const std::filesystem::path dir = std::filesystem::path(METRONOME_TEST_TMP) / "bmp_save";
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
@@ -242,7 +242,7 @@ std::vector<uint8_t> read_all(const std::filesystem::path& p) {
                                 std::istreambuf_iterator<char>());
 }
 
-TEST(BmpEncode, save_writes_through_links_and_into_devices_and_fifos) {
+TEST(BmpEncode, SaveWritesThroughLinksAndIntoDevicesAndFifos) {
     namespace fs = std::filesystem;
     const fs::path dir = fs::path(METRONOME_TEST_TMP) / "bmp_save_nodes";
     const std::vector<uint8_t> expected = platform::encode_bmp24(two_by_two());

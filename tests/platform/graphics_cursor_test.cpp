@@ -13,7 +13,7 @@ struct RecordingHook : platform::CursorHook {
     void show_cursor(CursorShape shape) override { shown.push_back(shape); }
 };
 
-TEST(Cursor, is_remembered_without_a_hook_and_shown_through_one) {
+TEST(Cursor, IsRememberedWithoutAHookAndShownThroughOne) {
     platform::set_cursor_hook(nullptr);
     platform::set_cursor(CursorShape::Wait);
     EXPECT_EQ(platform::current_cursor(), CursorShape::Wait);
@@ -28,7 +28,7 @@ TEST(Cursor, is_remembered_without_a_hook_and_shown_through_one) {
     EXPECT_EQ(platform::current_cursor(), CursorShape::Arrow);
 }
 
-TEST(Cursor, no_particular_shape_shows_as_the_arrow) {
+TEST(Cursor, NoParticularShapeShowsAsTheArrow) {
     RecordingHook hook;
     platform::set_cursor(CursorShape::Hand);
     platform::set_cursor_hook(&hook);

@@ -19,7 +19,7 @@ Bitmap coordinate_bitmap(int32_t w, int32_t h) {
     return b;
 }
 
-TEST(DrawContext, fill_and_blit_stay_inside_the_clip) {
+TEST(DrawContext, FillAndBlitStayInsideTheClip) {
     Bitmap target(8, 8, 0x111111);
     DrawContext dc(&target);
     dc.set_clip(Rect{2, 2, 5, 6});
@@ -34,7 +34,7 @@ TEST(DrawContext, fill_and_blit_stay_inside_the_clip) {
     EXPECT_EQ(dc.clip(), (Rect{0, 0, 8, 8})) << "the clip never leaves the bitmap";
 }
 
-TEST(DrawContext, raster_operations_combine_source_and_target) {
+TEST(DrawContext, RasterOperationsCombineSourceAndTarget) {
     struct Case {
         RasterOp op;
         uint32_t expected;
@@ -57,7 +57,7 @@ TEST(DrawContext, raster_operations_combine_source_and_target) {
     }
 }
 
-TEST(DrawContext, blit_writes_only_where_the_source_exists) {
+TEST(DrawContext, BlitWritesOnlyWhereTheSourceExists) {
     Bitmap target(6, 6, 0xEEEEEE);
     const Bitmap src = coordinate_bitmap(3, 3);
     DrawContext dc(&target);
@@ -73,7 +73,7 @@ TEST(DrawContext, blit_writes_only_where_the_source_exists) {
     EXPECT_EQ(target.at(1, 1), 0x0000u);
 }
 
-TEST(DrawContext, blit_within_one_bitmap_copies_before_overwriting) {
+TEST(DrawContext, BlitWithinOneBitmapCopiesBeforeOverwriting) {
     Bitmap b = coordinate_bitmap(4, 1);
     DrawContext dc(&b);
     dc.blit(Rect{1, 0, 4, 1}, b, Point{0, 0});
@@ -82,7 +82,7 @@ TEST(DrawContext, blit_within_one_bitmap_copies_before_overwriting) {
     EXPECT_EQ(b.at(3, 0), 0x0200u);
 }
 
-TEST(DrawContext, stretch_takes_the_nearest_source_pixel) {
+TEST(DrawContext, StretchTakesTheNearestSourcePixel) {
     const Bitmap src = coordinate_bitmap(3, 2);
     Bitmap target(7, 4, 0xEEEEEE);
     DrawContext dc(&target);
@@ -101,7 +101,7 @@ TEST(DrawContext, stretch_takes_the_nearest_source_pixel) {
     EXPECT_EQ(small.at(1, 0), 0x0101u);
 }
 
-TEST(DrawContext, stretch_with_an_empty_extent_draws_nothing) {
+TEST(DrawContext, StretchWithAnEmptyExtentDrawsNothing) {
     const Bitmap src = coordinate_bitmap(2, 2);
     const Rect cases[][2] = {
         {Rect{0, 0, 0, 2}, Rect{0, 0, 2, 2}},
@@ -118,7 +118,7 @@ TEST(DrawContext, stretch_with_an_empty_extent_draws_nothing) {
     }
 }
 
-TEST(DrawContext, stretch_skips_source_pixels_outside_the_bitmap) {
+TEST(DrawContext, StretchSkipsSourcePixelsOutsideTheBitmap) {
     const Bitmap src = coordinate_bitmap(2, 2);
     Bitmap target(4, 1, 0xEEEEEE);
     DrawContext dc(&target);
@@ -129,7 +129,7 @@ TEST(DrawContext, stretch_skips_source_pixels_outside_the_bitmap) {
     EXPECT_EQ(target.at(3, 0), 0xEEEEEEu);
 }
 
-TEST(DrawContext, pixel_reads_answer_invalid_outside_the_bitmap) {
+TEST(DrawContext, PixelReadsAnswerInvalidOutsideTheBitmap) {
     Bitmap b(2, 2, 0x123456);
     DrawContext dc(&b);
     dc.set_clip(Rect{0, 0, 1, 1});

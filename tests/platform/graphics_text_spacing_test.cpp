@@ -224,7 +224,7 @@ std::string narrow(const std::wstring& text) {
 using SmallestText = TextSpacing;
 using SkinText = TextSpacing;
 
-TEST_P(SmallestText, gaps_between_letters_follow_freetypes_layout) {
+TEST_P(SmallestText, GapsBetweenLettersFollowFreeTypesLayout) {
     for (const std::wstring& text : kTexts) {
         const std::vector<InkSpan> drawn = drawn_letters(*font_, text);
         const std::vector<InkSpan> ideal = reference_->letters(text);
@@ -242,7 +242,7 @@ TEST_P(SmallestText, gaps_between_letters_follow_freetypes_layout) {
 }
 
 // A space only a fraction of a pixel wider than the gaps inside words does not read as one.
-TEST_P(SkinText, a_space_is_a_pixel_wider_than_any_gap_inside_a_word) {
+TEST_P(SkinText, ASpaceIsAPixelWiderThanAnyGapInsideAWord) {
     double widest_inside = -100, narrowest_space = 100;
     std::string widest_at, narrowest_at;
     for (const std::wstring& text : kTexts) {
@@ -291,7 +291,7 @@ Bearings bearings_of(const platform::Font& font, wchar_t letter) {
 
 // Wine's Tahoma Bold has the regular outlines in bold advances: a letter has to sit in the
 // middle of its wider advance, or all the extra room opens after it ("Тем п", "4/ 4").
-TEST(TextSpacingBold, letters_sit_in_the_middle_of_their_bold_advance) {
+TEST(TextSpacingBold, LettersSitInTheMiddleOfTheirBoldAdvance) {
     auto make = [](int32_t weight) {
         platform::FontSpec spec;
         spec.height = -em_pixels(13);
@@ -310,7 +310,7 @@ TEST(TextSpacingBold, letters_sit_in_the_middle_of_their_bold_advance) {
 }
 
 // The tables above hold every font and size the shipped skins use, and the smallest of each.
-TEST(TextSpacingFonts, the_cases_are_the_fonts_of_the_skins) {
+TEST(TextSpacingFonts, TheCasesAreTheFontsOfTheSkins) {
     std::set<std::string> used;               // "points bold italic face"
     std::map<std::string, int32_t> smallest;  // "bold italic face" -> points
     for (const auto& entry :

@@ -47,7 +47,7 @@ Rect ink(const Bitmap& b) {
     return r;
 }
 
-TEST(TextFonts, faces_resolve_to_wine_tahoma_or_dejavu) {
+TEST(TextFonts, FacesResolveToWineTahomaOrDejaVu) {
     struct Case {
         std::wstring face;
         int32_t weight;
@@ -68,7 +68,7 @@ TEST(TextFonts, faces_resolve_to_wine_tahoma_or_dejavu) {
     }
 }
 
-TEST(TextFonts, negative_height_is_the_em_and_positive_the_cell) {
+TEST(TextFonts, NegativeHeightIsTheEmAndPositiveTheCell) {
     auto em16 = make(-16);
     auto em32 = make(-32);
     // Tahoma's ascent and descent together exceed its em.
@@ -98,7 +98,7 @@ Bitmap drawn(const platform::Font& font, const std::wstring& text) {
     return b;
 }
 
-TEST(TextFonts, bold_and_italic_show_in_the_strokes) {
+TEST(TextFonts, BoldAndItalicShowInTheStrokes) {
     for (const std::wstring face : {L"Tahoma", L"No Such Face 42"}) {
         auto regular = make(-24, face);
         auto bold = make(-24, face, 700);
@@ -127,7 +127,7 @@ TEST(TextFonts, bold_and_italic_show_in_the_strokes) {
     EXPECT_GT(lean(drawn(*italic, L"l")), lean(drawn(*upright, L"l")) + 3);
 }
 
-TEST(TextMeasure, widths_add_up_and_lines_stack) {
+TEST(TextMeasure, WidthsAddUpAndLinesStack) {
     auto font = make(-13);
     const int32_t lh = font->line_height();
     const auto a = platform::measure_text(font.get(), L"A&b");
@@ -144,7 +144,7 @@ TEST(TextMeasure, widths_add_up_and_lines_stack) {
     EXPECT_EQ(platform::measure_text(nullptr, L"A").cy, platform::default_font().line_height());
 }
 
-TEST(TextDraw, alignment_moves_the_ink_by_the_free_space) {
+TEST(TextDraw, AlignmentMovesTheInkByTheFreeSpace) {
     auto font = make(-16);
     const std::wstring text = L"Hg";
     const auto size = platform::measure_text(font.get(), text);
@@ -178,7 +178,7 @@ TEST(TextDraw, alignment_moves_the_ink_by_the_free_space) {
     }
 }
 
-TEST(TextDraw, ink_stays_inside_the_rectangle_and_the_clip) {
+TEST(TextDraw, InkStaysInsideTheRectangleAndTheClip) {
     auto font = make(-20);
     Bitmap b(60, 30, kWhite);
     DrawContext dc(&b);
@@ -196,7 +196,7 @@ TEST(TextDraw, ink_stays_inside_the_rectangle_and_the_clip) {
     EXPECT_LE(ink(c).right, 12);
 }
 
-TEST(TextDraw, solid_strokes_take_the_colour_and_edges_blend) {
+TEST(TextDraw, SolidStrokesTakeTheColourAndEdgesBlend) {
     auto font = make(-40);
     Bitmap b(60, 60, kWhite);
     DrawContext dc(&b);
@@ -215,7 +215,7 @@ TEST(TextDraw, solid_strokes_take_the_colour_and_edges_blend) {
     EXPECT_TRUE(blended) << "glyph edges are anti-aliased";
 }
 
-TEST(TextDraw, underline_spans_the_text_below_the_baseline) {
+TEST(TextDraw, UnderlineSpansTheTextBelowTheBaseline) {
     auto plain = make(-16);
     auto underlined = make(-16, L"Tahoma", 400, true);
     const std::wstring text = L"a a";
@@ -238,7 +238,7 @@ TEST(TextDraw, underline_spans_the_text_below_the_baseline) {
     EXPECT_GE(line_rows, 1) << "a solid line under the whole text, the gap included";
 }
 
-TEST(TextThreads, fonts_can_be_used_from_two_threads) {
+TEST(TextThreads, FontsCanBeUsedFromTwoThreads) {
     auto work = [] {
         for (int i = 0; i < 20; ++i) {
             auto font = make(-10 - i);

@@ -88,7 +88,7 @@ std::string read(const fs::path& p) {
 }
 
 // Fails (does not skip) without xvfb-run: the desktop backend must be checked.
-TEST(DesktopScreensaver, works_again_once_the_idle_time_after_the_last_reset_is_over) {
+TEST(DesktopScreensaver, WorksAgainOnceTheIdleTimeAfterTheLastResetIsOver) {
     if (std::getenv(kInXvfb) == nullptr) {
         ASSERT_EQ(std::system("command -v xvfb-run >/dev/null"), 0)
             << "xvfb-run is needed (scripts/deps.sh test)";

@@ -78,7 +78,7 @@ protected:
     std::filesystem::path runtime_;
 };
 
-TEST_F(TraceTest, each_point_reached_is_written_once) {
+TEST_F(TraceTest, EachPointReachedIsWrittenOnce) {
     const core_test::Ran ran = run_program("1");
     ASSERT_EQ(ran.status, 0) << ran.out;
     Trace t = parse(ran.out);
@@ -90,7 +90,7 @@ TEST_F(TraceTest, each_point_reached_is_written_once) {
     EXPECT_EQ(t.count.count("frame"), 0u) << ran.out;
 }
 
-TEST_F(TraceTest, silent_without_a_usable_descriptor) {
+TEST_F(TraceTest, SilentWithoutAUsableDescriptor) {
     for (const char* fd : {"", "x1", "-3"}) {
         const core_test::Ran ran = run_program(fd);
         EXPECT_EQ(ran.status, 0) << "METRONOME_TRACE_FD=" << fd;

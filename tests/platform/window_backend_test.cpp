@@ -58,7 +58,7 @@ protected:
     fs::path dir_;
 };
 
-TEST_F(BackendTest, a_script_drives_the_demo_on_virtual_time_with_exact_timer_ticks) {
+TEST_F(BackendTest, AScriptDrivesTheDemoOnVirtualTimeWithExactTimerTicks) {
     DemoRun r = headless("key Right\ntap 50 100\nwait 10000\nscreenshot shot.bmp\n");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("Demo key=Right tap=50,73 t1=100 t2=10"), std::string::npos) << r.out;
@@ -69,7 +69,7 @@ TEST_F(BackendTest, a_script_drives_the_demo_on_virtual_time_with_exact_timer_ti
     EXPECT_EQ(shot->at(20, 50), 0xD02020u) << "the red rectangle at client 10,10";
 }
 
-TEST_F(BackendTest, the_same_script_gives_byte_identical_screenshots) {
+TEST_F(BackendTest, TheSameScriptGivesByteIdenticalScreenshots) {
     const std::string script =
         "key 5\nwait 1234\ndbltap 100 200\ntext abc\nwait 77\nscreenshot a.bmp\n";
     ASSERT_EQ(headless(script).status, 0);
@@ -78,7 +78,7 @@ TEST_F(BackendTest, the_same_script_gives_byte_identical_screenshots) {
     EXPECT_EQ(read(dir_ / "first.bmp"), read(dir_ / "a.bmp"));
 }
 
-TEST_F(BackendTest, the_device_profile_sets_the_screen) {
+TEST_F(BackendTest, TheDeviceProfileSetsTheScreen) {
     DemoRun r = headless("screenshot s.bmp\n", "METRONOME_DEVICE=pocketpc:320x240@96");
     ASSERT_EQ(r.status, 0) << r.err;
     auto shot = platform::load_bmp_file((dir_ / "s.bmp").string());
@@ -86,7 +86,7 @@ TEST_F(BackendTest, the_device_profile_sets_the_screen) {
     EXPECT_EQ(shot->size(), (platform::Size{320, 240}));
 }
 
-TEST_F(BackendTest, bad_scripts_profiles_and_backends_end_with_status_2) {
+TEST_F(BackendTest, BadScriptsProfilesAndBackendsEndWithStatus2) {
     struct Case {
         std::string script;
         std::string env;
@@ -118,7 +118,7 @@ TEST_F(BackendTest, bad_scripts_profiles_and_backends_end_with_status_2) {
 
 // A command that fails does not stop the script; the run ends with status 1 and the line is
 // named.
-TEST_F(BackendTest, a_failed_screenshot_ends_the_run_with_an_error_after_the_rest_of_the_script) {
+TEST_F(BackendTest, AFailedScreenshotEndsTheRunWithAnErrorAfterTheRestOfTheScript) {
     DemoRun r = headless("key Right\nscreenshot no-such-folder/a.bmp\nkey 5\nscreenshot b.bmp\n");
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("script.txt:2: cannot write screenshot \"no-such-folder/a.bmp\""),
@@ -128,7 +128,7 @@ TEST_F(BackendTest, a_failed_screenshot_ends_the_run_with_an_error_after_the_res
     EXPECT_TRUE(fs::exists(dir_ / "b.bmp"));
 }
 
-TEST_F(BackendTest, a_message_box_is_printed_drawn_and_answered_by_enter) {
+TEST_F(BackendTest, AMessageBoxIsPrintedDrawnAndAnsweredByEnter) {
     DemoRun r = headless(
         "key M\nscreenshot open.bmp\nkey Right\nkey Enter\nscreenshot closed.bmp\nkey M\n");
     ASSERT_EQ(r.status, 0) << "a box still open at the end is answered: " << r.err;
@@ -146,7 +146,7 @@ TEST_F(BackendTest, a_message_box_is_printed_drawn_and_answered_by_enter) {
 }
 
 // Fails (does not skip) without xvfb-run and xdotool: the desktop backend must be checked.
-TEST_F(BackendTest, the_sdl_window_shows_the_device_screen_and_follows_xdotool) {
+TEST_F(BackendTest, TheSdlWindowShowsTheDeviceScreenAndFollowsXdotool) {
     ASSERT_EQ(std::system("command -v xvfb-run >/dev/null && command -v xdotool >/dev/null && "
                           "command -v import >/dev/null"),
               0)

@@ -93,12 +93,12 @@ protected:
     std::map<intptr_t, std::wstring> last_text_;
 };
 
-TEST_F(InstanceTest, without_a_running_instance_nothing_is_handed_over) {
+TEST_F(InstanceTest, WithoutARunningInstanceNothingIsHandedOver) {
     EXPECT_FALSE(
         hand_over_to_running_instance(L"SkinnerClass_Nobody", L"SkinnerClass_Nobody", L"x"));
 }
 
-TEST_F(InstanceTest, the_text_reaches_the_window_of_the_class_as_copy_data) {
+TEST_F(InstanceTest, TheTextReachesTheWindowOfTheClassAsCopyData) {
     const std::wstring name = L"SkinnerClass_Quillmoor";
     ASSERT_EQ(start_instance_server(name), InstanceServer::kStarted);
     test::Recorder rec;
@@ -137,7 +137,7 @@ TEST_F(InstanceTest, the_text_reaches_the_window_of_the_class_as_copy_data) {
 // The running instance answers "taken" only when its window's handler took the text: a copy
 // that closes, a window that goes, or a window thread that ends before the text arrives leave
 // the second start free to start as the first.
-TEST_F(InstanceTest, a_text_that_no_window_took_is_not_reported_as_taken) {
+TEST_F(InstanceTest, ATextThatNoWindowTookIsNotReportedAsTaken) {
     enum class Goes { kInstanceCloses, kWindowGoes, kWindowThreadEnds };
     const struct {
         const char* name;
@@ -196,7 +196,7 @@ TEST_F(InstanceTest, a_text_that_no_window_took_is_not_reported_as_taken) {
 
 // Connections are served side by side: clients that connect and say nothing do not keep a
 // second start from handing over its text.
-TEST_F(InstanceTest, idle_connections_do_not_hold_up_a_hand_over) {
+TEST_F(InstanceTest, IdleConnectionsDoNotHoldUpAHandOver) {
     const std::wstring name = L"SkinnerClass_Busy";
     ASSERT_EQ(start_instance_server(name), InstanceServer::kStarted);
     test::Recorder rec;
@@ -228,7 +228,7 @@ TEST_F(InstanceTest, idle_connections_do_not_hold_up_a_hand_over) {
 
 // A socket whose lock a live process holds is never replaced; once the lock is free, a socket
 // left behind is.
-TEST_F(InstanceTest, a_socket_whose_lock_is_held_is_never_replaced) {
+TEST_F(InstanceTest, ASocketWhoseLockIsHeldIsNeverReplaced) {
     const std::wstring name = L"SkinnerClass_Held";
     ASSERT_TRUE(InstanceLock::open(name)) << "makes the folder";
     const fs::path socket = dir_ / "metronome" / "SkinnerClass_Held.sock";
@@ -265,7 +265,7 @@ TEST_F(InstanceTest, a_socket_whose_lock_is_held_is_never_replaced) {
     close(other);
 }
 
-TEST_F(InstanceTest, the_lock_is_shared_by_name) {
+TEST_F(InstanceTest, TheLockIsSharedByName) {
     auto first = InstanceLock::open(L"SkinnerClass_Lock");
     ASSERT_TRUE(first);
     first->acquire();
@@ -276,7 +276,7 @@ TEST_F(InstanceTest, the_lock_is_shared_by_name) {
     EXPECT_EQ(fs::status(dir_ / "metronome").permissions() & fs::perms::all, fs::perms::owner_all);
 }
 
-TEST_F(InstanceTest, an_unsafe_runtime_folder_is_not_used) {
+TEST_F(InstanceTest, AnUnsafeRuntimeFolderIsNotUsed) {
     fs::permissions(dir_, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
     auto lock = InstanceLock::open(L"SkinnerClass_Open");
     ASSERT_TRUE(lock) << "falls back to the private folder in /tmp";
@@ -285,7 +285,7 @@ TEST_F(InstanceTest, an_unsafe_runtime_folder_is_not_used) {
 
 // Another user reaching the socket (here through folders opened up on purpose) is refused by
 // the server: the connection closes without an answer and no window hears of it.
-TEST_F(InstanceTest, a_peer_of_another_user_is_refused) {
+TEST_F(InstanceTest, APeerOfAnotherUserIsRefused) {
     if (geteuid() != 0)
         GTEST_SKIP() << "needs root to act as another user";
     const std::wstring name = L"SkinnerClass_Guarded";

@@ -31,7 +31,7 @@ protected:
 // Under the virtual clock a thread that runs out of messages first watches its queue, then
 // sleeps. Whatever comes before, during or after the watch must still reach it: a wake-up lost
 // between the two leaves the message unread and settle() waiting for ever.
-TEST_F(MessagesTest, a_thread_that_ran_out_of_messages_takes_what_comes_at_any_moment_of_its_wait) {
+TEST_F(MessagesTest, AThreadThatRanOutOfMessagesTakesWhatComesAtAnyMomentOfItsWait) {
     test::UiThread ui;
     test::Recorder rec;
     rec.on_message =
@@ -59,7 +59,7 @@ TEST_F(MessagesTest, a_thread_that_ran_out_of_messages_takes_what_comes_at_any_m
     });
 }
 
-TEST_F(MessagesTest, posting_to_a_thread_needs_its_queue_and_fails_after_the_thread_ends) {
+TEST_F(MessagesTest, PostingToAThreadNeedsItsQueueAndFailsAfterTheThreadEnds) {
     std::atomic<ThreadId> id{0};
     std::thread t([&] { id = current_thread_id(); });
     t.join();
@@ -75,7 +75,7 @@ TEST_F(MessagesTest, posting_to_a_thread_needs_its_queue_and_fails_after_the_thr
     EXPECT_FALSE(post_thread_message(with_queue, WM_USER, 0, 0));
 }
 
-TEST_F(MessagesTest, messages_posted_from_another_thread_arrive_in_order_then_quit) {
+TEST_F(MessagesTest, MessagesPostedFromAnotherThreadArriveInOrderThenQuit) {
     ensure_message_queue();
     ThreadId me = current_thread_id();
     constexpr int kCount = 200;
@@ -99,7 +99,7 @@ TEST_F(MessagesTest, messages_posted_from_another_thread_arrive_in_order_then_qu
     EXPECT_EQ(m.wparam, 7u);
 }
 
-TEST_F(MessagesTest, post_quit_message_comes_after_what_was_posted_before) {
+TEST_F(MessagesTest, PostQuitMessageComesAfterWhatWasPostedBefore) {
     ensure_message_queue();
     post_thread_message(current_thread_id(), WM_USER, 1, 0);
     post_quit_message(3);
@@ -113,7 +113,7 @@ TEST_F(MessagesTest, post_quit_message_comes_after_what_was_posted_before) {
     EXPECT_EQ(m.wparam, 3u);
 }
 
-TEST_F(MessagesTest, send_to_another_threads_window_waits_for_its_answer) {
+TEST_F(MessagesTest, SendToAnotherThreadsWindowWaitsForItsAnswer) {
     test::UiThread ui;
     test::Recorder rec;
     rec.on_message =
@@ -129,7 +129,7 @@ TEST_F(MessagesTest, send_to_another_threads_window_waits_for_its_answer) {
     EXPECT_EQ(send_message(w, WM_USER + 5, 1, 0), 0) << "a dead window answers 0";
 }
 
-TEST_F(MessagesTest, two_threads_sending_to_each_other_do_not_deadlock) {
+TEST_F(MessagesTest, TwoThreadsSendingToEachOtherDoNotDeadlock) {
     test::UiThread a;
     test::UiThread b;
     test::Recorder ra;
@@ -165,7 +165,7 @@ TEST_F(MessagesTest, two_threads_sending_to_each_other_do_not_deadlock) {
     });
 }
 
-TEST_F(MessagesTest, a_send_to_a_thread_that_ends_without_answering_returns_zero) {
+TEST_F(MessagesTest, ASendToAThreadThatEndsWithoutAnsweringReturnsZero) {
     std::promise<WindowId> created;
     std::promise<void> go_away;
     test::Recorder rec;
@@ -183,7 +183,7 @@ TEST_F(MessagesTest, a_send_to_a_thread_that_ends_without_answering_returns_zero
     EXPECT_FALSE(is_window(w)) << "a thread's windows go with it";
 }
 
-TEST_F(MessagesTest, peek_filters_by_window_and_range_and_can_leave_the_message) {
+TEST_F(MessagesTest, PeekFiltersByWindowAndRangeAndCanLeaveTheMessage) {
     test::Recorder rec;
     WindowId w = create_window(test::window_desc(L"W", {}, false), &rec);
     WindowId other = create_window(test::window_desc(L"O", {}, false), &rec);
@@ -208,7 +208,7 @@ TEST_F(MessagesTest, peek_filters_by_window_and_range_and_can_leave_the_message)
     destroy_window(other);
 }
 
-TEST_F(MessagesTest, translate_queues_the_typed_character_as_the_next_message) {
+TEST_F(MessagesTest, TranslateQueuesTheTypedCharacterAsTheNextMessage) {
     struct Case {
         uint32_t key;
         bool shift;
@@ -244,7 +244,7 @@ TEST_F(MessagesTest, translate_queues_the_typed_character_as_the_next_message) {
     destroy_window(w);
 }
 
-TEST_F(MessagesTest, posted_messages_go_before_paint_and_paint_before_timers) {
+TEST_F(MessagesTest, PostedMessagesGoBeforePaintAndPaintBeforeTimers) {
     test::Recorder rec;
     WindowId w = create_window(test::window_desc(L"W", {0, 0, 10, 10}), &rec);
     Message m;
@@ -263,7 +263,7 @@ TEST_F(MessagesTest, posted_messages_go_before_paint_and_paint_before_timers) {
     destroy_window(w);
 }
 
-TEST_F(MessagesTest, copy_data_text_round_trips_through_utf16_units) {
+TEST_F(MessagesTest, CopyDataTextRoundTripsThroughUtf16Units) {
     const std::wstring text = L"Quillmoor \u00e9 \U0001F3B5 end";
     std::u16string units = to_utf16(text);
     EXPECT_EQ(units.size(), text.size() + 1) << "one character above U+FFFF takes two units";

@@ -75,7 +75,7 @@ protected:
     test::UiThread ui_;
 };
 
-TEST_F(ScreenTest, windows_are_composed_in_z_order_under_the_two_bars) {
+TEST_F(ScreenTest, WindowsAreComposedInZOrderUnderTheTwoBars) {
     test::Recorder ra(kRed);
     test::Recorder rb(kBlue);
     WindowId a = create(ra, test::window_desc(L"A", {0, 0, 240, 320}));
@@ -94,7 +94,7 @@ TEST_F(ScreenTest, windows_are_composed_in_z_order_under_the_two_bars) {
     EXPECT_EQ(screen_snapshot().at(50, 50), kDesktopColour);
 }
 
-TEST_F(ScreenTest, the_title_bar_shows_the_foreground_windows_title) {
+TEST_F(ScreenTest, TheTitleBarShowsTheForegroundWindowsTitle) {
     test::Recorder r(kRed);
     WindowDesc d = test::window_desc(L"", {0, 27, 240, 293});
     d.title = L"";
@@ -114,7 +114,7 @@ TEST_F(ScreenTest, the_title_bar_shows_the_foreground_windows_title) {
     destroy(w);
 }
 
-TEST_F(ScreenTest, composition_touches_only_what_changed) {
+TEST_F(ScreenTest, CompositionTouchesOnlyWhatChanged) {
     test::Recorder r(kRed);
     WindowId w = create(r, test::window_desc(L"A", {0, 27, 240, 293}));
     screen_snapshot();
@@ -129,7 +129,7 @@ TEST_F(ScreenTest, composition_touches_only_what_changed) {
     destroy(w);
 }
 
-TEST_F(ScreenTest, stylus_goes_to_the_window_under_it_in_client_coordinates) {
+TEST_F(ScreenTest, StylusGoesToTheWindowUnderItInClientCoordinates) {
     test::Recorder ra, rb;
     WindowId a = create(ra, test::window_desc(L"A", {0, 27, 240, 293}));
     WindowId b = create(rb, test::window_desc(L"B", {100, 100, 200, 200}));
@@ -178,7 +178,7 @@ TEST_F(ScreenTest, stylus_goes_to_the_window_under_it_in_client_coordinates) {
     destroy(a);
 }
 
-TEST_F(ScreenTest, the_wheel_goes_to_the_window_under_it_unless_something_modal_is_up) {
+TEST_F(ScreenTest, TheWheelGoesToTheWindowUnderItUnlessSomethingModalIsUp) {
     test::Recorder ra, rb;
     WindowId a = create(ra, test::window_desc(L"A", {0, 27, 240, 293}));
     WindowId b = create(rb, test::window_desc(L"B", {100, 100, 200, 200}));
@@ -224,7 +224,7 @@ TEST_F(ScreenTest, the_wheel_goes_to_the_window_under_it_unless_something_modal_
     destroy(a);
 }
 
-TEST_F(ScreenTest, a_press_held_long_enough_is_a_hold_and_a_release_or_move_ends_it) {
+TEST_F(ScreenTest, APressHeldLongEnoughIsAHoldAndAReleaseOrMoveEndsIt) {
     struct Case {
         const char* name;
         std::vector<std::pair<StylusAction, Point>> after_down;
@@ -274,7 +274,7 @@ TEST_F(ScreenTest, a_press_held_long_enough_is_a_hold_and_a_release_or_move_ends
     }
 }
 
-TEST_F(ScreenTest, keys_go_to_the_focus_window) {
+TEST_F(ScreenTest, KeysGoToTheFocusWindow) {
     test::Recorder ra, rb;
     WindowId a = create(ra, test::window_desc(L"A", {}));
     WindowId b = create(rb, test::window_desc(L"B", {}));
@@ -295,7 +295,7 @@ TEST_F(ScreenTest, keys_go_to_the_focus_window) {
     destroy(a);
 }
 
-TEST_F(ScreenTest, layers_draw_over_windows_and_have_first_pick_of_input) {
+TEST_F(ScreenTest, LayersDrawOverWindowsAndHaveFirstPickOfInput) {
     test::Recorder r(kRed);
     WindowId w = create(r, test::window_desc(L"A", {0, 27, 240, 293}));
     r.clear();
@@ -327,7 +327,7 @@ TEST_F(ScreenTest, layers_draw_over_windows_and_have_first_pick_of_input) {
     destroy(w);
 }
 
-TEST_F(ScreenTest, an_overlay_is_drawn_above_bands_and_repaints_what_it_is_asked_to) {
+TEST_F(ScreenTest, AnOverlayIsDrawnAboveBandsAndRepaintsWhatItIsAskedTo) {
     ColourLayer band(kBlue);
     ColourLayer popup(kRed);
     LayerId pid = ui_.run([&] {
@@ -349,7 +349,7 @@ TEST_F(ScreenTest, an_overlay_is_drawn_above_bands_and_repaints_what_it_is_asked
     });
 }
 
-TEST_F(ScreenTest, a_message_box_waits_for_enter_and_shows_on_the_screen) {
+TEST_F(ScreenTest, AMessageBoxWaitsForEnterAndShowsOnTheScreen) {
     test::Recorder r(kRed);
     WindowId w = create(r, test::window_desc(L"A", {0, 27, 240, 293}));
     install_message_box_view();
@@ -377,7 +377,7 @@ TEST_F(ScreenTest, a_message_box_waits_for_enter_and_shows_on_the_screen) {
     destroy(w);
 }
 
-TEST_F(ScreenTest, a_message_box_is_answered_by_a_tap_on_its_button_or_by_quit) {
+TEST_F(ScreenTest, AMessageBoxIsAnsweredByATapOnItsButtonOrByQuit) {
     install_message_box_view();
     auto first = std::async(std::launch::async, [&] {
         ui_.run([&] {
@@ -436,7 +436,7 @@ protected:
     }
 };
 
-TEST_F(DeviceChangeTest, a_turn_swaps_the_screen_and_its_bars_and_tells_every_window) {
+TEST_F(DeviceChangeTest, ATurnSwapsTheScreenAndItsBarsAndTellsEveryWindow) {
     test::Recorder shown(kRed), hidden(kBlue);
     WindowId a = create(shown, test::window_desc(L"A", {0, 26, 240, 294}));
     WindowId b = create(hidden, test::window_desc(L"B", {0, 26, 240, 294}, false));
@@ -465,7 +465,7 @@ TEST_F(DeviceChangeTest, a_turn_swaps_the_screen_and_its_bars_and_tells_every_wi
     EXPECT_FALSE(device_turned()) << "a new profile starts upright";
 }
 
-TEST_F(DeviceChangeTest, the_input_panel_covers_a_band_above_the_menu_bar_and_takes_no_taps) {
+TEST_F(DeviceChangeTest, TheInputPanelCoversABandAboveTheMenuBarAndTakesNoTaps) {
     test::Recorder r(kRed);
     WindowId w = create(r, test::window_desc(L"A", {0, 26, 240, 294}));
     EXPECT_TRUE(input_panel_rect().is_empty());
@@ -505,7 +505,7 @@ TEST_F(DeviceChangeTest, the_input_panel_covers_a_band_above_the_menu_bar_and_ta
     destroy(w);
 }
 
-TEST_F(DeviceChangeTest, a_smartphone_has_no_input_panel) {
+TEST_F(DeviceChangeTest, ASmartphoneHasNoInputPanel) {
     set_device_profile(*parse_device_profile("smartphone-240x320"));
     test::Recorder r(kRed);
     WindowId w = create(r, test::window_desc(L"A", {0, 27, 240, 293}));
@@ -517,7 +517,7 @@ TEST_F(DeviceChangeTest, a_smartphone_has_no_input_panel) {
     destroy(w);
 }
 
-TEST(IdleTimer, a_reset_keeps_the_device_awake_for_the_idle_time_after_it) {
+TEST(IdleTimer, AResetKeepsTheDeviceAwakeForTheIdleTimeAfterIt) {
     test::DeviceFixture device;
     int heard = 0;
     set_idle_timer_listener([&] { ++heard; });

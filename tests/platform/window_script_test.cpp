@@ -10,7 +10,7 @@ using namespace platform;
 using headless::ScriptCommand;
 using Kind = ScriptCommand::Kind;
 
-TEST(Script, every_command_parses_with_its_arguments) {
+TEST(Script, EveryCommandParsesWithItsArguments) {
     auto parsed = headless::parse_script(
         "# a comment line\n"
         "\n"
@@ -54,7 +54,7 @@ TEST(Script, every_command_parses_with_its_arguments) {
     EXPECT_EQ(cmds[15].kind, Kind::Quit);
 }
 
-TEST(Script, a_malformed_line_is_reported_with_its_number) {
+TEST(Script, AMalformedLineIsReportedWithItsNumber) {
     struct Case {
         const char* script;
         int line;
@@ -89,7 +89,7 @@ TEST(Script, a_malformed_line_is_reported_with_its_number) {
     }
 }
 
-TEST(Script, key_names_and_virtual_keys_map_both_ways) {
+TEST(Script, KeyNamesAndVirtualKeysMapBothWays) {
     for (const char* name :
          {"Left", "Enter", "Back", "SoftRight", "Talk", "EndCall", "PageUp", "Alt", "Q", "0"}) {
         uint32_t key = virtual_key_from_name(name);
@@ -99,7 +99,7 @@ TEST(Script, key_names_and_virtual_keys_map_both_ways) {
     EXPECT_EQ(virtual_key_from_name("F1"), 0u);
 }
 
-TEST(DeviceProfile, named_and_custom_profiles_parse_and_others_are_refused) {
+TEST(DeviceProfile, NamedAndCustomProfilesParseAndOthersAreRefused) {
     struct Case {
         const char* name;
         bool ok;

@@ -36,7 +36,7 @@ protected:
     test::UiThread ui_;
 };
 
-TEST_F(WindowsTest, a_visible_window_is_activated_and_focused_and_the_previous_one_told) {
+TEST_F(WindowsTest, AVisibleWindowIsActivatedAndFocusedAndThePreviousOneTold) {
     test::Recorder ra;
     test::Recorder rb;
     WindowId a = create(ra, test::window_desc(L"A", {0, 27, 240, 293}));
@@ -70,7 +70,7 @@ TEST_F(WindowsTest, a_visible_window_is_activated_and_focused_and_the_previous_o
     EXPECT_LT(pos(WM_KILLFOCUS), pos(WM_DESTROY));
 }
 
-TEST_F(WindowsTest, hiding_the_foreground_window_activates_its_owner) {
+TEST_F(WindowsTest, HidingTheForegroundWindowActivatesItsOwner) {
     test::Recorder ro, rx, rc;
     WindowId owner = create(ro, test::window_desc(L"Owner", {}));
     WindowId unrelated = create(rx, test::window_desc(L"Other", {}));
@@ -84,7 +84,7 @@ TEST_F(WindowsTest, hiding_the_foreground_window_activates_its_owner) {
     EXPECT_FALSE(is_window(child)) << "owned windows go with their owner";
 }
 
-TEST_F(WindowsTest, destroying_an_owner_destroys_what_it_owns_first) {
+TEST_F(WindowsTest, DestroyingAnOwnerDestroysWhatItOwnsFirst) {
     std::vector<WindowId> destroyed;
     std::mutex m;
     auto note = [&](WindowId w, uint32_t msg, uintptr_t, intptr_t, intptr_t&) {
@@ -103,7 +103,7 @@ TEST_F(WindowsTest, destroying_an_owner_destroys_what_it_owns_first) {
     EXPECT_EQ(destroyed, (std::vector<WindowId>{low, mid, top}));
 }
 
-TEST_F(WindowsTest, enumeration_is_topmost_first_and_raising_brings_owned_windows_along) {
+TEST_F(WindowsTest, EnumerationIsTopmostFirstAndRaisingBringsOwnedWindowsAlong) {
     test::Recorder r;
     WindowId a = create(r, test::window_desc(L"SkinnerClass_App", {}));
     WindowId popup = create(r, test::window_desc(L"SkinnerClass_App", {}, true, a));
@@ -123,7 +123,7 @@ TEST_F(WindowsTest, enumeration_is_topmost_first_and_raising_brings_owned_window
     destroy(a);
 }
 
-TEST_F(WindowsTest, capture_loss_is_told_to_the_window_that_had_it) {
+TEST_F(WindowsTest, CaptureLossIsToldToTheWindowThatHadIt) {
     test::Recorder ra, rb;
     WindowId a = create(ra, test::window_desc(L"A", {}));
     WindowId b = create(rb, test::window_desc(L"B", {}));
@@ -139,7 +139,7 @@ TEST_F(WindowsTest, capture_loss_is_told_to_the_window_that_had_it) {
     destroy(b);
 }
 
-TEST_F(WindowsTest, focus_refuses_disabled_windows_and_disabling_drops_it) {
+TEST_F(WindowsTest, FocusRefusesDisabledWindowsAndDisablingDropsIt) {
     test::Recorder ra, rb;
     WindowId a = create(ra, test::window_desc(L"A", {}));
     WindowId b = create(rb, test::window_desc(L"B", {}));
@@ -153,7 +153,7 @@ TEST_F(WindowsTest, focus_refuses_disabled_windows_and_disabling_drops_it) {
     destroy(b);
 }
 
-TEST_F(WindowsTest, timers_fire_at_their_exact_virtual_times_in_due_order) {
+TEST_F(WindowsTest, TimersFireAtTheirExactVirtualTimesInDueOrder) {
     test::Recorder r;
     WindowId w = create(r, test::window_desc(L"T", {}, false));
     uint64_t start = clock_now_ms();
@@ -173,7 +173,7 @@ TEST_F(WindowsTest, timers_fire_at_their_exact_virtual_times_in_due_order) {
     destroy(w);
 }
 
-TEST_F(WindowsTest, ten_seconds_of_a_100_ms_timer_are_exactly_100_ticks) {
+TEST_F(WindowsTest, TenSecondsOfA100MsTimerAreExactly100Ticks) {
     test::Recorder r;
     WindowId w = create(r, test::window_desc(L"T", {}, false));
     on_ui([&] { set_timer(w, 7, 100); });
@@ -182,7 +182,7 @@ TEST_F(WindowsTest, ten_seconds_of_a_100_ms_timer_are_exactly_100_ticks) {
     destroy(w);
 }
 
-TEST_F(WindowsTest, a_timer_on_the_real_clock_fires_after_its_period) {
+TEST_F(WindowsTest, ATimerOnTheRealClockFiresAfterItsPeriod) {
     clock_use_real();
     test::Recorder r;
     WindowId w = create_window(test::window_desc(L"T", {}, false), &r);
@@ -197,7 +197,7 @@ TEST_F(WindowsTest, a_timer_on_the_real_clock_fires_after_its_period) {
     destroy_window(w);
 }
 
-TEST_F(WindowsTest, invalidations_before_a_paint_cost_one_paint_of_their_bounding_box) {
+TEST_F(WindowsTest, InvalidationsBeforeAPaintCostOnePaintOfTheirBoundingBox) {
     test::Recorder r;
     WindowId w = create(r, test::window_desc(L"P", {0, 27, 100, 127}));
     r.clear();
@@ -217,7 +217,7 @@ TEST_F(WindowsTest, invalidations_before_a_paint_cost_one_paint_of_their_boundin
     destroy(w);
 }
 
-TEST_F(WindowsTest, a_handler_that_ignores_paint_is_not_asked_again_and_again) {
+TEST_F(WindowsTest, AHandlerThatIgnoresPaintIsNotAskedAgainAndAgain) {
     test::Recorder r;
     r.on_message = [](WindowId, uint32_t msg, uintptr_t, intptr_t, intptr_t& answer) {
         answer = 0;
@@ -229,7 +229,7 @@ TEST_F(WindowsTest, a_handler_that_ignores_paint_is_not_asked_again_and_again) {
     destroy(w);
 }
 
-TEST_F(WindowsTest, hidden_windows_keep_their_update_until_shown) {
+TEST_F(WindowsTest, HiddenWindowsKeepTheirUpdateUntilShown) {
     test::Recorder r;
     WindowId w = create(r, test::window_desc(L"H", {0, 27, 50, 50}, false));
     EXPECT_TRUE(r.only(WM_PAINT).empty());
@@ -239,7 +239,7 @@ TEST_F(WindowsTest, hidden_windows_keep_their_update_until_shown) {
     destroy(w);
 }
 
-TEST_F(WindowsTest, resizing_sends_size_and_repaints_the_new_surface) {
+TEST_F(WindowsTest, ResizingSendsSizeAndRepaintsTheNewSurface) {
     test::Recorder r;
     WindowId w = create(r, test::window_desc(L"R", {0, 27, 50, 50}));
     r.clear();
@@ -254,7 +254,7 @@ TEST_F(WindowsTest, resizing_sends_size_and_repaints_the_new_surface) {
     destroy(w);
 }
 
-TEST_F(WindowsTest, a_subclass_can_take_over_the_handler_and_pass_on) {
+TEST_F(WindowsTest, ASubclassCanTakeOverTheHandlerAndPassOn) {
     test::Recorder original;
     WindowId w = create(original, test::window_desc(L"S", {}, false));
     struct Sub : WindowHandler {
