@@ -359,7 +359,7 @@ using test_support::count;
 // A disk that fills up, made by the file size limit of this process (the signal it raises is
 // ignored, as nobody is there on a real full disk): the capture keeps what fits in whole
 // frames, its header says exactly that, the failure is said once and the run fails.
-TEST(WavCapture, a_full_disk_leaves_a_valid_header_for_what_was_written_and_fails_the_run) {
+TEST(WavCapture, AFullDiskLeavesAValidHeaderForWhatWasWrittenAndFailsTheRun) {
     const std::string path = (wav_fixture::fresh_dir("wav_full_disk") / "full.wav").string();
     constexpr rlim_t kFits = 100001;
     rlimit before{};
@@ -398,7 +398,7 @@ TEST(WavCapture, a_full_disk_leaves_a_valid_header_for_what_was_written_and_fail
 
 // The RIFF sizes are 32-bit: the capture stops where they would wrap (said once), and the
 // header counts exactly what the file holds. The 4 GiB are a hole in the file, not written.
-TEST(WavCapture, a_capture_stops_at_the_4_GiB_a_wave_header_can_count) {
+TEST(WavCapture, ACaptureStopsAtThe4GiBAWaveHeaderCanCount) {
     const std::string path = (wav_fixture::fresh_dir("wav_limit") / "long.wav").string();
     // The largest whole number of 4-byte frames with 36 + size <= 0xFFFFFFFF.
     constexpr uint32_t kMax = 0xFFFFFFD8u;
