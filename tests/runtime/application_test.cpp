@@ -97,7 +97,7 @@ protected:
     std::filesystem::path runtime_;
 };
 
-TEST_F(ApplicationTest, the_first_instance_gets_the_class_name_and_no_running_instance) {
+TEST_F(ApplicationTest, TheFirstInstanceGetsTheClassNameAndNoRunningInstance) {
     os::Application app(42);
     EXPECT_EQ(os::Application::get_instance(), &app);
     EXPECT_EQ(app.get_module_instance(), 42u);
@@ -111,7 +111,7 @@ TEST_F(ApplicationTest, the_first_instance_gets_the_class_name_and_no_running_in
     app.show_running_instance_close_bracket();
 }
 
-TEST_F(ApplicationTest, a_second_start_hands_its_command_line_to_the_running_window) {
+TEST_F(ApplicationTest, ASecondStartHandsItsCommandLineToTheRunningWindow) {
     os::Application app;
     const std::wstring name = L"HandOver";
     ASSERT_FALSE(app.show_running_instance_open_bracket(L"", name));
@@ -128,7 +128,7 @@ TEST_F(ApplicationTest, a_second_start_hands_its_command_line_to_the_running_win
 
 // The second start comes while the first still builds its window: it waits on the lock until
 // the first calls show_running_instance_close_bracket, and then finds the window.
-TEST_F(ApplicationTest, a_second_start_during_start_up_waits_for_the_first) {
+TEST_F(ApplicationTest, ASecondStartDuringStartUpWaitsForTheFirst) {
     os::Application app;
     const std::wstring name = L"Starting";
     ASSERT_FALSE(app.show_running_instance_open_bracket(L"", name));
@@ -145,7 +145,7 @@ TEST_F(ApplicationTest, a_second_start_during_start_up_waits_for_the_first) {
 
 // The running instance is closing: its window no longer takes messages. The second start is
 // not told "taken"; it waits for the closing one to let go and starts as the first.
-TEST_F(ApplicationTest, a_second_start_to_a_closing_instance_starts_as_the_first) {
+TEST_F(ApplicationTest, ASecondStartToAClosingInstanceStartsAsTheFirst) {
     auto app = std::make_unique<os::Application>();
     const std::wstring name = L"Closing";
     ASSERT_FALSE(app->show_running_instance_open_bracket(L"", name));
@@ -165,7 +165,7 @@ TEST_F(ApplicationTest, a_second_start_to_a_closing_instance_starts_as_the_first
 
 // A running instance that holds the name but takes nothing (here: it has no window) is never
 // replaced: the second start says so and ends with an error, and the first goes on serving.
-TEST_F(ApplicationTest, a_second_start_that_cannot_reach_the_running_one_ends_with_an_error) {
+TEST_F(ApplicationTest, ASecondStartThatCannotReachTheRunningOneEndsWithAnError) {
     os::Application app;
     const std::wstring name = L"Deaf";
     ASSERT_FALSE(app.show_running_instance_open_bracket(L"", name));
@@ -187,13 +187,13 @@ TEST_F(ApplicationTest, a_second_start_that_cannot_reach_the_running_one_ends_wi
     platform::destroy_window(w);
 }
 
-TEST_F(ApplicationTest, without_a_running_instance_a_second_start_is_the_first) {
+TEST_F(ApplicationTest, WithoutARunningInstanceASecondStartIsTheFirst) {
     auto child = start_second(L"Alone", "x");
     pump_until_child_done();
     EXPECT_EQ(child.get(), 3);
 }
 
-TEST_F(ApplicationTest, broken_rules_end_the_program) {
+TEST_F(ApplicationTest, BrokenRulesEndTheProgram) {
     EXPECT_EXIT(
         {
             os::Application first;

@@ -13,7 +13,7 @@ namespace {
 
 class DeviceQueries : public scratch::Test {};
 
-TEST_F(DeviceQueries, the_work_area_leaves_a_bar_at_the_top_and_the_bottom_for_every_profile) {
+TEST_F(DeviceQueries, TheWorkAreaLeavesABarAtTheTopAndTheBottomForEveryProfile) {
     struct Case {
         const char* profile;
         os::WorkArea area;
@@ -41,7 +41,7 @@ TEST_F(DeviceQueries, the_work_area_leaves_a_bar_at_the_top_and_the_bottom_for_e
 }
 
 // Each answer is computed once per process, so every profile is asked in a process of its own.
-TEST_F(DeviceQueries, the_platform_tests_follow_the_device_kind_and_generation) {
+TEST_F(DeviceQueries, ThePlatformTestsFollowTheDeviceKindAndGeneration) {
     ::testing::FLAGS_gtest_death_test_style = "threadsafe";
     struct Case {
         const char* profile;
@@ -73,7 +73,7 @@ TEST_F(DeviceQueries, the_platform_tests_follow_the_device_kind_and_generation) 
 }
 
 // The only case here that writes the program's log file.
-TEST_F(DeviceQueries, the_platform_type_is_logged_once) {
+TEST_F(DeviceQueries, ThePlatformTypeIsLoggedOnce) {
     ::testing::FLAGS_gtest_death_test_style = "threadsafe";
     const std::filesystem::path log =
         std::filesystem::path(os::get_module_file_name()).string() + ".txt";

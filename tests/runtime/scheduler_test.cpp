@@ -60,7 +60,7 @@ protected:
     CActiveScheduler scheduler_;
 };
 
-TEST_F(SchedulerTest, a_zero_timer_expires_from_the_loop_not_inside_start) {
+TEST_F(SchedulerTest, AZeroTimerExpiresFromTheLoopNotInsideStart) {
     Listener l;
     l.start = now();
     liba::Timer t(&l);
@@ -72,7 +72,7 @@ TEST_F(SchedulerTest, a_zero_timer_expires_from_the_loop_not_inside_start) {
     EXPECT_FALSE(t.is_running());
 }
 
-TEST_F(SchedulerTest, one_window_timer_is_armed_for_the_nearest_expiry_then_the_rest) {
+TEST_F(SchedulerTest, OneWindowTimerIsArmedForTheNearestExpiryThenTheRest) {
     Listener la, lb;
     la.start = lb.start = now();
     liba::Timer a(&la);
@@ -88,7 +88,7 @@ TEST_F(SchedulerTest, one_window_timer_is_armed_for_the_nearest_expiry_then_the_
     EXPECT_EQ(platform::next_timer_due_ms(), kNone) << "nothing waits: no window timer";
 }
 
-TEST_F(SchedulerTest, a_stopped_timer_never_calls_its_listener) {
+TEST_F(SchedulerTest, AStoppedTimerNeverCallsItsListener) {
     Listener l;
     liba::Timer t(&l);
     t.start(0.1);
@@ -100,7 +100,7 @@ TEST_F(SchedulerTest, a_stopped_timer_never_calls_its_listener) {
     t.stop();  // stopping an idle timer does nothing
 }
 
-TEST_F(SchedulerTest, restarting_from_the_listener_makes_a_periodic_timer) {
+TEST_F(SchedulerTest, RestartingFromTheListenerMakesAPeriodicTimer) {
     Listener l;
     l.start = now();
     liba::Timer t(&l);
@@ -111,7 +111,7 @@ TEST_F(SchedulerTest, restarting_from_the_listener_makes_a_periodic_timer) {
     t.stop();
 }
 
-TEST_F(SchedulerTest, starting_a_running_timer_restarts_it) {
+TEST_F(SchedulerTest, StartingARunningTimerRestartsIt) {
     Listener l;
     l.start = now();
     liba::Timer t(&l);
@@ -138,7 +138,7 @@ void advance_by_timers(uint64_t ms) {
 // However long, a timer fires at its time: no wait reads as "no timer", and a wait past the
 // 32-bit tick count's reach is served in steps. NaN and negative times fire at once; an
 // infinite time never.
-TEST_F(SchedulerTest, a_timer_fires_at_its_time_however_long_or_odd) {
+TEST_F(SchedulerTest, ATimerFiresAtItsTimeHoweverLongOrOdd) {
     constexpr double kInf = std::numeric_limits<double>::infinity();
     constexpr uint64_t kDay = 86400000;
     const struct {
@@ -169,7 +169,7 @@ TEST_F(SchedulerTest, a_timer_fires_at_its_time_however_long_or_odd) {
 
 // An expired timer waits in the list for its completion; a scan in between (another start)
 // must not complete it a second time.
-TEST_F(SchedulerTest, an_expired_timer_is_completed_once_when_a_scan_comes_in_between) {
+TEST_F(SchedulerTest, AnExpiredTimerIsCompletedOnceWhenAScanComesInBetween) {
     Listener la, lb;
     liba::Timer a(&la);
     liba::Timer b(&lb);
@@ -186,7 +186,7 @@ TEST_F(SchedulerTest, an_expired_timer_is_completed_once_when_a_scan_comes_in_be
 
 // Both expire in one batch; the first listener stops the second timer, whose completion was
 // already taken with the batch.
-TEST_F(SchedulerTest, a_timer_stopped_by_an_earlier_listener_of_its_batch_stays_silent) {
+TEST_F(SchedulerTest, ATimerStoppedByAnEarlierListenerOfItsBatchStaysSilent) {
     Listener la, lb;
     liba::Timer a(&la);
     liba::Timer b(&lb);
@@ -199,7 +199,7 @@ TEST_F(SchedulerTest, a_timer_stopped_by_an_earlier_listener_of_its_batch_stays_
     EXPECT_FALSE(b.is_running());
 }
 
-TEST_F(SchedulerTest, stopping_a_timer_whose_expiry_is_pending_drops_the_expiry) {
+TEST_F(SchedulerTest, StoppingATimerWhoseExpiryIsPendingDropsTheExpiry) {
     Listener l;
     liba::Timer t(&l);
     t.start(0.01);
@@ -227,7 +227,7 @@ public:
     platform::ThreadId completed_on = 0;
 };
 
-TEST_F(SchedulerTest, a_request_completed_on_another_thread_completes_on_the_main_thread) {
+TEST_F(SchedulerTest, ARequestCompletedOnAnotherThreadCompletesOnTheMainThread) {
     Request r;
     r.set_active();
     std::thread worker([&] { EXPECT_TRUE(r.notify()); });
@@ -239,7 +239,7 @@ TEST_F(SchedulerTest, a_request_completed_on_another_thread_completes_on_the_mai
     EXPECT_FALSE(r.is_active());
 }
 
-TEST_F(SchedulerTest, cancel_withdraws_a_completed_request_before_it_is_handled) {
+TEST_F(SchedulerTest, CancelWithdrawsACompletedRequestBeforeItIsHandled) {
     Request r;
     r.set_active();
     r.notify();
@@ -251,7 +251,7 @@ TEST_F(SchedulerTest, cancel_withdraws_a_completed_request_before_it_is_handled)
     EXPECT_EQ(r.cancelled, 1) << "cancel of an idle object does nothing";
 }
 
-TEST_F(SchedulerTest, misuse_ends_the_program) {
+TEST_F(SchedulerTest, MisuseEndsTheProgram) {
     struct Case {
         const char* name;
         std::function<void()> misuse;
@@ -293,7 +293,7 @@ TEST_F(SchedulerTest, misuse_ends_the_program) {
     }
 }
 
-TEST_F(SchedulerTest, the_hidden_window_has_its_class_and_title) {
+TEST_F(SchedulerTest, TheHiddenWindowHasItsClassAndTitle) {
     platform::WindowId w = scheduler_.get_window();
     EXPECT_EQ(platform::get_class_name(w), L"CActiveSchedulerClass");
     EXPECT_EQ(platform::get_window_text(w), L"CActiveScheduler");
