@@ -66,7 +66,7 @@ struct Target {
         : bitmap(w, h, fill), dc(&bitmap), canvas(dc, Point{0, 0}, Point{w, h}) {}
 };
 
-TEST(Canvas, clip_stack_intersects_and_restores) {
+TEST(Canvas, ClipStackIntersectsAndRestores) {
     Target t(20, 20);
     EXPECT_EQ(t.canvas.clip(), (Rect{0, 0, 20, 20}));
     t.canvas.push_clip(Point{5, 5}, Point{10, 10});
@@ -88,7 +88,7 @@ TEST(Canvas, clip_stack_intersects_and_restores) {
     EXPECT_EQ(t.canvas.clip(), (Rect{0, 0, 20, 20}));
 }
 
-TEST(Canvas, a_scoped_clip_holds_for_its_scope_only) {
+TEST(Canvas, AScopedClipHoldsForItsScopeOnly) {
     Target t(20, 20);
     {
         const skinner::ScopedClip outer(t.canvas, Point{5, 5}, Point{10, 10});
@@ -103,7 +103,7 @@ TEST(Canvas, a_scoped_clip_holds_for_its_scope_only) {
     EXPECT_EQ(t.dc.clip(), (Rect{0, 0, 20, 20}));
 }
 
-TEST(Canvas, selector_without_a_bitmap_holds_no_context) {
+TEST(Canvas, SelectorWithoutABitmapHoldsNoContext) {
     Bitmap b(2, 2);
     DrawContext dc(&b);
     EXPECT_FALSE(skinner::HDCSelector(dc, nullptr).valid());
@@ -122,7 +122,7 @@ std::vector<int32_t> columns(const Bitmap& b, int32_t x0, int32_t width, int32_t
     return out;
 }
 
-TEST(NinePart, borders_fit_and_the_middle_fills_across) {
+TEST(NinePart, BordersFitAndTheMiddleFillsAcross) {
     struct Case {
         const char* what;
         int32_t ax, bx, cx, dx;
@@ -183,7 +183,7 @@ TEST(NinePart, borders_fit_and_the_middle_fills_across) {
     }
 }
 
-TEST(NinePart, stretching_works_on_both_axes) {
+TEST(NinePart, StretchingWorksOnBothAxes) {
     const SkinBitmap bitmap = coded_bitmap(7, 7);
     Target t(12, 12);
     skinner::draw_picture(bitmap, geometry(0, 2, 5, 7, 0, 2, 5, 7, true), t.canvas, Point{1, 1},
@@ -198,7 +198,7 @@ TEST(NinePart, stretching_works_on_both_axes) {
     }
 }
 
-TEST(NinePart, a_strip_one_skin_pixel_wide_is_one_colour) {
+TEST(NinePart, AStripOneSkinPixelWideIsOneColour) {
     // Scale 2: the 2 x 2 middle and the 2-pixel borders are single skin pixels.
     const SkinBitmap bitmap = coded_bitmap(6, 6, 2);
     for (bool stretch : {true, false}) {
@@ -218,7 +218,7 @@ TEST(NinePart, a_strip_one_skin_pixel_wide_is_one_colour) {
     }
 }
 
-TEST(NinePart, nothing_is_drawn_for_empty_sizes_or_pictures) {
+TEST(NinePart, NothingIsDrawnForEmptySizesOrPictures) {
     const SkinBitmap bitmap = coded_bitmap(4, 4);
     const PictureGeometry g = geometry(0, 1, 3, 4, 0, 1, 3, 4, true);
     for (Point size : {Point{0, 4}, Point{4, 0}, Point{-3, 4}}) {
@@ -248,7 +248,7 @@ SkinBitmap masked_strip() {
     return b;
 }
 
-TEST(NinePart, a_two_level_mask_keeps_the_background) {
+TEST(NinePart, ATwoLevelMaskKeepsTheBackground) {
     const SkinBitmap bitmap = masked_strip();
     constexpr uint32_t R = 0xFF0000, G = kBackground, B = 0x0000FF;
     struct Case {
@@ -272,7 +272,7 @@ TEST(NinePart, a_two_level_mask_keeps_the_background) {
     }
 }
 
-TEST(NinePart, single_colour_strips_honour_the_mask) {
+TEST(NinePart, SingleColourStripsHonourTheMask) {
     // 3 x 3 at scale 1 with one-pixel borders and centre: every edge and the centre take the
     // single-colour path; the centre's mask pixel decides whether it is drawn.
     for (uint32_t centre_mask : {kWhite, 0u}) {
@@ -298,7 +298,7 @@ struct CapturedLog : liba::TextOStream<wchar_t> {
     void flush() override {}
 };
 
-TEST(NinePart, bar_fills_log_the_mask_pixel) {
+TEST(NinePart, BarFillsLogTheMaskPixel) {
     SkinBitmap b = coded_bitmap(3, 3);
     b.mask.resize(3, 3, kWhite);
     b.mask.set(1, 1, 0);
@@ -339,7 +339,7 @@ SkinBitmap alpha_bitmap(int32_t w, int32_t h, uint32_t colour, uint32_t level) {
     return b;
 }
 
-TEST(Blending, opacity_mixes_each_byte_with_the_background) {
+TEST(Blending, OpacityMixesEachByteWithTheBackground) {
     constexpr uint32_t s = 0xC08041, d = 0x2041FF;
     struct Case {
         uint32_t level;
@@ -362,7 +362,7 @@ TEST(Blending, opacity_mixes_each_byte_with_the_background) {
     }
 }
 
-TEST(Blending, every_level_of_an_imagemagick_opacity_mask) {
+TEST(Blending, EveryLevelOfAnImageMagickOpacityMask) {
     // levels8_v5.bmp: 16 x 16 grey levels 0..255, row by row, 8-bit palette.
     const auto levels = platform::load_bmp_file(std::string(METRONOME_SOURCE_DIR) +
                                                 "/tests/platform/data/bmp/levels8_v5.bmp");
@@ -381,7 +381,7 @@ TEST(Blending, every_level_of_an_imagemagick_opacity_mask) {
     }
 }
 
-TEST(Blending, single_colour_edges_keep_their_opacity) {
+TEST(Blending, SingleColourEdgesKeepTheirOpacity) {
     // One-pixel borders and centre: every part takes the single-colour path.
     const SkinBitmap b = alpha_bitmap(3, 3, 0xFF0000, 128);
     Target t(6, 6, 0x0000FF);
@@ -393,7 +393,7 @@ TEST(Blending, single_colour_edges_keep_their_opacity) {
             ASSERT_EQ(t.bitmap.at(x, y), expected) << x << "," << y;
 }
 
-TEST(Blending, only_the_clip_changes) {
+TEST(Blending, OnlyTheClipChanges) {
     SkinBitmap b = coded_bitmap(8, 8);
     b.mask.resize(8, 8, 0x404040);
     b.alpha = true;
@@ -413,7 +413,7 @@ TEST(Blending, only_the_clip_changes) {
     EXPECT_NE(whole.bitmap.at(8, 5), kBackground);
 }
 
-TEST(Transparency, outside_the_target_or_without_a_bitmap_or_mask) {
+TEST(Transparency, OutsideTheTargetOrWithoutABitmapOrMask) {
     const SkinBitmap plain = coded_bitmap(4, 4);
     const PictureGeometry g = geometry(0, 1, 3, 4, 0, 1, 3, 4, true);
     struct Case {
@@ -434,7 +434,7 @@ TEST(Transparency, outside_the_target_or_without_a_bitmap_or_mask) {
         skinner::is_transparent_at(skinner::Picture(), Point{0, 0}, Point{0, 0}, Point{5, 5}));
 }
 
-TEST(Transparency, follows_the_drawn_geometry) {
+TEST(Transparency, FollowsTheDrawnGeometry) {
     // Mask with black pixels scattered over corners, edges and middle; wherever the hit test
     // says transparent the drawing kept the background, and nowhere else.
     SkinBitmap b;
@@ -467,7 +467,7 @@ TEST(Transparency, follows_the_drawn_geometry) {
     }
 }
 
-TEST(Transparency, an_empty_tiled_middle_maps_to_its_start) {
+TEST(Transparency, AnEmptyTiledMiddleMapsToItsStart) {
     SkinBitmap b;
     b.width = 4;
     b.height = 1;
@@ -497,7 +497,7 @@ protected:
     std::filesystem::path dir_;
 };
 
-TEST_F(PictureFiles, a_masked_picture_from_files_draws_and_hit_tests) {
+TEST_F(PictureFiles, AMaskedPictureFromFilesDrawsAndHitTests) {
     Bitmap colour(3, 1);
     colour.set(0, 0, 0xFF0000);
     colour.set(1, 0, kWhite);
@@ -517,7 +517,7 @@ TEST_F(PictureFiles, a_masked_picture_from_files_draws_and_hit_tests) {
     EXPECT_FALSE(skinner::is_transparent_at(picture, Point{4, 0}, Point{0, 0}, Point{6, 2}));
 }
 
-TEST_F(PictureFiles, an_imagemagick_one_bit_mask_file_cuts_holes) {
+TEST_F(PictureFiles, AnImageMagickOneBitMaskFileCutsHoles) {
     // mono_v4.bmp: 5 x 3 white, black at (0, 0), (2, 1) and (4, 2).
     const std::string data = std::string(METRONOME_SOURCE_DIR) + "/tests/platform/data/bmp/";
     std::filesystem::copy_file(data + "mono_v4.bmp", dir_ / "dots_1.bmp");
@@ -542,7 +542,7 @@ TEST_F(PictureFiles, an_imagemagick_one_bit_mask_file_cuts_holes) {
     }
 }
 
-TEST_F(PictureFiles, an_eight_bit_mask_file_blends) {
+TEST_F(PictureFiles, AnEightBitMaskFileBlends) {
     Bitmap colour(16, 16, 0xFFFFFF);
     write("glow.bmp", colour);
     std::filesystem::copy_file(

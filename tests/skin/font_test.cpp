@@ -30,7 +30,7 @@ FontDesc desc(int32_t size, int32_t scale, bool bold = false, std::wstring face 
     return d;
 }
 
-TEST(FontRep, height_weight_and_face_follow_the_description) {
+TEST(FontRep, HeightWeightAndFaceFollowTheDescription) {
     struct Case {
         FontDesc desc;
         int32_t height;
@@ -63,7 +63,7 @@ TEST(FontRep, height_weight_and_face_follow_the_description) {
     EXPECT_NE(cut.handle(), nullptr) << "an unknown face still gives a font";
 }
 
-TEST(FontCache, equal_descriptions_share_one_handle_until_the_last_goes) {
+TEST(FontCache, EqualDescriptionsShareOneHandleUntilTheLastGoes) {
     ASSERT_EQ(Font::cache_entry_count(), 0u);
     const FontDesc d = desc(11, 1, true);
     {
@@ -92,7 +92,7 @@ TEST(FontCache, equal_descriptions_share_one_handle_until_the_last_goes) {
     EXPECT_EQ(Font::cache_use_count(d), 0);
 }
 
-TEST(FontDesc, orders_by_scale_first) {
+TEST(FontDesc, OrdersByScaleFirst) {
     EXPECT_LT(desc(30, 1), desc(8, 2));
     EXPECT_LT(desc(8, 1), desc(9, 1));
     EXPECT_LT(desc(8, 1, false), desc(8, 1, true));
@@ -123,7 +123,7 @@ bool same_pixels(const Bitmap& a, const Bitmap& b) {
     return true;
 }
 
-TEST(Text, draws_ampersands_and_nothing_with_an_empty_font) {
+TEST(Text, DrawsAmpersandsAndNothingWithAnEmptyFont) {
     const Font font(desc(12, 1));
     Surface amp(40, 20);
     skinner::draw_text(font, amp.canvas, kBlack, L"&", Point{0, 0}, Point{40, 20},
@@ -139,7 +139,7 @@ TEST(Text, draws_ampersands_and_nothing_with_an_empty_font) {
               skinner::measure_text(font, L"A").x + skinner::measure_text(font, L"&B").x);
 }
 
-TEST(Text, alignment_codes_place_the_text) {
+TEST(Text, AlignmentCodesPlaceTheText) {
     const Font font(desc(10, 1));
     const std::wstring text = L"120";
     const Point size = skinner::measure_text(font, text);
@@ -174,7 +174,7 @@ std::wstring expected_fit(const Font& font, const std::wstring& text, int32_t wi
     return text.substr(0, n) + L"\u2026";
 }
 
-TEST(Text, fitted_text_is_cut_before_an_ellipsis) {
+TEST(Text, FittedTextIsCutBeforeAnEllipsis) {
     const Font font(desc(10, 1));
     const std::wstring text = L"Allegro moderato";
     const int32_t full = skinner::measure_text(font, text).x;
@@ -204,7 +204,7 @@ TEST(Text, fitted_text_is_cut_before_an_ellipsis) {
     EXPECT_NE(expected_fit(font, text, full / 2), L"\u2026") << "the half case cuts inside";
 }
 
-TEST(Cursors, names_map_to_system_cursors_exactly) {
+TEST(Cursors, NamesMapToSystemCursorsExactly) {
     struct Case {
         const wchar_t* name;
         skinner::CursorId id;

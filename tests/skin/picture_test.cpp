@@ -20,7 +20,7 @@ protected:
     std::wstring skin_path() const { return skin_test::wide(dir_ / "Test.skin"); }
 };
 
-TEST_F(Pictures, scale_one_uses_the_file_and_its_two_level_mask) {
+TEST_F(Pictures, ScaleOneUsesTheFileAndItsTwoLevelMask) {
     pictures({"play.bmp", "play_1.bmp", "play_8.bmp"});
     Picture p(skin_path(), L"play", true, 1);
     ASSERT_TRUE(p.is_loaded());
@@ -44,7 +44,7 @@ TEST_F(Pictures, scale_one_uses_the_file_and_its_two_level_mask) {
     EXPECT_EQ(p.base_path(), skin_path());
 }
 
-TEST_F(Pictures, a_scale_specific_file_is_used_as_it_is) {
+TEST_F(Pictures, AScaleSpecificFileIsUsedAsItIs) {
     pictures({"play.bmp", "play_1.bmp", "play_x2.bmp"});
     Picture p(skin_path(), L"play", false, 2);
     ASSERT_TRUE(p.is_loaded());
@@ -57,7 +57,7 @@ TEST_F(Pictures, a_scale_specific_file_is_used_as_it_is) {
     EXPECT_FALSE(b->has_mask());
 }
 
-TEST_F(Pictures, a_base_file_is_enlarged_with_its_mask) {
+TEST_F(Pictures, ABaseFileIsEnlargedWithItsMask) {
     pictures({"knob.bmp", "knob_1.bmp"});
     Picture p(skin_path(), L"knob", false, 2);
     ASSERT_TRUE(p.is_loaded());
@@ -75,7 +75,7 @@ TEST_F(Pictures, a_base_file_is_enlarged_with_its_mask) {
     EXPECT_EQ(p.outer_bottom_right(), (Point{3, 2}));
 }
 
-TEST_F(Pictures, an_opacity_file_sets_the_alpha_flag) {
+TEST_F(Pictures, AnOpacityFileSetsTheAlphaFlag) {
     pictures({"glow.bmp", "glow_8.bmp"});
     Picture p(skin_path(), L"glow", false, 1);
     const auto* b = p.bitmap();
@@ -88,7 +88,7 @@ TEST_F(Pictures, an_opacity_file_sets_the_alpha_flag) {
     }
 }
 
-TEST_F(Pictures, bitmaps_are_shared_per_path_name_and_scale_and_released_with_the_last_user) {
+TEST_F(Pictures, BitmapsAreSharedPerPathNameAndScaleAndReleasedWithTheLastUser) {
     pictures({"play.bmp"});
     pictures({"play.bmp"}, "other");
     size_t before = Picture::cache_entry_count();
@@ -117,7 +117,7 @@ TEST_F(Pictures, bitmaps_are_shared_per_path_name_and_scale_and_released_with_th
     EXPECT_EQ(Picture::cache_use_count(skin_path(), L"play", 1), 0);
 }
 
-TEST_F(Pictures, a_failed_load_is_kept_and_not_retried_while_in_use) {
+TEST_F(Pictures, AFailedLoadIsKeptAndNotRetriedWhileInUse) {
     Picture missing(skin_path(), L"play", false, 1);
     EXPECT_FALSE(missing.is_loaded());
     ASSERT_NE(missing.bitmap(), nullptr);
@@ -128,7 +128,7 @@ TEST_F(Pictures, a_failed_load_is_kept_and_not_retried_while_in_use) {
     EXPECT_TRUE(Picture(skin_path(), L"play", false, 1).is_loaded());
 }
 
-TEST_F(Pictures, a_path_without_folder_looks_in_the_current_one) {
+TEST_F(Pictures, APathWithoutFolderLooksInTheCurrentOne) {
     pictures({"play.bmp"});
     char* cwd = getcwd(nullptr, 0);
     ASSERT_EQ(chdir(dir_.c_str()), 0);
@@ -138,7 +138,7 @@ TEST_F(Pictures, a_path_without_folder_looks_in_the_current_one) {
     EXPECT_TRUE(loaded);
 }
 
-TEST_F(Pictures, an_empty_picture_has_nothing) {
+TEST_F(Pictures, AnEmptyPictureHasNothing) {
     Picture p;
     EXPECT_EQ(p.bitmap(), nullptr);
     EXPECT_FALSE(p.is_loaded());
@@ -149,7 +149,7 @@ TEST_F(Pictures, an_empty_picture_has_nothing) {
 }
 
 // The skin's own list keeps every bitmap of the current skin; copies handed to controls share it.
-TEST_F(Pictures, a_skin_holds_its_bitmaps_until_replaced) {
+TEST_F(Pictures, ASkinHoldsItsBitmapsUntilReplaced) {
     pictures({"knob.bmp", "knob_1.bmp"});
     std::wstring path = skin("Test.skin",
                              "skin \"x\"\nresolution 240 320\nform F {\n"

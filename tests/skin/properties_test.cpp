@@ -77,7 +77,7 @@ protected:
     std::wstring path_;
 };
 
-TEST_F(Properties, read_back_typed_at_scale_one) {
+TEST_F(Properties, ReadBackTypedAtScaleOne) {
     auto& impl = load(path_, {240, 320}, {240, 266});
     ASSERT_TRUE(impl.is_valid());
     EXPECT_EQ(impl.get_scale(), 1);
@@ -107,7 +107,7 @@ TEST_F(Properties, read_back_typed_at_scale_one) {
     EXPECT_EQ(impl.get_creation_entry(L"Main", 2), (std::pair<std::wstring, std::wstring>{}));
 }
 
-TEST_F(Properties, geometry_doubles_at_scale_two_and_defaults_stay) {
+TEST_F(Properties, GeometryDoublesAtScaleTwoAndDefaultsStay) {
     auto& impl = load(path_, {480, 640}, {480, 532});
     ASSERT_TRUE(impl.is_valid());
     EXPECT_EQ(impl.get_scale(), 2);
@@ -138,7 +138,7 @@ TEST_F(Properties, geometry_doubles_at_scale_two_and_defaults_stay) {
     EXPECT_EQ(font.desc()->face, L"Tahoma");
 }
 
-TEST_F(Properties, strings_are_translated_and_defaults_are_not) {
+TEST_F(Properties, StringsAreTranslatedAndDefaultsAreNot) {
     std::wstring lng = write_text("de.lng", "Play Spielen\nUntranslated_not Nein\ndflt Standard\n");
     props_.load_skin_and_language(path_, lng, {240, 320});
     load(path_, {240, 320}, {240, 266});
@@ -157,7 +157,7 @@ TEST_F(Properties, strings_are_translated_and_defaults_are_not) {
               skinner::CursorId::No);
 }
 
-TEST_F(Properties, replacing_skin_or_language_notifies_and_a_failed_language_keeps_the_old) {
+TEST_F(Properties, ReplacingSkinOrLanguageNotifiesAndAFailedLanguageKeepsTheOld) {
     int notified = 0;
     skinner::Properties::set_change_handler([&](skinner::Properties& p) {
         EXPECT_EQ(&p, &props_);
@@ -178,7 +178,7 @@ TEST_F(Properties, replacing_skin_or_language_notifies_and_a_failed_language_kee
     skinner::Properties::set_change_handler(nullptr);
 }
 
-TEST_F(Properties, unsupported_counts_are_reported_once_set) {
+TEST_F(Properties, UnsupportedCountsAreReportedOnceSet) {
     load(path_, {240, 320}, {240, 266});
     std::vector<std::pair<std::wstring, std::wstring>> boxes;
     auto box = [&](const std::wstring& caption, const std::wstring& text) {
@@ -200,7 +200,7 @@ TEST_F(Properties, unsupported_counts_are_reported_once_set) {
 }
 
 // Form selection: the widest fitting form whose name begins with the requested one.
-TEST_F(Properties, form_selection_picks_the_widest_fitting_form) {
+TEST_F(Properties, FormSelectionPicksTheWidestFittingForm) {
     struct Case {
         const char* what;
         std::string forms;
@@ -262,7 +262,7 @@ TEST_F(Properties, form_selection_picks_the_widest_fitting_form) {
 // Equal sizes: the form visited last in pre-order (node, left, right) wins. The compiler's
 // balanced tree over B, D, F, H, J has F at the root, D (with B) on the left and J (with H) on
 // the right: pre-order F D B J H.
-TEST_F(Properties, equal_forms_go_to_the_last_in_pre_order) {
+TEST_F(Properties, EqualFormsGoToTheLastInPreOrder) {
     std::string src = "skin \"x\"\n";
     for (const char* n : {"XB", "XD", "XF", "XH", "XJ"})
         src += std::string("form ") + n + " {\n point Size = 100 100\n}\n";
@@ -280,7 +280,7 @@ TEST_F(Properties, equal_forms_go_to_the_last_in_pre_order) {
               L"-XF\n+XD Size=100 100 Devices= good_for_device\n-XB\n-XJ\n-XH\n");
 }
 
-TEST_F(Properties, scale_follows_the_resolution_table) {
+TEST_F(Properties, ScaleFollowsTheResolutionTable) {
     struct Case {
         std::string table;
         Size screen;
@@ -308,7 +308,7 @@ TEST_F(Properties, scale_follows_the_resolution_table) {
     }
 }
 
-TEST_F(Properties, a_skin_of_exactly_a_header_loads_and_has_no_forms) {
+TEST_F(Properties, ASkinOfExactlyAHeaderLoadsAndHasNoForms) {
     auto bytes = skin_test::compile("skin \"x\"\n");
     bytes.resize(skinner::skin_layout::kHeaderSize);
     auto& impl = load(write("h.skin", bytes), {240, 320}, {240, 266});
@@ -320,7 +320,7 @@ TEST_F(Properties, a_skin_of_exactly_a_header_loads_and_has_no_forms) {
 
 using PropertiesDeathTest = Properties;
 
-TEST_F(PropertiesDeathTest, missing_nodes_are_fatal_with_their_reports) {
+TEST_F(PropertiesDeathTest, MissingNodesAreFatalWithTheirReports) {
     load(path_, {240, 320}, {240, 266});
     std::string p = (dir_ / "Test.skin").string();
     EXPECT_EXIT(
@@ -342,7 +342,7 @@ TEST_F(PropertiesDeathTest, missing_nodes_are_fatal_with_their_reports) {
                         "+Main Size=240 266 Devices= good_for_device\n"));
 }
 
-TEST_F(PropertiesDeathTest, invalid_skins_report_at_the_first_lookup) {
+TEST_F(PropertiesDeathTest, InvalidSkinsReportAtTheFirstLookup) {
     auto damaged = skin_test::compile(kSkin);
     damaged[8 + 2 * 20] = 0x7F;  // a unit after the name's terminator
     struct Case {
@@ -373,7 +373,7 @@ TEST_F(PropertiesDeathTest, invalid_skins_report_at_the_first_lookup) {
                 "report_no_skin: Skin file \\{\\} was invalid");
 }
 
-TEST_F(Properties, skin_suits_device_reads_the_header_only) {
+TEST_F(Properties, SkinSuitsDeviceReadsTheHeaderOnly) {
     struct Case {
         std::string header;
         const wchar_t* name;
@@ -417,7 +417,7 @@ namespace {
 // The diagnostic lines of loading, with the log switched on for this test's registry only.
 // The log lives beside the program, which every test of this program shares; so the checks run
 // in a copy of the program in a folder of its own, where no other test writes that file.
-TEST_F(Properties, loading_writes_its_diagnostic_lines) {
+TEST_F(Properties, LoadingWritesItsDiagnosticLines) {
     namespace fs = std::filesystem;
     constexpr const char* kInCopy = "SKIN_PROPERTIES_LOG_COPY";
     if (!std::getenv(kInCopy)) {
@@ -431,10 +431,9 @@ TEST_F(Properties, loading_writes_its_diagnostic_lines) {
         if (linked)
             fs::copy_file(self, copy);
         const fs::path out = folder / "out.txt";
-        const std::string cmd =
-            std::string(kInCopy) + "=1 '" + copy.string() +
-            "' --gtest_filter=Properties.loading_writes_its_diagnostic_lines >'" + out.string() +
-            "' 2>&1";
+        const std::string cmd = std::string(kInCopy) + "=1 '" + copy.string() +
+                                "' --gtest_filter=Properties.LoadingWritesItsDiagnosticLines >'" +
+                                out.string() + "' 2>&1";
         const int status = std::system(cmd.c_str());
         std::ifstream in(out);
         std::ostringstream text;

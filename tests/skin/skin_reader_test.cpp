@@ -48,7 +48,7 @@ void put16(std::vector<uint8_t>& d, size_t o, uint16_t v) {
     std::memcpy(&d[o], &v, 2);
 }
 
-TEST(SkinReader, reads_the_header_and_string_list) {
+TEST(SkinReader, ReadsTheHeaderAndStringList) {
     auto bytes = skin_test::compile(kSkin);
     SkinReader r(bytes);
     ASSERT_TRUE(r.validate());
@@ -61,7 +61,7 @@ TEST(SkinReader, reads_the_header_and_string_list) {
     EXPECT_EQ(r.font_descriptions(), (std::vector<std::wstring>{L"14", L"10 1 0 1 Courier New"}));
 }
 
-TEST(SkinReader, finds_properties_by_exact_case_sensitive_name) {
+TEST(SkinReader, FindsPropertiesByExactCaseSensitiveName) {
     auto bytes = skin_test::compile(kSkin);
     SkinReader r(bytes);
     ASSERT_TRUE(r.validate());
@@ -96,7 +96,7 @@ TEST(SkinReader, finds_properties_by_exact_case_sensitive_name) {
     EXPECT_EQ(r.find_node(r.kinds_root(), L"auto.button"), 0u);
 }
 
-TEST(SkinReader, creation_list_and_controls_tree) {
+TEST(SkinReader, CreationListAndControlsTree) {
     auto bytes = skin_test::compile(kSkin);
     SkinReader r(bytes);
     uint32_t main = r.find_node(r.forms_root(), L"Main");
@@ -111,7 +111,7 @@ TEST(SkinReader, creation_list_and_controls_tree) {
 }
 
 // Many nodes and entries: every one is reachable through the trees and the binary search.
-TEST(SkinReader, finds_every_node_and_entry_of_a_large_skin) {
+TEST(SkinReader, FindsEveryNodeAndEntryOfALargeSkin) {
     std::string src = "skin \"x\"\nform F {\n";
     for (int i = 0; i < 57; ++i)
         src += "    int P" + std::to_string(i * 7 % 57) + " = " + std::to_string(i) + "\n";
@@ -140,7 +140,7 @@ TEST(SkinReader, finds_every_node_and_entry_of_a_large_skin) {
 
 // Names outside the basic plane sort by their UTF-16 units, so U+10000 (D800 DC00) comes before
 // U+E000; a reader comparing code points would miss one of them.
-TEST(SkinReader, compares_names_by_utf16_units) {
+TEST(SkinReader, ComparesNamesByUtf16Units) {
     auto bytes = skin_test::compile(
         "skin \"x\"\nform F {\n    int \"\\u{E000}\" = 1\n    int \"\\u{10000}\" = 2\n"
         "    int \"\\u{FFFF}\" = 3\n}\n");
@@ -155,7 +155,7 @@ TEST(SkinReader, compares_names_by_utf16_units) {
     EXPECT_LT(skinner::compare_skin_names(u"Z", u"a"), 0);
 }
 
-TEST(SkinReader, a_bare_header_without_forms_is_valid) {
+TEST(SkinReader, ABareHeaderWithoutFormsIsValid) {
     auto bytes = skin_test::compile("skin \"x\"\n");
     bytes.resize(kHeaderSize);  // the empty string list lies at the end; drop nothing else
     put32(bytes, kStringListOffset, 0);
@@ -166,7 +166,7 @@ TEST(SkinReader, a_bare_header_without_forms_is_valid) {
 }
 
 // Each damage makes the file invalid; none may make the reader read outside the data.
-TEST(SkinReader, damaged_files_are_invalid) {
+TEST(SkinReader, DamagedFilesAreInvalid) {
     const auto good = skin_test::compile(kSkin);
     SkinReader gr(good);
     uint32_t main = gr.find_node(gr.forms_root(), L"Main");
@@ -236,7 +236,7 @@ TEST(SkinReader, damaged_files_are_invalid) {
 }
 
 // Layouts the format allows that a strict check could take for damage.
-TEST(SkinReader, unusual_but_well_formed_files_are_valid) {
+TEST(SkinReader, UnusualButWellFormedFilesAreValid) {
     const auto good =
         skin_test::compile(std::string(kSkin) + "form Other {\n    control Solo {}\n}\n");
     SkinReader gr(good);
@@ -312,7 +312,7 @@ TEST(SkinReader, unusual_but_well_formed_files_are_valid) {
     }
 }
 
-TEST(SkinReader, font_descriptions_parse_leniently) {
+TEST(SkinReader, FontDescriptionsParseLeniently) {
     struct Case {
         const wchar_t* text;
         skinner::FontFields want;
@@ -336,7 +336,7 @@ TEST(SkinReader, font_descriptions_parse_leniently) {
     }
 }
 
-TEST(SkinReader, device_letters) {
+TEST(SkinReader, DeviceLetters) {
     struct Case {
         const wchar_t* devices;
         bool smartphone, pocket_pc;

@@ -41,7 +41,7 @@ std::vector<uint8_t> archive(const std::vector<Entry>& entries) {
 
 class Zip : public skin_test::SkinFixture {};
 
-TEST_F(Zip, lists_stored_entries_until_a_compressed_one) {
+TEST_F(Zip, ListsStoredEntriesUntilACompressedOne) {
     std::wstring path = write("a.zip", archive({{"first.txt", "hello"},
                                                 {"dir/second.bin", "0123456789"},
                                                 {"third.skin", "xyz", true},
@@ -74,7 +74,7 @@ TEST_F(Zip, lists_stored_entries_until_a_compressed_one) {
     EXPECT_EQ(zip.next_entry(), L"");  // the listing stays ended
 }
 
-TEST_F(Zip, damaged_or_foreign_files_offer_nothing) {
+TEST_F(Zip, DamagedOrForeignFilesOfferNothing) {
     struct Case {
         const char* what;
         std::vector<uint8_t> bytes;
@@ -96,7 +96,7 @@ TEST_F(Zip, damaged_or_foreign_files_offer_nothing) {
     EXPECT_EQ(none.next_entry(), L"");
 }
 
-TEST_F(Zip, an_entry_whose_end_wraps_the_offset_does_not_restart_the_listing) {
+TEST_F(Zip, AnEntryWhoseEndWrapsTheOffsetDoesNotRestartTheListing) {
     // Sizes that carry the next header past 4 GiB back to offset 0 would offer the first entry
     // again and again; the skin loader lists entries until the listing ends.
     auto bytes = archive({{"a.skin", "x"}});
@@ -116,7 +116,7 @@ TEST_F(Zip, an_entry_whose_end_wraps_the_offset_does_not_restart_the_listing) {
 
 const char* kSkin = "skin \"Metronome_1.0\"\npicture play\nform Main {\n  int Value = 7\n}\n";
 
-TEST_F(Zip, a_skin_entry_is_found_by_its_extension_in_any_case) {
+TEST_F(Zip, ASkinEntryIsFoundByItsExtensionInAnyCase) {
     pictures({"play.bmp"});
     auto bytes = skin_test::compile(kSkin);
     std::string skin(bytes.begin(), bytes.end());
@@ -132,7 +132,7 @@ TEST_F(Zip, a_skin_entry_is_found_by_its_extension_in_any_case) {
 }
 
 // A compressed skin ends the listing and the path is read as a plain file, which is no skin.
-TEST_F(Zip, a_compressed_skin_falls_back_to_the_plain_file) {
+TEST_F(Zip, ACompressedSkinFallsBackToThePlainFile) {
     pictures({"play.bmp"});
     auto bytes = skin_test::compile(kSkin);
     std::wstring path = write(
@@ -141,7 +141,7 @@ TEST_F(Zip, a_compressed_skin_falls_back_to_the_plain_file) {
     EXPECT_FALSE(skinner::skin_suits_device(path, L"", {240, 320}, {{240, 266}, true}));
 }
 
-TEST_F(Zip, archives_made_by_zip) {
+TEST_F(Zip, ArchivesMadeByZip) {
     pictures({"play.bmp"});
     skin("Test.skin", kSkin);
     write_text("readme.txt", "Blue skin\n");
