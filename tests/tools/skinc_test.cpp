@@ -96,7 +96,7 @@ form "Main: landscape" {
 form Empty {}
 )";
 
-TEST(Skinc, documented_example_and_every_construct_survive_a_dump) {
+TEST(Skinc, DocumentedExampleAndEveryConstructSurviveADump) {
     for (const std::string& source : {documented_example(), std::string(kRich)}) {
         Compiled first = compile(source);
         ASSERT_TRUE(first.ok) << first.error.text();
@@ -109,7 +109,7 @@ TEST(Skinc, documented_example_and_every_construct_survive_a_dump) {
     }
 }
 
-TEST(Skinc, values_land_in_the_file_as_written) {
+TEST(Skinc, ValuesLandInTheFileAsWritten) {
     Compiled c = compile(kRich);
     ASSERT_TRUE(c.ok) << c.error.text();
     skinner::SkinReader r(c.bytes);
@@ -156,7 +156,7 @@ TEST(Skinc, values_land_in_the_file_as_written) {
     EXPECT_EQ(r.find_string(r.find_node(r.controls_root(main), L"Alpha"), L"Text"), L"");
 }
 
-TEST(Skinc, source_faults_name_their_line) {
+TEST(Skinc, SourceFaultsNameTheirLine) {
     struct Case {
         const char* source;
         int line;
@@ -204,7 +204,7 @@ TEST(Skinc, source_faults_name_their_line) {
     EXPECT_EQ(r.error.line, 34);
 }
 
-TEST(Skinc, more_than_256_pictures_cannot_be_used) {
+TEST(Skinc, MoreThan256PicturesCannotBeUsed) {
     std::string src;
     for (int i = 0; i < 257; ++i)
         src += "picture p" + std::to_string(i) + "\n";
@@ -216,7 +216,7 @@ TEST(Skinc, more_than_256_pictures_cannot_be_used) {
 }
 
 // Property names and string values need 16-bit offsets; node names do not.
-TEST(Skinc, short_offsets_stay_within_the_first_64_kib) {
+TEST(Skinc, ShortOffsetsStayWithinTheFirst64KiB) {
     std::string long_names = "form F {\n";
     for (int i = 0; i < 1500; ++i) {
         long_names += "  control Control_with_a_long_descriptive_name_" + std::to_string(i) +
@@ -265,7 +265,7 @@ protected:
     fs::path dir_;
 };
 
-TEST_F(SkincProgram, compiles_dumps_and_refuses_bad_input) {
+TEST_F(SkincProgram, CompilesDumpsAndRefusesBadInput) {
     write("a.skinsrc", kRich);
     std::string d = dir_.string();
     ASSERT_EQ(run(d + "/a.skinsrc -o " + d + "/a.skin"), 0) << read_text(dir_ / "err.txt");
@@ -288,7 +288,7 @@ TEST_F(SkincProgram, compiles_dumps_and_refuses_bad_input) {
 // A kind that looks like the toolkit's own but is none of them makes no control: the compiler
 // says so at the control's line and still compiles. The toolkit's kinds, and the program's own
 // kinds, pass without a word.
-TEST_F(SkincProgram, warns_about_an_auto_kind_the_toolkit_does_not_make) {
+TEST_F(SkincProgram, WarnsAboutAnAutoKindTheToolkitDoesNotMake) {
     write("k.skinsrc",
           "skin \"x\"\nform A {\n"
           "    control a : Auto.Beat {}\n"
