@@ -49,8 +49,10 @@ function(metronome_test name)
   if(ARG_LABELS)
     list(APPEND _props LABELS "${ARG_LABELS}")
   endif()
+  # Parameterised cases carry names of their own: CTest takes those as they stand rather than
+  # the printed bytes of the parameter (which hold pointers, and change from build to build).
   gtest_discover_tests(${name} WORKING_DIRECTORY ${PROJECT_BINARY_DIR}/tests
-    PROPERTIES ${_props} DISCOVERY_TIMEOUT 60)
+    PROPERTIES ${_props} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES)
   if("tsan" IN_LIST ARG_LABELS)
     add_dependencies(tsan_tests ${name})
   endif()
