@@ -10,6 +10,7 @@
 #include "platform/draw_context.h"
 #include "runtime/fatal_error.h"
 #include "skin/canvas.h"
+#include "tests/support/case_name.h"
 #include "tests/ui/ui_test_support.h"
 
 namespace ui_test {
@@ -100,6 +101,7 @@ TEST(ContainerDeathTest, ADuplicateIdEndsTheProgram) {
 
 // Growing a container from design width 100 to 140 (and its height likewise).
 struct LayoutCase {
+    const char* name;
     int32_t anchor;
     int32_t pos, size;      // design
     int32_t design_extent;  // the container's design width
@@ -124,15 +126,17 @@ TEST_P(LayoutTest, PlacesByTheAnchorOnBothAxes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Anchors, LayoutTest,
-    ::testing::Values(LayoutCase{skinner::MIN_SIDE, 80, 20, 100, 80, 20},
-                      LayoutCase{skinner::MAX_SIDE, 80, 20, 100, 120, 20},
-                      LayoutCase{skinner::BOTH_SIDE, 10, 60, 100, 10, 100},
-                      LayoutCase{skinner::RATIO, 50, 20, 100, 70, 28},
-                      LayoutCase{skinner::CENTER, 40, 20, 100, 60, 20},
-                      LayoutCase{7, 30, 20, 100, 30, 20},  // unknown anchor: MIN_SIDE
-                      // Zero design extents: RATIO and CENTER fall back to MIN_SIDE.
-                      LayoutCase{skinner::RATIO, 50, 20, 0, 50, 20},
-                      LayoutCase{skinner::CENTER, 40, 20, 0, 40, 20}));
+    ::testing::Values(
+        LayoutCase{"MinSideKeepsPositionAndSize", skinner::MIN_SIDE, 80, 20, 100, 80, 20},
+        LayoutCase{"MaxSideMovesWithTheFarEdge", skinner::MAX_SIDE, 80, 20, 100, 120, 20},
+        LayoutCase{"BothSidesStretch", skinner::BOTH_SIDE, 10, 60, 100, 10, 100},
+        LayoutCase{"RatioScalesPositionAndSize", skinner::RATIO, 50, 20, 100, 70, 28},
+        LayoutCase{"CenterKeepsTheControlCentred", skinner::CENTER, 40, 20, 100, 60, 20},
+        LayoutCase{"AnUnknownAnchorIsMinSide", 7, 30, 20, 100, 30, 20},
+        // Zero design extents: RATIO and CENTER fall back to MIN_SIDE.
+        LayoutCase{"RatioWithoutADesignExtentIsMinSide", skinner::RATIO, 50, 20, 0, 50, 20},
+        LayoutCase{"CenterWithoutADesignExtentIsMinSide", skinner::CENTER, 40, 20, 0, 40, 20}),
+    test_support::CaseName{});
 
 TEST(AnchorText, OnlyTheExactNamesCount) {
     EXPECT_EQ(skinner::anchor_from_text(L"RATIO"), skinner::RATIO);
@@ -161,6 +165,7 @@ TEST_F(ContainerTest, RequiredSizeGrowsByWhatStretchedControlsPrefer) {
 
 // Candidates in the order b, a, c; a hidden control is never one.
 struct FocusCase {
+    const char* name;
     const wchar_t* focused;  // nullptr: none
     bool forward;
     const wchar_t* want;
@@ -186,10 +191,15 @@ TEST_P(FocusMoveTest, MovesByTabOrderAndReportsAWrap) {
 
 INSTANTIATE_TEST_SUITE_P(
     Moves, FocusMoveTest,
-    ::testing::Values(FocusCase{nullptr, true, L"b", true}, FocusCase{L"b", true, L"a", true},
-                      FocusCase{L"c", true, L"b", false}, FocusCase{L"b", false, L"c", false},
-                      FocusCase{L"a", false, L"b", true}, FocusCase{nullptr, false, L"c", true},
-                      FocusCase{L"hidden", true, L"b", true}));
+    ::testing::Values(FocusCase{"ForwardFromNoFocusToTheFirst", nullptr, true, L"b", true},
+                      FocusCase{"ForwardToTheNext", L"b", true, L"a", true},
+                      FocusCase{"ForwardFromTheLastWrapsToTheFirst", L"c", true, L"b", false},
+                      FocusCase{"BackwardFromTheFirstWrapsToTheLast", L"b", false, L"c", false},
+                      FocusCase{"BackwardToThePrevious", L"a", false, L"b", true},
+                      FocusCase{"BackwardFromNoFocusToTheLast", nullptr, false, L"c", true},
+                      FocusCase{"ForwardFromAHiddenControlToTheFirst", L"hidden", true, L"b",
+                                true}),
+    test_support::CaseName{});
 
 TEST_F(ContainerTest, AContainerWithoutCandidatesEndsWithNoFocus) {
     TestControl a(&box, L"a");

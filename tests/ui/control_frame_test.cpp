@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/case_name.h"
 #include "tests/ui/ui_test_support.h"
 
 namespace ui_test {
@@ -11,7 +12,7 @@ namespace {
 using Lines = std::vector<std::wstring>;
 
 struct BreakCase {
-    const char* what;
+    const char* name;
     std::wstring text;
     int32_t width;
     bool wrap;
@@ -25,31 +26,32 @@ TEST_P(BreakLinesTest, BreaksAsTheFrameShowsIt) {
     const Lines got = skinner::break_lines(c.text, c.width, c.wrap, [](const std::wstring& s) {
         return static_cast<int32_t>(s.size());
     });
-    EXPECT_EQ(got, c.want) << c.what;
+    EXPECT_EQ(got, c.want) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BreakLinesTest,
     ::testing::Values(
-        BreakCase{"no wrap keeps separators", L"one\\ntwo", 100, false, {L"one\\ntwo"}},
-        BreakCase{"no wrap keeps line feeds", L"one\ntwo", 3, false, {L"one\ntwo"}},
-        BreakCase{"separator", L"one\\ntwo", 100, true, {L"one", L"two"}},
-        BreakCase{"line feed", L"one\ntwo", 100, true, {L"one", L"two"}},
-        BreakCase{"two separators", L"one\\n\\ntwo", 100, true, {L"one", L"", L"two"}},
-        BreakCase{"at a space", L"abc def ghi", 7, true, {L"abc def", L"ghi"}},
-        BreakCase{"every word", L"abc def ghi", 3, true, {L"abc", L"def", L"ghi"}},
-        BreakCase{"fits", L"abc def", 7, true, {L"abc def"}},
-        BreakCase{"empty", L"", 10, true, {L""}},
-        BreakCase{"a backslash alone", L"a\\b", 10, true, {L"a\\b"}},
-        BreakCase{"separator at the end", L"ab\\n", 10, true, {L"ab", L""}},
+        BreakCase{"NoWrapKeepsSeparators", L"one\\ntwo", 100, false, {L"one\\ntwo"}},
+        BreakCase{"NoWrapKeepsLineFeeds", L"one\ntwo", 3, false, {L"one\ntwo"}},
+        BreakCase{"Separator", L"one\\ntwo", 100, true, {L"one", L"two"}},
+        BreakCase{"LineFeed", L"one\ntwo", 100, true, {L"one", L"two"}},
+        BreakCase{"TwoSeparators", L"one\\n\\ntwo", 100, true, {L"one", L"", L"two"}},
+        BreakCase{"AtASpace", L"abc def ghi", 7, true, {L"abc def", L"ghi"}},
+        BreakCase{"EveryWord", L"abc def ghi", 3, true, {L"abc", L"def", L"ghi"}},
+        BreakCase{"Fits", L"abc def", 7, true, {L"abc def"}},
+        BreakCase{"Empty", L"", 10, true, {L""}},
+        BreakCase{"ABackslashAlone", L"a\\b", 10, true, {L"a\\b"}},
+        BreakCase{"SeparatorAtTheEnd", L"ab\\n", 10, true, {L"ab", L""}},
         // A word wider than the line stands alone, without an empty line before it, and no
         // letter is lost.
-        BreakCase{"long first word", L"abcdefghij kl", 5, true, {L"abcdefghij", L"kl"}},
-        BreakCase{"long last word", L"ab abcdefghij", 5, true, {L"ab", L"abcdefghij"}},
-        BreakCase{"long word alone", L"abcdefghij", 5, true, {L"abcdefghij"}},
-        BreakCase{"long word between", L"ab abcdefghij cd", 5, true, {L"ab", L"abcdefghij", L"cd"}},
-        BreakCase{"long word before a separator", L"abcdefgh\\nab", 5, true, {L"abcdefgh", L"ab"}},
-        BreakCase{"narrower than nothing", L"ab cd", -3, true, {L"ab", L"cd"}}));
+        BreakCase{"LongFirstWord", L"abcdefghij kl", 5, true, {L"abcdefghij", L"kl"}},
+        BreakCase{"LongLastWord", L"ab abcdefghij", 5, true, {L"ab", L"abcdefghij"}},
+        BreakCase{"LongWordAlone", L"abcdefghij", 5, true, {L"abcdefghij"}},
+        BreakCase{"LongWordBetween", L"ab abcdefghij cd", 5, true, {L"ab", L"abcdefghij", L"cd"}},
+        BreakCase{"LongWordBeforeASeparator", L"abcdefgh\\nab", 5, true, {L"abcdefgh", L"ab"}},
+        BreakCase{"NarrowerThanNothing", L"ab cd", -3, true, {L"ab", L"cd"}}),
+    test_support::CaseName{});
 
 TEST(ControlFrame, WithoutAutoSizeTheTextSizeIsTheBorders) {
     Container box(nullptr, nullptr, L"", nullptr);

@@ -16,6 +16,7 @@
 #include "runtime/device_queries.h"
 #include "runtime/fatal_error.h"
 #include "skin/canvas.h"
+#include "tests/support/case_name.h"
 #include "tests/ui/skin_form_fixture.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/control_button_impl.h"
@@ -30,6 +31,7 @@ namespace {
 using Events = std::vector<std::wstring>;
 
 struct PlaceCase {
+    const char* name;
     int32_t mode;
     int32_t required, current, coord, position, work_origin, work, ref_origin, ref;
     int32_t want_extent, want_coord;
@@ -46,17 +48,22 @@ TEST_P(PlaceAxisTest, PlacesOneAxisByItsMode) {
     EXPECT_EQ(got.coord, c.want_coord);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, PlaceAxisTest,
-                         ::testing::Values(PlaceCase{0, 200, 210, 5, 7, 0, 240, 0, 240, 200, 7},
-                                           PlaceCase{1, 200, 200, 5, 7, 0, 240, 0, 240, 200, 20},
-                                           PlaceCase{1, 100, 100, 5, 7, 26, 268, 0, 0, 100, 110},
-                                           PlaceCase{1, 300, 300, 5, 7, 0, 240, 0, 240, 300, -30},
-                                           PlaceCase{2, 100, 100, 5, 7, 0, 240, 50, 120, 100, 60},
-                                           PlaceCase{3, 100, 100, 5, 7, 10, 240, 0, 0, 240, 10},
-                                           PlaceCase{3, 300, 300, 5, 7, 10, 240, 0, 0, 300, 10},
-                                           PlaceCase{4, 100, 100, 5, 7, 10, 240, 0, 0, 100, 10},
-                                           PlaceCase{5, 100, 100, 5, 7, 10, 240, 0, 0, 100, 150},
-                                           PlaceCase{7, 100, 230, 5, 7, 10, 240, 0, 0, 230, 5}));
+INSTANTIATE_TEST_SUITE_P(
+    Modes, PlaceAxisTest,
+    ::testing::Values(
+        PlaceCase{"AtItsPosition", 0, 200, 210, 5, 7, 0, 240, 0, 240, 200, 7},
+        PlaceCase{"CentredInTheWorkArea", 1, 200, 200, 5, 7, 0, 240, 0, 240, 200, 20},
+        PlaceCase{"CentredInAWorkAreaAwayFromTheOrigin", 1, 100, 100, 5, 7, 26, 268, 0, 0, 100,
+                  110},
+        PlaceCase{"CentredAndWiderThanTheWorkArea", 1, 300, 300, 5, 7, 0, 240, 0, 240, 300, -30},
+        PlaceCase{"CentredOnItsReference", 2, 100, 100, 5, 7, 0, 240, 50, 120, 100, 60},
+        PlaceCase{"FillsTheWorkArea", 3, 100, 100, 5, 7, 10, 240, 0, 0, 240, 10},
+        PlaceCase{"FillsTheWorkAreaOrKeepsALargerExtent", 3, 300, 300, 5, 7, 10, 240, 0, 0, 300,
+                  10},
+        PlaceCase{"AtTheStartOfTheWorkArea", 4, 100, 100, 5, 7, 10, 240, 0, 0, 100, 10},
+        PlaceCase{"AtTheEndOfTheWorkArea", 5, 100, 100, 5, 7, 10, 240, 0, 0, 100, 150},
+        PlaceCase{"AnUnknownModeKeepsTheWindowAsItIs", 7, 100, 230, 5, 7, 10, 240, 0, 0, 230, 5}),
+    test_support::CaseName{});
 
 class FormTest : public SkinFormTest {};
 
@@ -145,14 +152,11 @@ TEST_P(PanelLoopTest, ATemplateIsBuiltOnceOnThePathFromTheForm) {
 
 INSTANTIATE_TEST_SUITE_P(
     Loops, PanelLoopTest,
-    ::testing::Values(LoopCase{"its_own_form", L"LoopSelf", 0, L"pnlSelf"},
-                      LoopCase{"through_a_second_form", L"LoopTop", 2, L"pnlSecond"},
-                      LoopCase{"from_inside_the_loop", L"LoopFirst", 1, L"pnlSecond"},
-                      LoopCase{"a_shorter_name_for_the_same_form", L"LoopPrefixed", 0,
-                               L"pnlPrefix"}),
-    [](const ::testing::TestParamInfo<LoopCase>& param_info) {
-        return std::string(param_info.param.name);
-    });
+    ::testing::Values(LoopCase{"ItsOwnForm", L"LoopSelf", 0, L"pnlSelf"},
+                      LoopCase{"ThroughASecondForm", L"LoopTop", 2, L"pnlSecond"},
+                      LoopCase{"FromInsideTheLoop", L"LoopFirst", 1, L"pnlSecond"},
+                      LoopCase{"AShorterNameForTheSameForm", L"LoopPrefixed", 0, L"pnlPrefix"}),
+    test_support::CaseName{});
 
 struct BareCase {
     const char* name;
@@ -184,19 +188,17 @@ TEST_P(BarePanelTest, APanelWithoutBackgroundIsHitOnlyThroughItsParts) {
 INSTANTIATE_TEST_SUITE_P(
     Taps, BarePanelTest,
     ::testing::Values(
-        BareCase{"through_a_bare_panel_to_the_button_under_it", L"NoBack", {10, 10}, L"btnUnder"},
-        BareCase{"beside_the_button_under_the_bare_panel", L"NoBack", {80, 10}, L""},
-        BareCase{"on_a_part_of_a_template_panel", L"NoBack", {10, 60}, L"pnlParts"},
-        BareCase{"in_the_gap_between_the_parts", L"NoBack", {50, 60}, L""},
-        BareCase{"through_an_empty_rectangle_to_the_button", L"EmptyBack", {10, 10}, L"btnA"},
-        BareCase{"beside_the_button_under_the_empty_rectangle", L"EmptyBack", {80, 10}, L""},
-        BareCase{"through_a_rectangle_without_width", L"EmptyBack", {10, 40}, L"btnB"},
-        BareCase{"through_a_rectangle_outside_the_bitmap", L"EmptyBack", {10, 70}, L"btnC"},
-        BareCase{"beside_the_button_under_the_outside_rectangle", L"EmptyBack", {80, 70}, L""},
-        BareCase{"on_a_drawn_background", L"EmptyBack", {10, 90}, L"pnlDrawn"}),
-    [](const ::testing::TestParamInfo<BareCase>& param_info) {
-        return std::string(param_info.param.name);
-    });
+        BareCase{"ThroughABarePanelToTheButtonUnderIt", L"NoBack", {10, 10}, L"btnUnder"},
+        BareCase{"BesideTheButtonUnderTheBarePanel", L"NoBack", {80, 10}, L""},
+        BareCase{"OnAPartOfATemplatePanel", L"NoBack", {10, 60}, L"pnlParts"},
+        BareCase{"InTheGapBetweenTheParts", L"NoBack", {50, 60}, L""},
+        BareCase{"ThroughAnEmptyRectangleToTheButton", L"EmptyBack", {10, 10}, L"btnA"},
+        BareCase{"BesideTheButtonUnderTheEmptyRectangle", L"EmptyBack", {80, 10}, L""},
+        BareCase{"ThroughARectangleWithoutWidth", L"EmptyBack", {10, 40}, L"btnB"},
+        BareCase{"ThroughARectangleOutsideTheBitmap", L"EmptyBack", {10, 70}, L"btnC"},
+        BareCase{"BesideTheButtonUnderTheOutsideRectangle", L"EmptyBack", {80, 70}, L""},
+        BareCase{"OnADrawnBackground", L"EmptyBack", {10, 90}, L"pnlDrawn"}),
+    test_support::CaseName{});
 
 struct PictureImplCase {
     const char* name;
@@ -230,12 +232,10 @@ TEST_P(PictureImplTest, ThePictureIsPaintedWhateverTheImplementation) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Implementations, PictureImplTest,
-                         ::testing::Values(PictureImplCase{"on_screen", true, true},
-                                           PictureImplCase{"not_on_screen", true, false},
-                                           PictureImplCase{"none", false, false}),
-                         [](const ::testing::TestParamInfo<PictureImplCase>& param_info) {
-                             return std::string(param_info.param.name);
-                         });
+                         ::testing::Values(PictureImplCase{"OnScreen", true, true},
+                                           PictureImplCase{"NotOnScreen", true, false},
+                                           PictureImplCase{"None", false, false}),
+                         test_support::CaseName{});
 
 TEST_F(FormTest, HidingAPanelHidesItsNestedControls) {
     UiTestForm form(&menus, &skin);
@@ -483,15 +483,12 @@ TEST_P(KeysLostTest, AButtonHeldByAKeyIsReleasedWhenTheFormLosesTheKeys) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, KeysLostTest,
-                         ::testing::Values(KeysLostCase{"focus_elsewhere", Loss::FocusElsewhere},
-                                           KeysLostCase{"foreground_lost", Loss::Foreground},
-                                           KeysLostCase{"popup_menu_opens", Loss::PopupMenu},
-                                           KeysLostCase{"another_form_opens", Loss::AnotherForm},
-                                           KeysLostCase{"sent_to_the_home_screen",
-                                                        Loss::HomeScreen}),
-                         [](const ::testing::TestParamInfo<KeysLostCase>& param_info) {
-                             return std::string(param_info.param.name);
-                         });
+                         ::testing::Values(KeysLostCase{"FocusElsewhere", Loss::FocusElsewhere},
+                                           KeysLostCase{"ForegroundLost", Loss::Foreground},
+                                           KeysLostCase{"PopupMenuOpens", Loss::PopupMenu},
+                                           KeysLostCase{"AnotherFormOpens", Loss::AnotherForm},
+                                           KeysLostCase{"SentToTheHomeScreen", Loss::HomeScreen}),
+                         test_support::CaseName{});
 
 // A popup menu takes the stylus as it takes the keys: what the stylus held down is released
 // when the menu opens, and the late release clicks nothing.
