@@ -22,6 +22,7 @@
 #include "runtime/strings.h"
 #include "skin/properties.h"
 #include "tests/app/program_fixture.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -306,6 +307,6 @@ INSTANTIATE_TEST_SUITE_P(
         DisplayCase{"StopAndPlayBySoftKey", 30, 3, kStopAndPlayBySoftKey, 2, 4},
         // 4/4 at 200: the walk passes 3/4, 2/4, -1-, 7/8, 6/8, 3+2 and 5/8.
         DisplayCase{"MeasureChangesWhileTheOldBarIsHeard", 200, 3, measure_walk(), 0, 30}),
-    [](const auto& p) { return std::string(p.param.name); });
+    test_support::CaseName{});
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/case_name.h"
+
 namespace {
 
 constexpr int32_t kSound = BeatStream::sound_length;
@@ -289,12 +291,13 @@ TEST_P(OnsetLogTest, LogsEveryBeatWhereTheGridPutsIt) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Grids, OnsetLogTest,
-                         ::testing::Values(OnsetCase{"t60_44_in_one_block", 60, 3, 1 << 22},
-                                           OnsetCase{"t97_3plus2_in_pulls", 97, 5, 4096},
-                                           OnsetCase{"t240_one_in_single_frames", 240, 0, 1},
-                                           OnsetCase{"t30_78_in_odd_blocks", 30, 7, 4409}),
-                         [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Grids, OnsetLogTest,
+    ::testing::Values(OnsetCase{"Tempo60Measure4of4InOneBlock", 60, 3, 1 << 22},
+                      OnsetCase{"Tempo97Measure3plus2InPulls", 97, 5, 4096},
+                      OnsetCase{"Tempo240MeasureOfOneInSingleFrames", 240, 0, 1},
+                      OnsetCase{"Tempo30Measure7of8InOddBlocks", 30, 7, 4409}),
+    test_support::CaseName{});
 
 TEST_F(BeatStreamTest, TempoChangeIntoASoundLogsTheBeatWhereItsSoundStarts) {
     set(60, 3);
@@ -356,12 +359,12 @@ TEST_P(HeardBeatTest, LastOnsetAtOrBeforeTheFrame) {
 
 INSTANTIATE_TEST_SUITE_P(
     Frames, HeardBeatTest,
-    ::testing::Values(HeardCase{"before_the_first", 0, 999, false, -1, true, 1000},
-                      HeardCase{"on_an_onset", 0, 1000, true, 0, true, 23050},
-                      HeardCase{"one_frame_before_the_next", 0, 23049, true, 0, true, 23050},
-                      HeardCase{"after_the_last", 0, 50000, true, 2, false, 0},
-                      HeardCase{"across_the_wrap", 0xFFFFF000u, 23050, true, 1, true, 45100}),
-    [](const auto& p) { return std::string(p.param.name); });
+    ::testing::Values(HeardCase{"BeforeTheFirst", 0, 999, false, -1, true, 1000},
+                      HeardCase{"OnAnOnset", 0, 1000, true, 0, true, 23050},
+                      HeardCase{"OneFrameBeforeTheNext", 0, 23049, true, 0, true, 23050},
+                      HeardCase{"AfterTheLast", 0, 50000, true, 2, false, 0},
+                      HeardCase{"AcrossTheWrap", 0xFFFFF000u, 23050, true, 1, true, 45100}),
+    test_support::CaseName{});
 
 TEST(HeardBeat, EmptyLogKnowsNothing) {
     const HeardBeat h = find_heard_beat(nullptr, 0, 5);
@@ -385,14 +388,14 @@ TEST_P(PredictTest, NextOnsetFromThePosition) {
 
 INSTANTIATE_TEST_SUITE_P(
     Positions, PredictTest,
-    ::testing::Values(PredictCase{"at_a_beat", 0, 22050, 0},
-                      PredictCase{"inside_a_sound", 100, 22050, 21950},
-                      PredictCase{"in_the_silence", 10000, 22050, 12050},
+    ::testing::Values(PredictCase{"AtABeat", 0, 22050, 0},
+                      PredictCase{"InsideASound", 100, 22050, 21950},
+                      PredictCase{"InTheSilence", 10000, 22050, 12050},
                       // A shorter period: 30000 mod 11025 = 7950, in the silence.
-                      PredictCase{"wraps_into_the_silence", 30000, 11025, 3075},
+                      PredictCase{"WrapsIntoTheSilence", 30000, 11025, 3075},
                       // 24050 mod 22050 = 2000: the position lands in a sound, which opens now.
-                      PredictCase{"wraps_into_a_sound", 24050, 22050, 0},
-                      PredictCase{"moved_back_before_the_beat", -100, 22050, 100}),
-    [](const auto& p) { return std::string(p.param.name); });
+                      PredictCase{"WrapsIntoASound", 24050, 22050, 0},
+                      PredictCase{"MovedBackBeforeTheBeat", -100, 22050, 100}),
+    test_support::CaseName{});
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/app/program_fixture.h"
+#include "tests/support/case_name.h"
 
 namespace program_test {
 namespace {
@@ -88,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
         Turn{"NightSmartphone176x220", "smartphone-176x220", "smartphone:220x176", "Night"},
         Turn{"NightSmartphone240x320", "smartphone-240x320", "smartphone-320x240", "Night"},
         Turn{"NightPocketPC480x640", "pocketpc-480x640", "pocketpc:640x480@192", "Night"}),
-    [](const ::testing::TestParamInfo<Turn>& p) { return std::string(p.param.name); });
+    test_support::CaseName{});
 
 // The About box turns with the main form under it; closed, it leaves the turned main form.
 TEST_F(ProgramTest, AboutBoxTurnsWithTheScreen) {
