@@ -21,6 +21,7 @@
 #include "runtime/device_queries.h"
 #include "runtime/fatal_error.h"
 #include "tests/menu/menu_test_form.h"
+#include "tests/support/case_name.h"
 #include "ui/control_button.h"
 #include "ui/form_impl.h"
 
@@ -210,14 +211,11 @@ TEST_P(LanguageSwitchTest, TheSoftKeyShowsWhatAStartInTheLanguageShows) {
 INSTANTIATE_TEST_SUITE_P(
     Switches, LanguageSwitchTest,
     testing::Values(
-        SwitchCase{"to_one_without_the_entry", {"play Spielen\n", "stop Halt\n"}, L"Text play"},
-        SwitchCase{"to_another_word", {"play Spielen\n", "play Jouer\n"}, L"Jouer"},
-        SwitchCase{
-            "away_and_back", {"play Spielen\n", "stop Halt\n", "play Spielen\n"}, L"Spielen"},
-        SwitchCase{"from_one_without_the_entry", {"stop Halt\n", "play Jouer\n"}, L"Jouer"}),
-    [](const testing::TestParamInfo<SwitchCase>& param_info) {
-        return std::string(param_info.param.name);
-    });
+        SwitchCase{"ToOneWithoutTheEntry", {"play Spielen\n", "stop Halt\n"}, L"Text play"},
+        SwitchCase{"ToAnotherWord", {"play Spielen\n", "play Jouer\n"}, L"Jouer"},
+        SwitchCase{"AwayAndBack", {"play Spielen\n", "stop Halt\n", "play Spielen\n"}, L"Spielen"},
+        SwitchCase{"FromOneWithoutTheEntry", {"stop Halt\n", "play Jouer\n"}, L"Jouer"}),
+    test_support::CaseName{});
 
 class TextBox : public platform::WindowHandler {
 public:
