@@ -21,6 +21,7 @@
 
 #include "platform/text.h"
 #include "platform/text_encoding.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -49,20 +50,20 @@ int32_t em_pixels(int32_t points) {
 
 // The smallest size of each font of the skins.
 const SkinFont kSmallest[] = {
-    {"Tahoma_6pt", 6, false, false},
-    {"Tahoma_bold_7pt", 7, true, false},
-    {"Tahoma_italic_9pt", 9, false, true},
+    {"Tahoma6pt", 6, false, false},
+    {"TahomaBold7pt", 7, true, false},
+    {"TahomaItalic9pt", 9, false, true},
 };
 
 // Every font and size of the skins.
 const SkinFont kSkinFonts[] = {
-    {"Tahoma_6pt", 6, false, false},       {"Tahoma_7pt", 7, false, false},
-    {"Tahoma_8pt", 8, false, false},       {"Tahoma_9pt", 9, false, false},
-    {"Tahoma_bold_7pt", 7, true, false},   {"Tahoma_bold_8pt", 8, true, false},
-    {"Tahoma_bold_9pt", 9, true, false},   {"Tahoma_bold_10pt", 10, true, false},
-    {"Tahoma_bold_12pt", 12, true, false}, {"Tahoma_bold_13pt", 13, true, false},
-    {"Tahoma_bold_15pt", 15, true, false}, {"Tahoma_bold_20pt", 20, true, false},
-    {"Tahoma_italic_9pt", 9, false, true}, {"Tahoma_italic_11pt", 11, false, true},
+    {"Tahoma6pt", 6, false, false},      {"Tahoma7pt", 7, false, false},
+    {"Tahoma8pt", 8, false, false},      {"Tahoma9pt", 9, false, false},
+    {"TahomaBold7pt", 7, true, false},   {"TahomaBold8pt", 8, true, false},
+    {"TahomaBold9pt", 9, true, false},   {"TahomaBold10pt", 10, true, false},
+    {"TahomaBold12pt", 12, true, false}, {"TahomaBold13pt", 13, true, false},
+    {"TahomaBold15pt", 15, true, false}, {"TahomaBold20pt", 20, true, false},
+    {"TahomaItalic9pt", 9, false, true}, {"TahomaItalic11pt", 11, false, true},
 };
 
 // Texts of the forms at 176 x 220 and 240 x 320: words, and phrases with spaces.
@@ -267,12 +268,10 @@ TEST_P(SkinText, ASpaceIsAPixelWiderThanAnyGapInsideAWord) {
         << "space at " << narrowest_at << ", gap inside a word at " << widest_at;
 }
 
-std::string case_name(const testing::TestParamInfo<SkinFont>& font_case) {
-    return font_case.param.name;
-}
-
-INSTANTIATE_TEST_SUITE_P(SkinFonts, SmallestText, testing::ValuesIn(kSmallest), case_name);
-INSTANTIATE_TEST_SUITE_P(SkinFonts, SkinText, testing::ValuesIn(kSkinFonts), case_name);
+INSTANTIATE_TEST_SUITE_P(SkinFonts, SmallestText, testing::ValuesIn(kSmallest),
+                         test_support::CaseName{});
+INSTANTIATE_TEST_SUITE_P(SkinFonts, SkinText, testing::ValuesIn(kSkinFonts),
+                         test_support::CaseName{});
 
 // The room a letter leaves before and after its ink, as drawn: from the pen to the ink, and
 // from the ink to the next letter's pen (the advance measured over a row of the letter).
