@@ -417,7 +417,7 @@ TEST_F(ProgramTest, SkinWhosePictureIsMissingOrLyingIsPassedOverOrReported) {
                           Case{"missing, only skin", true, false, 70, ""},
                           Case{"lying, only skin", true, true, 70, ""}}) {
         SCOPED_TRACE(c.name);
-        SetUp();
+        fresh_folder(c.name);
         const fs::path prog = copy_program();
         const fs::path bg = prog / "skins" / "Classic" / "bg.bmp";
         fs::remove(bg);

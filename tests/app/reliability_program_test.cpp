@@ -144,7 +144,7 @@ TEST_F(ReliabilityProgramTest, ASkinOrLanguageNamedInLatin1IsChosenAgainAtTheNex
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SetUp();
+        fresh_folder(c.name);
         const fs::path program_dir = copy_program();
         std::ofstream(program_dir / "Caf\xE9.lng") << "Menu L1MENU\nPlay L1PLAY\nStop L1STOP\n";
         for (const auto& e : fs::directory_iterator(program_dir / "skins" / "Classic"))
