@@ -35,6 +35,18 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 
 suite build "" ""
+# Test names in one style, read from what CTest runs: suites, tests and parameterised cases in
+# CamelCase (no underscore), every case named rather than numbered; and no test that calls its
+# fixture's SetUp itself.
+echo "=== test names ==="
+bad_names=$( (cd build && ctest -N) | sed -n 's/^ *Test *#[0-9]*: //p' | grep '\.' |
+             grep -E '_|/[0-9]+$' || true)
+bad_setup=$(grep -rnE '^[[:space:]]*SetUp\(\);' tests || true)
+if [ -n "$bad_names$bad_setup" ]; then
+  printf '%s\n' "$bad_names" "$bad_setup" | sed '/^$/d'
+  echo "see docs/architecture.md, Tests"
+  exit 1
+fi
 suite build-asan "address;undefined" "" -LE nosan
 suite build-tsan "thread" tsan_tests -L tsan
 echo "=== fuzz (${METRONOME_FUZZ_SECONDS:-30} s a target) ==="
