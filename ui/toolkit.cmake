@@ -3,7 +3,7 @@ list(APPEND FOLDER_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/listener.cpp
     ${CMAKE_CURRENT_LIST_DIR}/control.cpp
     ${CMAKE_CURRENT_LIST_DIR}/container.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/menu_hooks.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/menu_layer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/control_button_base.cpp
     ${CMAKE_CURRENT_LIST_DIR}/control_button.cpp
     ${CMAKE_CURRENT_LIST_DIR}/control_check_box.cpp
