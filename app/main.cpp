@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
             return 0;
         }
     }
-    platform::start_device();
+    platform::start_device(platform::program_backends());
     // The phone hands the command line over as one text.
     std::string line;
     for (int i = 1; i < argc; ++i) {

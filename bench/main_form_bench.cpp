@@ -31,7 +31,7 @@ struct Bench {
         setenv("METRONOME_REGISTRY_DIR", dir.c_str(), 1);
         setenv("METRONOME_BACKEND", "headless", 1);
         setenv("METRONOME_DEVICE", "smartphone-480x640", 1);
-        platform::start_device();
+        platform::start_device(platform::program_backends());
         application = std::make_unique<os::Application>();
         menus = std::make_unique<skinner::NativeMenuLayer>();
         properties = std::make_unique<skinner::Properties>();

@@ -1,5 +1,4 @@
 # Shared build settings for every target of the project.
-include(GoogleTest)
 set(METRONOME_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast
     -Wcast-align -Woverloaded-virtual -Wnull-dereference -Wformat=2 -Wimplicit-fallthrough)
 
@@ -66,29 +65,32 @@ function(metronome_benchmark name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bench)
 endfunction()
 
-# metronome_folder(NAME DEPS libs...) - the library of one source folder. The folder's services
-# each add their sources in a fragment of their own (NAME/*.cmake: list(APPEND FOLDER_SOURCES ...),
-# list(APPEND FOLDER_DEPS ...)), so parts of a folder grow without touching one shared list.
-macro(metronome_folder name)
-  cmake_parse_arguments(FOLDER_ARG "" "" "DEPS" ${ARGN})
-  set(FOLDER_SOURCES "")
-  set(FOLDER_DEPS ${FOLDER_ARG_DEPS})
-  file(GLOB _fragments ${CMAKE_CURRENT_SOURCE_DIR}/*.cmake)
-  foreach(_f ${_fragments})
-    include(${_f})
+# metronome_backends(TARGET BACKENDS...) - links the device backends TARGET may run on (sdl,
+# headless) and gives it its table of them, the first its default: program_backends(), which
+# it hands to start_device. The table is the only place that names the backends it links.
+function(metronome_backends target)
+  set(_declare "")
+  set(_refs "")
+  foreach(_backend ${ARGN})
+    target_link_libraries(${target} PRIVATE platform_${_backend})
+    string(APPEND _declare "extern const BackendEntry ${_backend}_backend;\n")
+    list(APPEND _refs "&${_backend}_backend")
   endforeach()
-  if(FOLDER_SOURCES)
-    metronome_library(${name} SOURCES ${FOLDER_SOURCES} DEPS ${FOLDER_DEPS})
-  else()
-    add_library(${name} INTERFACE)
-    target_link_libraries(${name} INTERFACE metronome_options ${FOLDER_DEPS})
-  endif()
-endmacro()
+  list(JOIN _refs ", " _list)
+  set(_table ${CMAKE_CURRENT_BINARY_DIR}/${target}_backends.cpp)
+  list(JOIN ARGN ", " _names)
+  file(CONFIGURE OUTPUT ${_table} CONTENT "// The backends ${target} links: ${_names}. Written by metronome_backends().
+#include \"platform/backend.h\"
 
-# metronome_test_folder() - a folder of tests/: its fragments (*.cmake) call metronome_test.
-macro(metronome_test_folder)
-  file(GLOB _fragments ${CMAKE_CURRENT_SOURCE_DIR}/*.cmake)
-  foreach(_f ${_fragments})
-    include(${_f})
-  endforeach()
-endmacro()
+namespace platform {
+
+${_declare}
+std::span<const BackendEntry* const> program_backends() {
+    static const BackendEntry* const table[] = {${_list}};
+    return table;
+}
+
+}  // namespace platform
+" @ONLY)
+  target_sources(${target} PRIVATE ${_table})
+endfunction()

@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <string>
 
+#include "platform/bitmap.h"
 #include "platform/device.h"
 #include "platform/message_box_view.h"
 #include "platform/messages.h"
@@ -22,6 +24,9 @@ struct Device {
     std::string name;
     ThreadId main_thread = 0;
     bool stopped = false;
+    // Set before there was a backend to show it.
+    std::optional<Bitmap> icon;
+    std::string sound_output = "sdl";
 };
 
 Device& device() {
@@ -41,9 +46,28 @@ void stop_at_exit() {
     stop_device();
 }
 
+// "a", "a or b", "a, b or c".
+std::string list_of(std::span<const BackendEntry* const> backends) {
+    std::string text;
+    for (size_t i = 0; i < backends.size(); ++i) {
+        if (i > 0)
+            text += i + 1 == backends.size() ? " or " : ", ";
+        text += backends[i]->name;
+    }
+    return text;
+}
+
+const BackendEntry* find(std::span<const BackendEntry* const> backends, const std::string& name) {
+    for (const BackendEntry* entry : backends) {
+        if (name == entry->name)
+            return entry;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
-void start_device() {
+void start_device(std::span<const BackendEntry* const> backends) {
     Device& d = device();
     if (d.main_thread != 0)
         return;
@@ -63,15 +87,21 @@ void start_device() {
         set_device_profile(*profile);
     }
     const char* backend_env = std::getenv("METRONOME_BACKEND");
-    std::string name = backend_env && *backend_env ? backend_env : "sdl";
-    std::unique_ptr<Backend> backend;
-    if (name == "sdl") {
-        backend = make_sdl_backend();
-    } else if (name == "headless") {
-        backend = make_headless_backend();
-    } else {
-        fail("unknown backend \"" + name + "\" (METRONOME_BACKEND): use sdl or headless");
+    const BackendEntry* entry = nullptr;
+    std::string name;
+    if (backend_env && *backend_env) {
+        name = backend_env;
+        entry = find(backends, name);
+    } else if (!backends.empty()) {
+        entry = backends.front();
+        name = entry->name;
     }
+    if (!entry) {
+        fail("unknown backend \"" + name + "\" (METRONOME_BACKEND): use " + list_of(backends));
+    }
+    std::unique_ptr<Backend> backend = entry->make();
+    backend->use_clock();
+    set_default_sound_output(backend->default_sound_output());
     reset_screen();
     ensure_message_queue();
     {
@@ -79,6 +109,10 @@ void start_device() {
         d.main_thread = current_thread_id();
         d.name = name;
         d.backend = std::move(backend);
+        if (d.icon) {
+            d.backend->set_desktop_icon(*d.icon);
+            d.icon.reset();
+        }
     }
     install_message_box_view();
     std::atexit(stop_at_exit);
@@ -102,6 +136,32 @@ int stop_device() {
 
 void report_run_failure() {
     g_run_failed.store(true, std::memory_order_relaxed);
+}
+
+void set_default_sound_output(const std::string& kind) {
+    Device& d = device();
+    std::lock_guard lock(d.mutex);
+    d.sound_output = kind;
+}
+
+std::string default_sound_output() {
+    Device& d = device();
+    std::lock_guard lock(d.mutex);
+    return d.sound_output;
+}
+
+void set_desktop_icon(const Bitmap& icon) {
+    Device& d = device();
+    Backend* backend = nullptr;
+    {
+        std::lock_guard lock(d.mutex);
+        if (!d.backend) {
+            d.icon = icon;
+            return;
+        }
+        backend = d.backend.get();
+    }
+    backend->set_desktop_icon(icon);
 }
 
 }  // namespace platform

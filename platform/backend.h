@@ -1,36 +1,55 @@
 #pragma once
-// Starting the emulated device and the backend that shows it. METRONOME_BACKEND selects
-// "sdl" (default: one desktop window, real clock) or "headless" (virtual clock, input from
-// METRONOME_SCRIPT, screenshots to files). Each backend lives in a folder of its own
-// (platform/sdl/, platform/headless/) and fills this one interface.
+// Starting the emulated device and the backend that shows it. METRONOME_BACKEND selects one of
+// the backends the program links, by name; without it the program's first. The backends
+// themselves are libraries of their own (platform/sdl/, platform/headless/) that only the
+// programs link: each fills this interface and offers itself as a BackendEntry, and each
+// program's table (metronome_backends() in cmake/Metronome.cmake) lists the ones it links.
 //
 // Threads: start_device and stop_device on the program's main thread.
 #include <memory>
+#include <span>
 #include <string>
 
 namespace platform {
+
+class Bitmap;
 
 class Backend {
 public:
     virtual ~Backend() = default;
     virtual std::string name() const = 0;
+    // Puts the process on this backend's clock; called once, right after the backend is made
+    // and before anything reads the clock. The real clock needs nothing.
+    virtual void use_clock() {}
+    // The sound output (a METRONOME_AUDIO value) a program plays on when METRONOME_AUDIO names
+    // none.
+    virtual std::string default_sound_output() const = 0;
     // Called once the device profile is set and the calling (main) thread has its queue.
     virtual void start() = 0;
     // Ends the backend's own threads; called once, before the program ends.
     virtual void stop() = 0;
+    // The picture the desktop shows for the program; a backend without a desktop ignores it.
+    // Any thread.
+    virtual void set_desktop_icon(const Bitmap& /*icon*/) {}
 };
 
-// The backends' factories (defined in their folders). Each may print an error and end the
-// process with status 2 when its environment is unusable (an unreadable or malformed script).
-std::unique_ptr<Backend> make_sdl_backend();
-std::unique_ptr<Backend> make_headless_backend();
+// A backend as a program links it. The factory may print an error and end the process with
+// status 2 when the backend's environment is unusable (an unreadable or malformed script).
+struct BackendEntry {
+    const char* name;
+    std::unique_ptr<Backend> (*make)();
+};
 
-// Reads METRONOME_DEVICE and METRONOME_BACKEND, sets the device profile, gives the calling
-// thread its message queue (it becomes the device's main thread) and starts the backend. An
-// unknown profile or backend is reported on stderr and ends the process with status 2 before
-// anything else runs. SIGXFSZ is ignored from then on: a write past a file-size limit fails
-// with its error. A second call does nothing.
-void start_device();
+// The backends this program links, its default first. Each program that starts the device has
+// one table, made by the build from the backends it links.
+std::span<const BackendEntry* const> program_backends();
+
+// Reads METRONOME_DEVICE and METRONOME_BACKEND, sets the device profile, makes the backend
+// chosen among `backends`, gives the calling thread its message queue (it becomes the device's
+// main thread) and starts the backend. An unknown profile or backend is reported on stderr and
+// ends the process with status 2 before anything else runs. SIGXFSZ is ignored from then on: a
+// write past a file-size limit fails with its error. A second call does nothing.
+void start_device(std::span<const BackendEntry* const> backends);
 // Stops the backend (also done at exit). Safe to call twice or without start. Returns the run's
 // status for the program's exit: 1 after report_run_failure, else 0.
 int stop_device();
@@ -40,9 +59,14 @@ int stop_device();
 // with status 1. Any thread.
 void report_run_failure();
 
-// The picture the desktop shows for the program (the sdl window's icon); the headless backend
-// ignores it. Any thread; the last one set wins.
-class Bitmap;
+// The sound output wave_out_open takes when METRONOME_AUDIO names none: start_device sets the
+// backend's (Backend::default_sound_output); a program that starts no device may set its own.
+// "sdl" before either. Any thread.
+void set_default_sound_output(const std::string& kind);
+std::string default_sound_output();
+
+// The picture the desktop shows for the program (the sdl window's icon), handed to the running
+// backend, or to the backend once it is made. Any thread; the last one set wins.
 void set_desktop_icon(const Bitmap& icon);
 
 }  // namespace platform

@@ -243,6 +243,7 @@ int main(int argc, char** argv) {
     const bool headless = backend && std::string_view(backend) == "headless";
     if (headless) {
         platform::clock_use_virtual(0);
+        platform::set_default_sound_output("null");
         // The main and the player thread take turns at every clock step; the file writer is
         // the only one that could run beside them, and it is a small share.
         platform::keep_to_one_core();

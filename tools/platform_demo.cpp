@@ -115,7 +115,7 @@ private:
 int main(int argc, char** argv) {
     // --still: no timers, so nothing happens on its own (a quiet program to stop from outside).
     bool still = argc > 1 && std::string(argv[1]) == "--still";
-    start_device();
+    start_device(program_backends());
     Demo demo;
     WindowDesc desc;
     desc.class_name = L"PlatformDemo";

@@ -7,6 +7,7 @@
 
 #include "platform/audio/paced_wave_out.h"
 #include "platform/audio/sdl_wave_out.h"
+#include "platform/backend.h"
 #include "platform/messages.h"
 
 namespace platform {
@@ -24,7 +25,7 @@ std::string env(const char* name) {
 std::string selected_kind() {
     std::string kind = env("METRONOME_AUDIO");
     if (kind.empty())
-        kind = env("METRONOME_BACKEND") == "headless" ? "null" : "sdl";
+        kind = default_sound_output();
     return kind;
 }
 

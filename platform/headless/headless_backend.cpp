@@ -32,8 +32,6 @@ constexpr uint64_t kMaxStepMs = 10;
 class HeadlessBackend : public Backend {
 public:
     HeadlessBackend() {
-        // Before anything reads the clock: the whole run is on virtual time from 0.
-        clock_use_virtual(0);
         const char* path = std::getenv("METRONOME_SCRIPT");
         if (!path || !*path)
             return;
@@ -55,6 +53,11 @@ public:
     }
 
     std::string name() const override { return "headless"; }
+
+    // Before anything reads the clock: the whole run is on virtual time from 0.
+    void use_clock() override { clock_use_virtual(0); }
+
+    std::string default_sound_output() const override { return "null"; }
 
     void start() override {
         main_ = current_thread_id();
@@ -190,5 +193,9 @@ private:
 std::unique_ptr<Backend> make_headless_backend() {
     return std::make_unique<HeadlessBackend>();
 }
+
+// What a program's table names to link this backend.
+extern const BackendEntry headless_backend;
+const BackendEntry headless_backend{"headless", &make_headless_backend};
 
 }  // namespace platform

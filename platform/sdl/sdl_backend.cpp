@@ -173,6 +173,17 @@ class SdlBackend : public Backend {
 public:
     std::string name() const override { return "sdl"; }
 
+    std::string default_sound_output() const override { return "sdl"; }
+
+    void set_desktop_icon(const Bitmap& icon) override {
+        {
+            std::lock_guard lock(icon_mutex());
+            pending_icon() = icon;
+        }
+        g_icon_changed.store(true);
+        wake_sdl();
+    }
+
     void start() override {
         zoom_asked_ = zoom_from_environment();
         require_a_display();
@@ -665,13 +676,8 @@ std::unique_ptr<Backend> make_sdl_backend() {
     return std::make_unique<SdlBackend>();
 }
 
-void set_desktop_icon(const Bitmap& icon) {
-    {
-        std::lock_guard lock(icon_mutex());
-        pending_icon() = icon;
-    }
-    g_icon_changed.store(true);
-    wake_sdl();
-}
+// What a program's table names to link this backend.
+extern const BackendEntry sdl_backend;
+const BackendEntry sdl_backend{"sdl", &make_sdl_backend};
 
 }  // namespace platform

@@ -219,7 +219,7 @@ TEST_P(BeatDisplayTest, FollowsTheHeardBeat) {
     std::vector<Change> changes;
     std::vector<uint64_t> stops_ms;
     int expiries_while_stopped = 0;
-    platform::start_device();
+    platform::start_device(platform::program_backends());
     {
         os::Application application;
         skinner::NativeMenuLayer menus;

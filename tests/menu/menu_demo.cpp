@@ -101,7 +101,7 @@ private:
 
 int main(int argc, char** argv) {
     const std::string scenario = argc > 1 ? argv[1] : "items";
-    platform::start_device();
+    platform::start_device(platform::program_backends());
     {
         os::Application application;
         NativeMenuLayer menus;

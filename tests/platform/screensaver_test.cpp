@@ -110,7 +110,7 @@ TEST(DesktopScreensaver, WorksAgainOnceTheIdleTimeAfterTheLastResetIsOver) {
     XScreensaver x;
     ASSERT_TRUE(x.usable()) << "no X server or no libXss";
     x.set_timeout(1);
-    platform::start_device();
+    platform::start_device(platform::program_backends());
     platform::clock_use_virtual(1000);
     EXPECT_TRUE(x.comes_on()) << "without a reset the screensaver works as usual";
 

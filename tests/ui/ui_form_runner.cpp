@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: ui-form-runner EVENTS_FILE\n");
         return 2;
     }
-    platform::start_device();
+    platform::start_device(platform::program_backends());
     int status = 0;
     {
         skinner::MenuLayer menus;

@@ -1,10 +1,10 @@
 // The plain defaults of the menu layer interface.
+#include "ui/menu_layer.h"
 #include "ui/control_button_base.h"
 #include "ui/control_button_impl.h"
 #include "ui/form.h"
 #include "ui/form_impl.h"
 #include "ui/form_menu_state.h"
-#include "ui/menu_layer.h"
 #include "ui/menu_manager_impl.h"
 
 namespace skinner {

@@ -1,1 +1,0 @@
-metronome_benchmark(beat_stream_bench SOURCES beat_stream_bench.cpp DEPS beat)

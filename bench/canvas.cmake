@@ -1,1 +1,0 @@
-metronome_benchmark(canvas_bench SOURCES canvas_bench.cpp DEPS skin)

@@ -1,1 +1,0 @@
-metronome_benchmark(translator_bench SOURCES translator_bench.cpp DEPS runtime)

@@ -1,1 +1,0 @@
-list(APPEND FOLDER_SOURCES clock.cpp thread_id.cpp)

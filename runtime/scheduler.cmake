@@ -1,2 +1,0 @@
-# Active scheduler and timers, the application object, device queries.
-list(APPEND FOLDER_SOURCES active_scheduler.cpp timer.cpp application.cpp device_queries.cpp)

@@ -1,0 +1,150 @@
+// Choosing the backend among those a program links, and what the core asks of the one chosen.
+// The backends here are stand-ins: the core links none of its own.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/bitmap.h"
+
+namespace {
+
+// What the chosen backend was asked, in the child process that starts the device.
+struct Seen {
+    std::string made;
+    bool clock = false;
+    bool started = false;
+    int icon_width = 0;
+};
+Seen g_seen;
+
+class StandInBackend : public platform::Backend {
+public:
+    StandInBackend(std::string name, std::string sound)
+        : name_(std::move(name)), sound_(std::move(sound)) {}
+    std::string name() const override { return name_; }
+    void use_clock() override { g_seen.clock = true; }
+    std::string default_sound_output() const override { return sound_; }
+    void start() override { g_seen.started = true; }
+    void stop() override {}
+    void set_desktop_icon(const platform::Bitmap& icon) override {
+        g_seen.icon_width = icon.width();
+    }
+
+private:
+    std::string name_;
+    std::string sound_;
+};
+
+std::unique_ptr<platform::Backend> make_desk() {
+    g_seen.made = "desk";
+    return std::make_unique<StandInBackend>("desk", "card");
+}
+std::unique_ptr<platform::Backend> make_quiet() {
+    g_seen.made = "quiet";
+    return std::make_unique<StandInBackend>("quiet", "null");
+}
+std::unique_ptr<platform::Backend> make_third() {
+    g_seen.made = "third";
+    return std::make_unique<StandInBackend>("third", "third-sound");
+}
+
+const platform::BackendEntry kDesk{"desk", &make_desk};
+const platform::BackendEntry kQuiet{"quiet", &make_quiet};
+const platform::BackendEntry kThird{"third", &make_third};
+
+struct Case {
+    const char* name;
+    const char* env;  // METRONOME_BACKEND; nullptr: unset
+    std::vector<const platform::BackendEntry*> linked;
+    int status;
+    std::string err;  // the line on stderr, whole
+};
+
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
+
+std::string regex_quoted(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (std::string_view("\\^$.|?*+()[]{}").find(c) != std::string_view::npos)
+            out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+class BackendChoice : public ::testing::TestWithParam<Case> {};
+
+TEST_P(BackendChoice, takes_the_named_or_the_first_and_asks_it_for_clock_sound_and_icon) {
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    const Case& c = GetParam();
+    EXPECT_EXIT(
+        {
+            if (c.env)
+                ::setenv("METRONOME_BACKEND", c.env, 1);
+            else
+                ::unsetenv("METRONOME_BACKEND");
+            ::unsetenv("METRONOME_DEVICE");
+            // Before there is a backend: it is handed on once one is made.
+            platform::set_desktop_icon(platform::Bitmap(7, 1));
+            platform::start_device(c.linked);
+            std::fprintf(stderr, "made=%s clock=%d sound=%s icon=%d started=%d\n",
+                         g_seen.made.c_str(), g_seen.clock,
+                         platform::default_sound_output().c_str(), g_seen.icon_width,
+                         g_seen.started);
+            std::fflush(stderr);
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(c.status), "^" + regex_quoted(c.err) + "\n$");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Backends, BackendChoice,
+    ::testing::Values(
+        Case{"unset_takes_the_first",
+             nullptr,
+             {&kDesk, &kQuiet},
+             0,
+             "made=desk clock=1 sound=card icon=7 started=1"},
+        Case{"empty_takes_the_first",
+             "",
+             {&kQuiet, &kDesk},
+             0,
+             "made=quiet clock=1 sound=null icon=7 started=1"},
+        Case{"named_takes_that_one",
+             "quiet",
+             {&kDesk, &kQuiet},
+             0,
+             "made=quiet clock=1 sound=null icon=7 started=1"},
+        Case{"unknown_names_the_two_linked",
+             "sdl",
+             {&kDesk, &kQuiet},
+             2,
+             "metronome: unknown backend \"sdl\" (METRONOME_BACKEND): use desk or quiet"},
+        Case{"unknown_names_the_three_linked",
+             "x",
+             {&kDesk, &kQuiet, &kThird},
+             2,
+             "metronome: unknown backend \"x\" (METRONOME_BACKEND): use desk, quiet or third"},
+        Case{"one_linked_is_the_only_choice",
+             "desk",
+             {&kQuiet},
+             2,
+             "metronome: unknown backend \"desk\" (METRONOME_BACKEND): use quiet"}),
+    [](const ::testing::TestParamInfo<Case>& p) { return std::string(p.param.name); });
+
+TEST(BackendChoice, without_a_device_the_sound_output_is_the_desktops_until_a_program_sets_one) {
+    EXPECT_EQ(platform::default_sound_output(), "sdl");
+    platform::set_default_sound_output("null");
+    EXPECT_EQ(platform::default_sound_output(), "null");
+    platform::set_default_sound_output("sdl");
+}
+
+}  // namespace

@@ -1,1 +1,0 @@
-metronome_test(platform_clock_test SOURCES clock_test.cpp DEPS platform LABELS tsan)

@@ -1,2 +1,0 @@
-metronome_test(platform_bmp_fault_test SOURCES bmp_fault_test.cpp DEPS platform)
-metronome_test(platform_file_fault_test SOURCES file_fault_test.cpp DEPS platform)

@@ -1,7 +1,0 @@
-metronome_test(runtime_thread_test SOURCES thread_test.cpp DEPS runtime LABELS tsan)
-metronome_test(runtime_file_test SOURCES file_test.cpp DEPS runtime)
-metronome_test(runtime_log_test SOURCES log_test.cpp DEPS runtime LABELS tsan)
-metronome_test(runtime_registry_test SOURCES registry_test.cpp DEPS runtime)
-metronome_test(runtime_fatal_error_test SOURCES fatal_error_test.cpp DEPS runtime)
-metronome_test(runtime_paths_strings_test SOURCES paths_strings_test.cpp DEPS runtime)
-metronome_test(runtime_string_translator_test SOURCES string_translator_test.cpp DEPS runtime)

@@ -1,2 +1,0 @@
-metronome_test(runtime_settings_kill_test SOURCES settings_kill_test.cpp DEPS runtime)
-metronome_test(runtime_finder_fault_test SOURCES finder_fault_test.cpp DEPS runtime)
