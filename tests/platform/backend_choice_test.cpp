@@ -11,6 +11,7 @@
 
 #include "platform/backend.h"
 #include "platform/bitmap.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -82,7 +83,7 @@ std::string regex_quoted(const std::string& text) {
 
 class BackendChoice : public ::testing::TestWithParam<Case> {};
 
-TEST_P(BackendChoice, takes_the_named_or_the_first_and_asks_it_for_clock_sound_and_icon) {
+TEST_P(BackendChoice, TakesTheNamedOrTheFirstAndAsksItForClockSoundAndIcon) {
     ::testing::FLAGS_gtest_death_test_style = "threadsafe";
     const Case& c = GetParam();
     EXPECT_EXIT(
@@ -108,39 +109,39 @@ TEST_P(BackendChoice, takes_the_named_or_the_first_and_asks_it_for_clock_sound_a
 INSTANTIATE_TEST_SUITE_P(
     Backends, BackendChoice,
     ::testing::Values(
-        Case{"unset_takes_the_first",
+        Case{"UnsetTakesTheFirst",
              nullptr,
              {&kDesk, &kQuiet},
              0,
              "made=desk clock=1 sound=card icon=7 started=1"},
-        Case{"empty_takes_the_first",
+        Case{"EmptyTakesTheFirst",
              "",
              {&kQuiet, &kDesk},
              0,
              "made=quiet clock=1 sound=null icon=7 started=1"},
-        Case{"named_takes_that_one",
+        Case{"NamedTakesThatOne",
              "quiet",
              {&kDesk, &kQuiet},
              0,
              "made=quiet clock=1 sound=null icon=7 started=1"},
-        Case{"unknown_names_the_two_linked",
+        Case{"UnknownNamesTheTwoLinked",
              "sdl",
              {&kDesk, &kQuiet},
              2,
              "metronome: unknown backend \"sdl\" (METRONOME_BACKEND): use desk or quiet"},
-        Case{"unknown_names_the_three_linked",
+        Case{"UnknownNamesTheThreeLinked",
              "x",
              {&kDesk, &kQuiet, &kThird},
              2,
              "metronome: unknown backend \"x\" (METRONOME_BACKEND): use desk, quiet or third"},
-        Case{"one_linked_is_the_only_choice",
+        Case{"OneLinkedIsTheOnlyChoice",
              "desk",
              {&kQuiet},
              2,
              "metronome: unknown backend \"desk\" (METRONOME_BACKEND): use quiet"}),
-    [](const ::testing::TestParamInfo<Case>& p) { return std::string(p.param.name); });
+    test_support::CaseName());
 
-TEST(BackendChoice, without_a_device_the_sound_output_is_the_desktops_until_a_program_sets_one) {
+TEST(BackendChoice, WithoutADeviceTheSoundOutputIsTheDesktopsUntilAProgramSetsOne) {
     EXPECT_EQ(platform::default_sound_output(), "sdl");
     platform::set_default_sound_output("null");
     EXPECT_EQ(platform::default_sound_output(), "null");
