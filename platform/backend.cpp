@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 
+#include "platform/clock.h"
 #include "platform/device.h"
 #include "platform/message_box_view.h"
 #include "platform/messages.h"
@@ -72,6 +73,7 @@ void start_device() {
     } else {
         fail("unknown backend \"" + name + "\" (METRONOME_BACKEND): use sdl or headless");
     }
+    set_clock(&backend->clock());
     reset_screen();
     ensure_message_queue();
     {

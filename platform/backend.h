@@ -10,6 +10,8 @@
 
 namespace platform {
 
+class Clock;
+
 class Backend {
 public:
     virtual ~Backend() = default;
@@ -18,6 +20,8 @@ public:
     virtual void start() = 0;
     // Ends the backend's own threads; called once, before the program ends.
     virtual void stop() = 0;
+    // The clock the device runs on, put in use before start(); it lives as long as the process.
+    virtual Clock& clock() = 0;
 };
 
 // The backends' factories (defined in their folders). Each may print an error and end the

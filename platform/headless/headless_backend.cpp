@@ -32,8 +32,6 @@ constexpr uint64_t kMaxStepMs = 10;
 class HeadlessBackend : public Backend {
 public:
     HeadlessBackend() {
-        // Before anything reads the clock: the whole run is on virtual time from 0.
-        clock_use_virtual(0);
         const char* path = std::getenv("METRONOME_SCRIPT");
         if (!path || !*path)
             return;
@@ -55,6 +53,8 @@ public:
     }
 
     std::string name() const override { return "headless"; }
+    // The whole run is on virtual time from 0, moved only by the script's waits.
+    Clock& clock() override { return clock_; }
 
     void start() override {
         main_ = current_thread_id();
@@ -178,6 +178,7 @@ private:
         return ok;
     }
 
+    VirtualClock clock_{0};
     std::vector<ScriptCommand> commands_;
     std::string script_path_;
     ThreadId main_ = 0;
