@@ -1,5 +1,5 @@
 metronome_test(platform_window_test
-  SOURCES window_messages_test.cpp window_system_test.cpp window_screen_test.cpp
+  SOURCES window_messages_test.cpp window_system_test.cpp window_screen_test.cpp settle_test.cpp
   DEPS platform LABELS tsan)
 metronome_test(platform_window_script_test SOURCES window_script_test.cpp DEPS platform)
 metronome_test(platform_window_instance_test SOURCES window_instance_test.cpp DEPS platform
