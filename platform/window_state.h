@@ -3,8 +3,8 @@
 // and the screen share. Not for use outside platform/.
 //
 // Locks, always taken in this order: screen_mutex() (recursive; guards every surface's pixels
-// and the composed screen), then State::mutex (everything else). The state mutex is never held
-// while a handler or a layer runs.
+// and the composed screen), then State::mutex (everything else), then the settle count's
+// (quiescence.h), a leaf. The state mutex is never held while a handler or a layer runs.
 #include <condition_variable>
 #include <cstdint>
 #include <deque>

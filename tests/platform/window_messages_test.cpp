@@ -28,9 +28,9 @@ protected:
     test::DeviceFixture device_;
 };
 
-// Under the virtual clock a thread that runs out of messages first watches its queue, then
-// sleeps. Whatever comes before, during or after the watch must still reach it: a wake-up lost
-// between the two leaves the message unread and settle() waiting for ever.
+// Under the virtual clock a thread that runs out of messages counts itself idle, then sleeps.
+// Whatever comes before, during or after that must still reach it: a wake-up lost between the
+// two leaves the message unread and settle() waiting for ever.
 TEST_F(MessagesTest, a_thread_that_ran_out_of_messages_takes_what_comes_at_any_moment_of_its_wait) {
     test::UiThread ui;
     test::Recorder rec;
