@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/bitmap.h"
+#include "platform/clock.h"
 #include "platform/device.h"
 #include "platform/message_box_view.h"
 #include "platform/messages.h"
@@ -100,7 +101,7 @@ void start_device(std::span<const BackendEntry* const> backends) {
         fail("unknown backend \"" + name + "\" (METRONOME_BACKEND): use " + list_of(backends));
     }
     std::unique_ptr<Backend> backend = entry->make();
-    backend->use_clock();
+    set_clock(&backend->clock());
     set_default_sound_output(backend->default_sound_output());
     reset_screen();
     ensure_message_queue();

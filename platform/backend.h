@@ -13,14 +13,12 @@
 namespace platform {
 
 class Bitmap;
+class Clock;
 
 class Backend {
 public:
     virtual ~Backend() = default;
     virtual std::string name() const = 0;
-    // Puts the process on this backend's clock; called once, right after the backend is made
-    // and before anything reads the clock. The real clock needs nothing.
-    virtual void use_clock() {}
     // The sound output (a METRONOME_AUDIO value) a program plays on when METRONOME_AUDIO names
     // none.
     virtual std::string default_sound_output() const = 0;
@@ -31,6 +29,8 @@ public:
     // The picture the desktop shows for the program; a backend without a desktop ignores it.
     // Any thread.
     virtual void set_desktop_icon(const Bitmap& /*icon*/) {}
+    // The clock the device runs on, put in use before start(); it lives as long as the process.
+    virtual Clock& clock() = 0;
 };
 
 // A backend as a program links it. The factory may print an error and end the process with

@@ -1,135 +1,162 @@
 #include "platform/clock.h"
 
-#include <chrono>
-#include <condition_variable>
 #include <map>
-#include <mutex>
 #include <vector>
 
 namespace platform {
 namespace {
 
-struct ClockState {
+// Who hears that virtual time moved: the window system (due timers) and the paced sound
+// devices. Kept apart from the clocks, so a listener stays when a test puts another one in use.
+struct Listeners {
     std::mutex mutex;
-    std::condition_variable changed;  // virtual time moved or a sleeper was interrupted
-    bool is_virtual = false;
-    uint64_t virtual_ms = 0;
-    std::chrono::steady_clock::time_point real_start = std::chrono::steady_clock::now();
-    std::mutex listeners_mutex;
-    std::map<int, std::function<void()>> listeners;
-    int next_listener = 1;
+    std::map<int, std::function<void()>> calls;
+    int next = 1;
 };
 
-ClockState& state() {
-    static ClockState s;
-    return s;
+Listeners& listeners() {
+    static auto* l = new Listeners;
+    return *l;
 }
 
-uint64_t real_ms(const ClockState& s) {
-    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                     std::chrono::steady_clock::now() - s.real_start)
-                                     .count());
+std::atomic<Clock*>& clock_in_use() {
+    static std::atomic<Clock*> in_use{&real_clock()};
+    return in_use;
 }
 
 }  // namespace
 
-uint64_t clock_now_ms() {
-    ClockState& s = state();
-    std::lock_guard lock(s.mutex);
-    return s.is_virtual ? s.virtual_ms : real_ms(s);
+RealClock::RealClock() : start_(std::chrono::steady_clock::now()) {}
+
+uint64_t RealClock::now_ms() const {
+    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     std::chrono::steady_clock::now() - start_)
+                                     .count());
 }
 
-uint32_t tick_count() {
-    return static_cast<uint32_t>(clock_now_ms());
+void RealClock::wait_locked(std::unique_lock<std::mutex>& lock, uint64_t deadline_ms) {
+    sleep_changed_.wait_until(lock, start_ + std::chrono::milliseconds(deadline_ms));
 }
 
-bool clock_is_virtual() {
-    ClockState& s = state();
-    std::lock_guard lock(s.mutex);
-    return s.is_virtual;
+VirtualClock::VirtualClock(uint64_t start_ms) : now_(start_ms) {}
+
+uint64_t VirtualClock::now_ms() const {
+    return now_.load(std::memory_order_acquire);
 }
 
-void clock_use_virtual(uint64_t start_ms) {
-    ClockState& s = state();
+uint64_t VirtualClock::timer_now_ms() const {
+    return timers_held_.load(std::memory_order_acquire) ? timer_ms_.load(std::memory_order_relaxed)
+                                                        : now_ms();
+}
+
+void VirtualClock::reset(uint64_t start_ms) {
     {
-        std::lock_guard lock(s.mutex);
-        s.is_virtual = true;
-        s.virtual_ms = start_ms;
+        std::lock_guard lock(sleep_mutex_);
+        now_.store(start_ms, std::memory_order_release);
+        timers_held_.store(false, std::memory_order_release);
     }
-    s.changed.notify_all();
+    sleep_changed_.notify_all();
 }
 
-void clock_use_real() {
-    ClockState& s = state();
+void VirtualClock::advance(uint64_t ms) {
     {
-        std::lock_guard lock(s.mutex);
-        s.is_virtual = false;
+        std::lock_guard lock(sleep_mutex_);
+        now_.store(now_.load(std::memory_order_relaxed) + ms, std::memory_order_release);
     }
-    s.changed.notify_all();
-}
-
-void clock_advance(uint64_t ms) {
-    ClockState& s = state();
-    {
-        std::lock_guard lock(s.mutex);
-        if (!s.is_virtual)
-            return;
-        s.virtual_ms += ms;
-    }
-    s.changed.notify_all();
+    sleep_changed_.notify_all();
     std::vector<std::function<void()>> calls;
     {
-        std::lock_guard lock(s.listeners_mutex);
-        for (auto& [id, f] : s.listeners)
+        Listeners& l = listeners();
+        std::lock_guard lock(l.mutex);
+        calls.reserve(l.calls.size());
+        for (auto& [id, f] : l.calls)
             calls.push_back(f);
     }
     for (auto& f : calls)
         f();
 }
 
+void VirtualClock::hold_timers_at(uint64_t ms) {
+    timer_ms_.store(ms, std::memory_order_relaxed);
+    timers_held_.store(true, std::memory_order_release);
+}
+
+void VirtualClock::release_timers() {
+    timers_held_.store(false, std::memory_order_release);
+}
+
+void VirtualClock::wait_locked(std::unique_lock<std::mutex>& lock, uint64_t) {
+    sleep_changed_.wait(lock);
+}
+
+RealClock& real_clock() {
+    static auto* c = new RealClock;
+    return *c;
+}
+
+VirtualClock& shared_virtual_clock() {
+    static auto* c = new VirtualClock;
+    return *c;
+}
+
+Clock& clock() {
+    return *clock_in_use().load(std::memory_order_acquire);
+}
+
+void set_clock(Clock* clock) {
+    clock_in_use().store(clock ? clock : &real_clock(), std::memory_order_release);
+}
+
+void clock_use_virtual(uint64_t start_ms) {
+    shared_virtual_clock().reset(start_ms);
+    set_clock(&shared_virtual_clock());
+}
+
+void clock_use_real() {
+    set_clock(&real_clock());
+}
+
+void clock_advance(uint64_t ms) {
+    Clock& c = clock();
+    if (c.is_virtual())
+        static_cast<VirtualClock&>(c).advance(ms);
+}
+
 int clock_add_listener(std::function<void()> on_advance) {
-    ClockState& s = state();
-    std::lock_guard lock(s.listeners_mutex);
-    int id = s.next_listener++;
-    s.listeners.emplace(id, std::move(on_advance));
+    Listeners& l = listeners();
+    std::lock_guard lock(l.mutex);
+    int id = l.next++;
+    l.calls.emplace(id, std::move(on_advance));
     return id;
 }
 
 void clock_remove_listener(int id) {
-    ClockState& s = state();
-    std::lock_guard lock(s.listeners_mutex);
-    s.listeners.erase(id);
+    Listeners& l = listeners();
+    std::lock_guard lock(l.mutex);
+    l.calls.erase(id);
 }
 
-ClockSleeper::ClockSleeper() = default;
-ClockSleeper::~ClockSleeper() = default;
+ClockSleeper::ClockSleeper(Clock& on) : clock_(on) {}
 
 bool ClockSleeper::sleep_until(uint64_t deadline_ms) {
-    ClockState& s = state();
-    std::unique_lock lock(s.mutex);
+    std::unique_lock lock(clock_.sleep_mutex_);
     for (;;) {
         if (interrupted_) {
             interrupted_ = false;
             return false;
         }
-        uint64_t now = s.is_virtual ? s.virtual_ms : real_ms(s);
-        if (now >= deadline_ms)
+        if (clock_.now_ms() >= deadline_ms)
             return true;
-        if (s.is_virtual) {
-            s.changed.wait(lock);
-        } else {
-            s.changed.wait_until(lock, s.real_start + std::chrono::milliseconds(deadline_ms));
-        }
+        clock_.wait_locked(lock, deadline_ms);
     }
 }
 
 void ClockSleeper::interrupt() {
-    ClockState& s = state();
     {
-        std::lock_guard lock(s.mutex);
+        std::lock_guard lock(clock_.sleep_mutex_);
         interrupted_ = true;
     }
-    s.changed.notify_all();
+    clock_.sleep_changed_.notify_all();
 }
 
 }  // namespace platform

@@ -19,7 +19,7 @@ void queue_raw(const RawInput& input) {
     if (!q)
         return;
     q->input.push_back(input);
-    q->wake.notify_all();
+    give_work_locked(*q);
 }
 
 // The calling thread's visible layers, topmost first.
@@ -63,7 +63,7 @@ bool deliver(WindowId target, uint32_t message, uintptr_t wparam, intptr_t lpara
     }
     if (Queue* q = find_queue_locked(s, w->thread)) {
         add_posted_locked(*q, m);
-        q->wake.notify_all();
+        give_work_locked(*q);
     }
     return false;
 }

@@ -205,7 +205,7 @@ bool send_or_abandon(Server& srv, WindowId window, uint32_t message, intptr_t lp
     item->lparam = lparam;
     item->wake = &item->own_wake;
     target->sent.push_back(item);
-    target->wake.notify_all();
+    detail::give_work_locked(*target);
     srv.pending.push_back(item);
     item->own_wake.wait(lock, [&] { return item->done || srv.stopping; });
     std::erase(srv.pending, item);

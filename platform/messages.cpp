@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <chrono>
-#include <limits>
 
 #include "platform/clock.h"
+#include "platform/quiescence.h"
 #include "platform/text_encoding.h"
 #include "platform/virtual_keys.h"
-#include "platform/watch.h"
 #include "platform/window_state.h"
 
 namespace platform {
@@ -17,7 +16,7 @@ namespace {
 void thread_queue_ends();
 
 // Removes the thread's queue when the thread ends, so posts to a dead thread fail and settle
-// no longer waits for it.
+// no longer counts it.
 struct QueueOwner {
     bool owns = false;
     ~QueueOwner() {
@@ -64,6 +63,8 @@ void thread_queue_ends() {
             ++l;
         }
     }
+    if (it->second->busy)
+        quiescence().idle();
     s.queues.erase(it);
     if (s.hold_until_loop == me) {
         // It never reached its loop: nobody is held for it any more.
@@ -71,7 +72,6 @@ void thread_queue_ends() {
         for (auto& [id, q] : s.queues)
             q->wake.notify_all();
     }
-    notify_settled_locked(s);
 }
 
 Message make_message(WindowId window, uint32_t message, uintptr_t wparam, intptr_t lparam) {
@@ -219,7 +219,7 @@ Take take_next(State& s, Queue& q, std::unique_lock<std::mutex>& lock, Message& 
         }
         if (matches(Message{0, WM_TIMER}, 0, first, last)) {
             DueTimer due = earliest_timer_locked(s, q.thread, window);
-            uint64_t now = timer_now_locked(s);
+            uint64_t now = clock().timer_now_ms();
             if (due.timer && due.timer->due <= now) {
                 out = take_timer(due, now, mode == PeekMode::Remove);
                 return Take::Found;
@@ -234,11 +234,10 @@ Take take_next(State& s, Queue& q, std::unique_lock<std::mutex>& lock, Message& 
 State& state() {
     static State* s = [] {
         auto* created = new State;
-        // Virtual time only moves by clock_advance: wake every queue so due timers are seen.
+        // Virtual time only moves by an advance: the threads whose timers came due get them.
         clock_add_listener([created] {
             std::lock_guard lock(created->mutex);
-            for (auto& [id, q] : created->queues)
-                q->wake.notify_all();
+            wake_due_timers_locked(*created);
         });
         return created;
     }();
@@ -264,21 +263,43 @@ Queue& own_queue_locked(State& s) {
     Queue& ref = *q;
     s.queues.emplace(me, std::move(q));
     queue_owner.owns = true;
+    // Busy from the start: the thread runs until its first wait.
+    quiescence().busy();
+    quiescence().changed();
     return ref;
-}
-
-uint64_t timer_now_locked(State& s) {
-    return s.timers_held ? s.timer_clock : clock_now_ms();
 }
 
 void add_posted_locked(Queue& q, const Message& m) {
     q.posted.push_back(m);
-    q.posts.fetch_add(1, std::memory_order_release);
+    if (!q.busy) {
+        q.busy = true;
+        quiescence().busy();
+    }
+}
+
+void give_work_locked(Queue& q) {
+    if (!q.busy) {
+        q.busy = true;
+        quiescence().busy();
+    }
+    q.wake.notify_all();
 }
 
 void wake_thread_locked(State& s, ThreadId thread) {
     if (Queue* q = find_queue_locked(s, thread))
-        q->wake.notify_all();
+        give_work_locked(*q);
+}
+
+void wake_due_timers_locked(State& s) {
+    const uint64_t now = clock().timer_now_ms();
+    for (auto& [id, w] : s.windows) {
+        for (const WindowTimer& t : w->timers) {
+            if (t.due <= now) {
+                wake_thread_locked(s, w->thread);
+                break;
+            }
+        }
+    }
 }
 
 void record_key_state_locked(State& s, uint32_t virtual_key, bool down) {
@@ -333,7 +354,7 @@ bool post_message(WindowId window, uint32_t message, uintptr_t wparam, intptr_t 
     if (!q)
         return false;
     add_posted_locked(*q, make_message(window, message, wparam, lparam));
-    q->wake.notify_all();
+    give_work_locked(*q);
     return true;
 }
 
@@ -393,7 +414,7 @@ intptr_t send_message(WindowId window, uint32_t message, uintptr_t wparam, intpt
     Queue* mine = find_queue_locked(s, me);
     item->wake = mine ? &mine->wake : &item->own_wake;
     target->sent.push_back(item);
-    target->wake.notify_all();
+    give_work_locked(*target);
     while (!item->done) {
         // Serve what others send to us meanwhile, so two threads sending to each other go on.
         if (mine && !mine->sent.empty()) {
@@ -416,7 +437,7 @@ bool get_message(Message& out) {
         for (auto& [id, other] : s.queues)
             other->wake.notify_all();
     }
-    while (s.hold_until_loop != 0 && !s.abandon_settle) {
+    while (s.hold_until_loop != 0 && !quiescence().abandoned()) {
         // Held: serve what is sent to us, so a set-up that sends here does not wait forever.
         if (!q->sent.empty()) {
             run_sent(s, *q, lock);
@@ -424,40 +445,36 @@ bool get_message(Message& out) {
         }
         q->wake.wait(lock);
     }
-    bool watched = false;
     for (;;) {
         Take t = take_next(s, *q, lock, out, 0, 0, 0, PeekMode::Remove);
         if (t == Take::Found)
             return true;
         if (t == Take::Quit)
             return false;
-        q->waiting = true;
-        notify_settled_locked(s);
-        if (clock_is_virtual() && !watched && detail::several_cores()) {
-            // A stepping clock posts the next finished buffers a few microseconds after this
-            // thread settles: watched for once, then looked at again with everything else that
-            // came meanwhile, before sleeping.
-            watched = true;
-            const uint64_t seen = q->posts.load(std::memory_order_acquire);
-            lock.unlock();
-            detail::watch_for_change(q->posts, seen, std::chrono::microseconds(60));
-            lock.lock();
-            q->waiting = false;
-            continue;
+        // Nothing to take: idle until someone gives this queue work (or a real-clock timer
+        // comes due), which counts it busy again.
+        if (q->busy) {
+            q->busy = false;
+            quiescence().idle();
         }
-        if (clock_is_virtual()) {
+        const Clock& c = clock();
+        if (c.is_virtual()) {
             q->wake.wait(lock);
         } else {
             DueTimer due = earliest_timer_locked(s, q->thread, 0);
             if (due.timer) {
-                uint64_t now = clock_now_ms();
+                uint64_t now = c.now_ms();
                 uint64_t wait_ms = due.timer->due > now ? due.timer->due - now : 0;
                 q->wake.wait_for(lock, std::chrono::milliseconds(wait_ms));
             } else {
                 q->wake.wait(lock);
             }
         }
-        q->waiting = false;
+        // Awake, so busy while it looks, however it was woken.
+        if (!q->busy) {
+            q->busy = true;
+            quiescence().busy();
+        }
     }
 }
 
@@ -514,7 +531,7 @@ bool translate_message(const Message& message) {
     if (!q)
         return false;
     q->posted.push_front(make_message(message.window, WM_CHAR, ch, message.lparam));
-    q->wake.notify_all();
+    give_work_locked(*q);
     return true;
 }
 

@@ -3,9 +3,8 @@
 // and the screen share. Not for use outside platform/.
 //
 // Locks, always taken in this order: screen_mutex() (recursive; guards every surface's pixels
-// and the composed screen), then State::mutex (everything else). The state mutex is never held
-// while a handler or a layer runs.
-#include <atomic>
+// and the composed screen), then State::mutex (everything else), then the settle count's
+// (quiescence.h), a leaf. The state mutex is never held while a handler or a layer runs.
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -74,8 +73,9 @@ struct Queue {
     std::deque<RawInput> input;
     bool quit = false;
     int quit_code = 0;
-    bool waiting = false;            // blocked in get_message with nothing to take
-    std::atomic<uint64_t> posts{0};  // counts messages posted, for a thread watching its queue
+    // Counted busy in quiescence() until it waits in get_message with nothing to take; whoever
+    // gives it something to do makes it busy again (give_work_locked).
+    bool busy = true;
     std::condition_variable wake;
 };
 
@@ -102,14 +102,8 @@ struct State {
     WindowId capture = 0;
     LayerId stylus_layer = 0;  // the layer that took the current stylus press
     bool stylus_down = false;
-    std::condition_variable settled;           // a thread started waiting or a queue went
-    std::atomic<uint64_t> settled_changes{0};  // counts those notifications (see settle.cpp)
-    bool abandon_settle = false;
     // While set, only this thread's get_message takes posted messages (see settle.h).
     ThreadId hold_until_loop = 0;
-    // While set, window timers see timer_clock instead of the platform clock (see settle.cpp).
-    bool timers_held = false;
-    uint64_t timer_clock = 0;
     WindowId next_window = 1;
     LayerId next_layer = 1;
     uint64_t next_order = 1;
@@ -126,18 +120,18 @@ WindowRec* find_window_locked(State& s, WindowId window);
 Queue* find_queue_locked(State& s, ThreadId thread);
 // Creates the calling thread's queue if needed.
 Queue& own_queue_locked(State& s);
-// The time window timers are due against: the platform clock unless a step holds them back.
-uint64_t timer_now_locked(State& s);
 // The window's surface, made on first need: hidden helper windows (the scheduler's, the shell's)
 // never paint, and a surface the size of the work area each was most of their memory.
 Bitmap& ensure_surface_locked(WindowRec& w);
-// Tells settle() that a thread started waiting or a queue went.
-void notify_settled_locked(State& s);
-// Puts m at the end of q's posted messages, counted for a thread watching its queue; the caller
-// wakes the thread.
+// Puts m at the end of q's posted messages and counts the queue busy; the caller wakes the
+// thread.
 void add_posted_locked(Queue& q, const Message& m);
-// Wakes a thread's get_message (after something became available to it).
+// The queue has something to do: counted busy, and its get_message woken.
+void give_work_locked(Queue& q);
+// give_work_locked for the thread's queue, if it has one.
 void wake_thread_locked(State& s, ThreadId thread);
+// Gives work to every thread with a window timer due on the clock's timer time.
+void wake_due_timers_locked(State& s);
 // The thread that gets raw input now; 0 for none.
 ThreadId input_thread_locked(State& s);
 // Window activation chosen after window leaves the foreground: its owner when visible and

@@ -16,8 +16,14 @@ namespace {
 
 // Shared with the clock listener, which may still be running a copy after the device is gone.
 struct PacedCore {
-    PacedCore(const WaveFormat& f, ThreadId thread, WaveOut* device)
-        : queue(f, thread, device), rate(f.samples_per_sec), block_align(f.block_align()) {}
+    PacedCore(const WaveFormat& f, ThreadId thread, WaveOut* device, Clock& on)
+        : queue(f, thread, device),
+          rate(f.samples_per_sec),
+          block_align(f.block_align()),
+          clock(on),
+          sleeper(on) {}
+
+    void tick() { tick(clock.now_ms()); }
 
     // Consumes the frames the clock has given since the last call. The finished buffers go back
     // to the player before the played bytes go to the file, so that the refill and the file
@@ -83,21 +89,22 @@ struct PacedCore {
     uint64_t origin_ms = 0;
     int64_t clocked = 0;
     bool closed = false;
+    Clock& clock;  // the one in use when the device opened
     ClockSleeper sleeper;
 };
 
 class PacedWaveOut : public WaveOut {
 public:
     PacedWaveOut(const WaveFormat& format, ThreadId thread, const std::string& wav_path)
-        : core_(std::make_shared<PacedCore>(format, thread, this)) {
+        : core_(std::make_shared<PacedCore>(format, thread, this, clock())) {
         if (!wav_path.empty())
             core_->sink = WavFileSink::open(wav_path, format);
-        core_->origin_ms = clock_now_ms();
-        if (clock_is_virtual()) {
+        core_->origin_ms = core_->clock.now_ms();
+        if (core_->clock.is_virtual()) {
             std::weak_ptr<PacedCore> weak = core_;
             listener_ = clock_add_listener([weak] {
                 if (auto core = weak.lock())
-                    core->tick(clock_now_ms());
+                    core->tick();
             });
         } else {
             worker_ = std::thread([core = core_] {
@@ -107,7 +114,7 @@ public:
                         if (core->closed)
                             return;
                     }
-                    const uint64_t now = clock_now_ms();
+                    const uint64_t now = core->clock.now_ms();
                     core->tick(now);
                     core->sleeper.sleep_until(core->next_deadline(now));
                 }
@@ -120,7 +127,7 @@ public:
 
     bool write(WaveHeader& header) override {
         // Catch up first, so that time spent with nothing queued is not played from this buffer.
-        core_->tick(clock_now_ms());
+        core_->tick();
         // Only a buffer that becomes the head moves the worker's deadline; waking it for every
         // buffer behind the head doubled its wake-ups. Checked and queued under the tick lock,
         // so the worker never sleeps on a deadline computed from an empty queue that has since
@@ -137,17 +144,17 @@ public:
         return ok;
     }
     bool pause() override {
-        core_->tick(clock_now_ms());
+        core_->tick();
         return core_->queue.pause();
     }
     bool restart() override {
-        core_->tick(clock_now_ms());
+        core_->tick();
         const bool ok = core_->queue.restart();
         core_->sleeper.interrupt();
         return ok;
     }
     bool reset() override {
-        core_->tick(clock_now_ms());
+        core_->tick();
         const bool ok = core_->queue.reset();
         core_->sleeper.interrupt();
         return ok;
@@ -180,7 +187,7 @@ public:
     }
     uint32_t get_volume() const override { return core_->queue.volume(); }
     bool get_position_samples(uint32_t& samples) const override {
-        core_->tick(clock_now_ms());  // the real clock moves between the device's own ticks
+        core_->tick();  // the real clock moves between the device's own ticks
         samples = core_->queue.position();
         return true;
     }

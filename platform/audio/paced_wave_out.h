@@ -6,8 +6,8 @@
 //
 // Virtual clock: buffers are completed from a clock listener on the advancing thread, so
 // MM_WOM_DONE is queued before clock_advance returns and a settle step sees it. Real clock: a
-// device thread sleeps on the clock until the first queued buffer is due. The clock's mode is
-// taken when the device opens: switch to virtual time before opening.
+// device thread sleeps on the clock until the first queued buffer is due. The device runs on
+// the clock in use when it opens: put a virtual clock in use before opening.
 #include <memory>
 #include <string>
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/messages.h"
+#include "platform/quiescence.h"
 #include "platform/trace.h"
 
 namespace platform {
@@ -13,6 +14,11 @@ WaveQueue::WaveQueue(const WaveFormat& format, ThreadId callback_thread, WaveOut
       block_align_(format.block_align()),
       thread_(callback_thread),
       device_(device) {}
+
+WaveQueue::~WaveQueue() {
+    if (reported_busy_)
+        detail::quiescence().idle();
+}
 
 bool WaveQueue::prepare(WaveHeader& header) {
     std::lock_guard guard(mutex_);
@@ -113,6 +119,11 @@ void WaveQueue::finish_head() {
     header->next = nullptr;
     head_offset_ = 0;
     header->flags = (header->flags & ~WaveHeader::in_queue) | WaveHeader::done;
+    // Busy until the player has them: a settle must not pass between this and the post.
+    if (!reported_busy_) {
+        reported_busy_ = true;
+        detail::quiescence().busy();
+    }
     finished_.push_back(Message{0, MM_WOM_DONE, reinterpret_cast<uintptr_t>(device_),
                                 reinterpret_cast<intptr_t>(header)});
 }
@@ -124,8 +135,11 @@ void WaveQueue::post_finished() {
         if (finished_.empty())
             return;
         done.swap(finished_);
+        reported_busy_ = false;
     }
     post_thread_messages(thread_, done.data(), done.size());
+    // The player's queue counts busy now.
+    detail::quiescence().idle();
     // Hand the storage back, so that finishing buffers allocates nothing after the first time.
     done.clear();
     std::lock_guard guard(mutex_);

@@ -3,7 +3,8 @@
 // volume and the play position. A device's driver (a clock-paced thread or listener, or the
 // sound card's callback) takes frames with consume(); each buffer that runs out is marked done
 // and MM_WOM_DONE is posted for it, for all of one call in one step once the queue's lock is let
-// go (the woken player writes to the device at once). Thread-safe.
+// go (the woken player writes to the device at once). Until then the queue counts busy for
+// settle(). Thread-safe.
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -16,6 +17,9 @@ namespace platform {
 class WaveQueue {
 public:
     WaveQueue(const WaveFormat& format, ThreadId callback_thread, WaveOut* device);
+    ~WaveQueue();
+    WaveQueue(const WaveQueue&) = delete;
+    WaveQueue& operator=(const WaveQueue&) = delete;
 
     const WaveFormat& format() const { return format_; }
     ThreadId callback_thread() const { return thread_; }
@@ -57,6 +61,8 @@ private:
     uint32_t position_ = 0;
     uint32_t volume_ = WaveOut::full_volume;
     bool paused_ = false;
+    // Finished buffers not yet posted are counted busy in the settle count (quiescence.h).
+    bool reported_busy_ = false;
 };
 
 }  // namespace platform

@@ -53,9 +53,8 @@ public:
     }
 
     std::string name() const override { return "headless"; }
-
-    // Before anything reads the clock: the whole run is on virtual time from 0.
-    void use_clock() override { clock_use_virtual(0); }
+    // The whole run is on virtual time from 0, moved only by the script's waits.
+    Clock& clock() override { return clock_; }
 
     std::string default_sound_output() const override { return "null"; }
 
@@ -181,6 +180,7 @@ private:
         return ok;
     }
 
+    VirtualClock clock_{0};
     std::vector<ScriptCommand> commands_;
     std::string script_path_;
     ThreadId main_ = 0;

@@ -18,6 +18,7 @@
 
 #include "platform/backend.h"
 #include "platform/bitmap.h"
+#include "platform/clock.h"
 #include "platform/cursor.h"
 #include "platform/device.h"
 #include "platform/device_changes.h"
@@ -172,6 +173,7 @@ private:
 class SdlBackend : public Backend {
 public:
     std::string name() const override { return "sdl"; }
+    Clock& clock() override { return real_clock(); }
 
     std::string default_sound_output() const override { return "sdl"; }
 

@@ -11,6 +11,7 @@
 
 #include "platform/backend.h"
 #include "platform/bitmap.h"
+#include "platform/clock.h"
 #include "tests/support/case_name.h"
 
 namespace {
@@ -29,7 +30,10 @@ public:
     StandInBackend(std::string name, std::string sound)
         : name_(std::move(name)), sound_(std::move(sound)) {}
     std::string name() const override { return name_; }
-    void use_clock() override { g_seen.clock = true; }
+    platform::Clock& clock() override {
+        g_seen.clock = true;
+        return platform::real_clock();
+    }
     std::string default_sound_output() const override { return sound_; }
     void start() override { g_seen.started = true; }
     void stop() override {}

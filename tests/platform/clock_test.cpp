@@ -58,6 +58,54 @@ TEST_F(VirtualClockTest, ListenersRunAfterEachAdvanceUntilRemoved) {
     EXPECT_EQ(calls, 2);
 }
 
+// Each clock keeps its own time and its own sleepers: the headless backend's clock and a test's
+// are not one clock seen twice.
+TEST(ClockObjectTest, ASleeperWaitsOnTheClockItWasMadeOn) {
+    platform::VirtualClock mine(0);
+    platform::VirtualClock other(0);
+    std::atomic<bool> woke{false};
+    std::thread t([&] {
+        platform::ClockSleeper sleeper(mine);
+        EXPECT_TRUE(sleeper.sleep_until(100));
+        woke = true;
+    });
+    other.advance(500);
+    EXPECT_EQ(mine.now_ms(), 0u);
+    EXPECT_FALSE(woke.load());
+    mine.advance(100);
+    t.join();
+    EXPECT_TRUE(woke.load());
+    EXPECT_EQ(other.now_ms(), 500u);
+}
+
+TEST(ClockObjectTest, TheClockInUseIsTheOneSetAndTheRealOneWithout) {
+    platform::VirtualClock mine(42);
+    platform::set_clock(&mine);
+    EXPECT_EQ(&platform::clock(), &mine);
+    EXPECT_EQ(platform::clock_now_ms(), 42u);
+    platform::clock_advance(8);
+    EXPECT_EQ(mine.now_ms(), 50u) << "the shorthands act on the clock in use";
+    platform::set_clock(nullptr);
+    EXPECT_EQ(&platform::clock(), &platform::real_clock());
+    EXPECT_FALSE(platform::clock_is_virtual());
+}
+
+// A step first lets the sound devices consume up to the new time while window timers still see
+// the old one.
+TEST(ClockObjectTest, HeldTimersSeeTheTimeBeforeTheStepUntilReleased) {
+    platform::VirtualClock c(1000);
+    EXPECT_EQ(c.timer_now_ms(), 1000u);
+    c.hold_timers_at(1000);
+    c.advance(10);
+    EXPECT_EQ(c.now_ms(), 1010u);
+    EXPECT_EQ(c.timer_now_ms(), 1000u);
+    c.release_timers();
+    EXPECT_EQ(c.timer_now_ms(), 1010u);
+    c.hold_timers_at(1010);
+    c.reset(5);
+    EXPECT_EQ(c.timer_now_ms(), 5u) << "a reset lets the timers go";
+}
+
 TEST(RealClockTest, AdvanceIsIgnoredAndTimeDoesNotGoBack) {
     platform::clock_use_real();
     uint64_t a = platform::clock_now_ms();

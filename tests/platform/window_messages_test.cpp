@@ -28,9 +28,9 @@ protected:
     test::DeviceFixture device_;
 };
 
-// Under the virtual clock a thread that runs out of messages first watches its queue, then
-// sleeps. Whatever comes before, during or after the watch must still reach it: a wake-up lost
-// between the two leaves the message unread and settle() waiting for ever.
+// Under the virtual clock a thread that runs out of messages counts itself idle, then sleeps.
+// Whatever comes before, during or after that must still reach it: a wake-up lost between the
+// two leaves the message unread and settle() waiting for ever.
 TEST_F(MessagesTest, AThreadThatRanOutOfMessagesTakesWhatComesAtAnyMomentOfItsWait) {
     test::UiThread ui;
     test::Recorder rec;
