@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/run_status.h"
+
 namespace platform {
 
 class Backend {
@@ -34,11 +36,6 @@ void start_device();
 // Stops the backend (also done at exit). Safe to call twice or without start. Returns the run's
 // status for the program's exit: 1 after report_run_failure, else 0.
 int stop_device();
-
-// The run failed in a way the program above does not see (a script command, a sound capture
-// that could not be written); the caller has said why on stderr. The program goes on, and ends
-// with status 1. Any thread.
-void report_run_failure();
 
 // The picture the desktop shows for the program (the sdl window's icon); the headless backend
 // ignores it. Any thread; the last one set wins.
