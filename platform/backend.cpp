@@ -2,7 +2,6 @@
 
 #include <signal.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -40,8 +39,6 @@ Device& device() {
     std::fflush(stderr);
     std::exit(2);
 }
-
-std::atomic<bool> g_run_failed{false};
 
 void stop_at_exit() {
     stop_device();
@@ -132,11 +129,7 @@ int stop_device() {
     }
     if (backend)
         backend->stop();
-    return g_run_failed.load(std::memory_order_relaxed) ? 1 : 0;
-}
-
-void report_run_failure() {
-    g_run_failed.store(true, std::memory_order_relaxed);
+    return run_status();
 }
 
 void set_default_sound_output(const std::string& kind) {

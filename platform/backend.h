@@ -10,6 +10,8 @@
 #include <span>
 #include <string>
 
+#include "platform/run_status.h"
+
 namespace platform {
 
 class Bitmap;
@@ -53,11 +55,6 @@ void start_device(std::span<const BackendEntry* const> backends);
 // Stops the backend (also done at exit). Safe to call twice or without start. Returns the run's
 // status for the program's exit: 1 after report_run_failure, else 0.
 int stop_device();
-
-// The run failed in a way the program above does not see (a script command, a sound capture
-// that could not be written); the caller has said why on stderr. The program goes on, and ends
-// with status 1. Any thread.
-void report_run_failure();
 
 // The sound output wave_out_open takes when METRONOME_AUDIO names none: start_device sets the
 // backend's (Backend::default_sound_output); a program that starts no device may set its own.

@@ -31,6 +31,7 @@
 #include "audio/player_pcm_impl.h"
 #include "platform/backend.h"
 #include "platform/clock.h"
+#include "platform/run_status.h"
 #include "platform/settle.h"
 #include "platform/terminal.h"
 #include "platform/thread_priority.h"
@@ -312,8 +313,9 @@ int main(int argc, char** argv) {
         meter.set_consumer(nullptr);
         provider.set_consumer(nullptr);
     }
-    // 1 when the sound file could not be written (said on stderr).
-    const int status = platform::stop_device();
+    // 1 when the sound file could not be written (said on stderr). Read without the backends:
+    // the tool starts none, and linking them would map SDL and the fonts at every start.
+    const int status = platform::run_status();
     if (g_no_sound_output.load()) {
         std::fputs(
             "metronome-click: no sound output could be opened; METRONOME_AUDIO=wav:PATH "

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/backend.h"
+#include "platform/run_status.h"
 
 namespace platform {
 

@@ -203,6 +203,16 @@ TEST_F(ClickTest, ARenderOntoAFullDiskKeepsWhatFitAndFails) {
     EXPECT_TRUE(w.samples == want);
 }
 
+// A render without the sound card must not map SDL and the fifty libraries it pulls in: that
+// was a third of a short render's time. The loader lists what the program needs, and stops.
+TEST_F(ClickTest, ARenderMapsNoDesktopLibraries) {
+    ASSERT_EQ(run("LD_TRACE_LOADED_OBJECTS=1", "--seconds 1", dir), 0);
+    const std::vector<uint8_t> text = read_all(dir / "out.txt");
+    const std::string said(text.begin(), text.end());
+    ASSERT_NE(said.find("libc.so"), std::string::npos) << said;
+    EXPECT_EQ(said.find("libSDL2"), std::string::npos) << said;
+}
+
 TEST_F(ClickTest, BadOptionValuesAreClearErrors) {
     const char* bad[] = {"--tempo 29",    "--tempo 241",  "--tempo abc",  "--tempo 120x",
                          "--measure 9/8", "--measure ''", "--volume 1.5", "--volume -0.1",
