@@ -332,12 +332,13 @@ void draw_picture(const Picture& picture, CanvasImpl& canvas, Point position, Po
     draw_picture(*bitmap, PictureGeometry::of(picture), canvas, position, size);
 }
 
+// Answered from the sizes the cache checked, so that asking does not decode the pixels.
 bool draws_nothing(const Picture& picture) {
-    const SkinBitmap* bitmap = picture.bitmap();
-    if (bitmap == nullptr || !picture.is_loaded() || bitmap->color.is_empty())
+    if (!picture.is_loaded())
         return true;
+    const platform::Size size = picture.pixel_size();
     const Point a = picture.outer_top_left(), d = picture.outer_bottom_right();
-    return platform::Rect{a.x, a.y, d.x, d.y}.intersected(bitmap->color.bounds()).is_empty();
+    return platform::Rect{a.x, a.y, d.x, d.y}.intersected({0, 0, size.cx, size.cy}).is_empty();
 }
 
 bool is_transparent_at(const SkinBitmap* bitmap, const PictureGeometry& g, Point point,
