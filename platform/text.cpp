@@ -135,22 +135,9 @@ struct Synthesis {
     FaceChoice regular;  // with embolden_outline: the face whose outlines these are
 };
 
-// The file fontconfig picks for the family; empty when the family is not installed. Tahoma is
-// taken from the wine package's folder straight away, as fontconfig would pick it there.
-FaceChoice match_family(Engine& e, const std::string& family, bool bold, bool italic) {
+// What fontconfig matches for the family: an outline face of that very family, else none.
+FaceChoice fontconfig_match(Engine& e, const std::string& family, bool bold, bool italic) {
     FaceChoice choice;
-    if (same_family(family, kSystemFamily)) {
-        const std::string regular = std::string(kWineFontDir) + "/tahoma.ttf";
-        const std::string heavy = std::string(kWineFontDir) + "/tahomabd.ttf";
-        if (bold && e.map(heavy) != nullptr) {
-            choice.file = heavy;
-            return choice;
-        }
-        if (e.map(regular) != nullptr) {
-            choice.file = regular;
-            return choice;
-        }
-    }
     if (e.fontconfig() == nullptr)
         return choice;
     FcPattern* pattern = FcPatternCreate();
@@ -177,6 +164,52 @@ FaceChoice match_family(Engine& e, const std::string& family, bool bold, bool it
     }
     FcPatternDestroy(match);
     return choice;
+}
+
+// Faces taken from where Debian installs them without reading fontconfig's configuration: the
+// skins' Tahoma (fonts-wine) and the fallback DejaVu Sans (fonts-dejavu-core), as fontconfig
+// would pick them there. A style whose file is missing is left to fontconfig, except that
+// Tahoma, which has no italic, draws bold from the regular file when its bold one is missing.
+struct BundledFace {
+    const char* family;
+    const char* dir;
+    const char* files[4];  // regular, bold, italic, bold italic
+    bool bold_from_regular;
+};
+const BundledFace kBundledFaces[] = {
+    {kSystemFamily,
+     kWineFontDir,
+     {"tahoma.ttf", "tahomabd.ttf", "tahoma.ttf", "tahomabd.ttf"},
+     true},
+    {kFallbackFamily,
+     "/usr/share/fonts/truetype/dejavu",
+     {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSans-Oblique.ttf",
+      "DejaVuSans-BoldOblique.ttf"},
+     false},
+};
+
+FaceChoice bundled_face(Engine& e, const std::string& family, bool bold, bool italic) {
+    for (const BundledFace& face : kBundledFaces) {
+        if (!same_family(family, face.family))
+            continue;
+        const std::string dir = face.dir;
+        const int style = (bold ? 1 : 0) + (italic ? 2 : 0);
+        std::string file = dir + "/" + face.files[style];
+        if (e.map(file) == nullptr && bold && face.bold_from_regular)
+            file = dir + "/" + face.files[style - 1];
+        if (e.map(file) != nullptr)
+            return FaceChoice{file, 0};
+    }
+    return FaceChoice{};
+}
+
+// The file fontconfig picks for the family; empty when the family is not installed. The bundled
+// faces are found without it.
+FaceChoice match_family(Engine& e, const std::string& family, bool bold, bool italic) {
+    FaceChoice choice = bundled_face(e, family, bold, italic);
+    if (!choice.file.empty())
+        return choice;
+    return fontconfig_match(e, family, bold, italic);
 }
 
 bool open_face(Engine& e, const FaceChoice& choice, FT_Face* out) {
@@ -655,6 +688,18 @@ void draw_text(DrawContext& dc, const Font* font, std::wstring_view text, const 
         draw_line(*dc.target(), clip, *impl, glyphs, advance, x, top, colour);
         top += line_height;
     }
+}
+
+bool fontconfig_loaded() {
+    Engine& e = engine();
+    std::lock_guard lock(e.mutex);
+    return e.config_tried;
+}
+
+std::string fontconfig_font_file(std::wstring_view face, bool bold, bool italic) {
+    Engine& e = engine();
+    std::lock_guard lock(e.mutex);
+    return fontconfig_match(e, wide_to_utf8(face), bold, italic).file;
 }
 
 }  // namespace platform

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -252,6 +254,55 @@ TEST(TextThreads, fonts_can_be_used_from_two_threads) {
     std::thread t1(work), t2(work);
     t1.join();
     t2.join();
+}
+
+// Tahoma and DejaVu Sans are found in Debian's folders without fontconfig, and they are the very
+// files fontconfig picks; a face of its own makes fontconfig read its configuration. Run in a
+// fresh process, since that is read once per process.
+TEST(TextFontsDeathTest, bundled_faces_are_found_without_fontconfig) {
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    auto check = [] {
+        struct Case {
+            const wchar_t* face;
+            bool bold;
+            bool italic;
+        };
+        const Case cases[] = {
+            {L"Tahoma", false, false},      {L"Tahoma", true, false},
+            {L"Tahoma", false, true},       {L"", true, true},
+            {L"DejaVu Sans", false, false}, {L"DejaVu Sans", true, false},
+            {L"dejavu sans", false, true},  {L"DejaVu Sans", true, true},
+        };
+        std::string files[std::size(cases)];
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            FontSpec spec;
+            spec.height = -11;
+            spec.face = cases[i].face;
+            spec.weight = cases[i].bold ? 700 : 400;
+            spec.italic = cases[i].italic;
+            auto font = platform::create_font(spec);
+            if (font == nullptr)
+                std::_Exit(10 + static_cast<int>(i));
+            // A glyph Tahoma lacks brings in the fallback face too.
+            Bitmap b(40, 20, kWhite);
+            DrawContext dc(&b);
+            platform::draw_text(dc, font.get(), L"\u2669\u266A", Rect{0, 0, 40, 20}, 0,
+                                platform::kTextSingleLine);
+            files[i] = font->file();
+        }
+        if (platform::fontconfig_loaded())
+            std::_Exit(2);
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            const std::wstring face = cases[i].face[0] != 0 ? cases[i].face : L"Tahoma";
+            if (files[i] != platform::fontconfig_font_file(face, cases[i].bold, cases[i].italic))
+                std::_Exit(20 + static_cast<int>(i));
+        }
+        FontSpec serif;
+        serif.face = L"DejaVu Serif";
+        auto font = platform::create_font(serif);
+        std::_Exit(font != nullptr && platform::fontconfig_loaded() ? 0 : 3);
+    };
+    EXPECT_EXIT(check(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
