@@ -35,11 +35,12 @@ std::wstring file_of(const std::wstring& directory, const std::wstring& base,
 }
 
 // Each pixel becomes a scale x scale block, as a stretching copy by a whole factor does.
-platform::Bitmap enlarge(const platform::Bitmap& source, int32_t scale) {
-    platform::Bitmap out(source.width() * scale, source.height() * scale);
+template <typename Bitmap>
+Bitmap enlarge(const Bitmap& source, int32_t scale) {
+    Bitmap out(source.width() * scale, source.height() * scale);
     for (int32_t y = 0; y < out.height(); ++y) {
-        const platform::Pixel* from = source.row(y / scale);
-        platform::Pixel* to = out.row(y);
+        const auto* from = source.row(y / scale);
+        auto* to = out.row(y);
         for (int32_t x = 0; x < out.width(); ++x)
             to[x] = from[x / scale];
     }
@@ -108,7 +109,9 @@ const SkinBitmap& CachedBitmap::pixels() const {
     bitmap_.height = height_;
     if (!mask_suffix_.empty()) {
         if (auto mask = load_bmp(file_of(directory, base_, mask_suffix_))) {
-            bitmap_.mask = enlarge_ ? enlarge(*mask, key_.scale) : std::move(*mask);
+            platform::GreyBitmap levels = platform::grey_of(*mask);
+            mask.reset();
+            bitmap_.mask = enlarge_ ? enlarge(levels, key_.scale) : std::move(levels);
             bitmap_.alpha = mask_suffix_ == L"_8";
         }
     }

@@ -25,9 +25,9 @@ struct SkinBitmap {
     int32_t width = 0;  // of the colour file as loaded (before any enlarging)
     int32_t height = 0;
     platform::Bitmap color;  // is_empty(): the file did not load
-    // Two-level mask (white = drawn, black = transparent) or, with alpha set, per-pixel
-    // opacity as a grey level (any channel; the files are grey). is_empty(): no mask.
-    platform::Bitmap mask;
+    // Two-level mask (255 = drawn, 0 = transparent) or, with alpha set, per-pixel opacity. The
+    // files are grey; their blue channel is kept. is_empty(): no mask.
+    platform::GreyBitmap mask;
     bool alpha = false;
     int32_t scale = 1;
 

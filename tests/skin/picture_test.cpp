@@ -33,8 +33,8 @@ TEST_F(Pictures, scale_one_uses_the_file_and_its_two_level_mask) {
     // The two-level mask wins over the opacity file.
     ASSERT_TRUE(b->has_mask());
     EXPECT_FALSE(b->alpha);
-    EXPECT_EQ(b->mask.at(3, 0), kWhite);
-    EXPECT_EQ(b->mask.at(4, 0), kBlack);
+    EXPECT_EQ(platform::grey_pixel(b->mask.at(3, 0)), kWhite);
+    EXPECT_EQ(platform::grey_pixel(b->mask.at(4, 0)), kBlack);
     EXPECT_EQ(p.outer_top_left(), (Point{0, 0}));
     EXPECT_EQ(p.inner_top_left(), (Point{0, 0}));
     EXPECT_EQ(p.inner_bottom_right(), (Point{8, 4}));
@@ -70,7 +70,8 @@ TEST_F(Pictures, a_base_file_is_enlarged_with_its_mask) {
     for (int y = 0; y < 4; ++y) {
         for (int x = 0; x < 6; ++x) {
             EXPECT_EQ(b->color.at(x, y), x < 2 ? kYellow : kNavy) << x << "," << y;
-            EXPECT_EQ(b->mask.at(x, y), x < 2 ? kBlack : kWhite) << x << "," << y;
+            EXPECT_EQ(platform::grey_pixel(b->mask.at(x, y)), x < 2 ? kBlack : kWhite)
+                << x << "," << y;
         }
     }
     EXPECT_EQ(p.outer_bottom_right(), (Point{3, 2}));
@@ -83,7 +84,7 @@ TEST_F(Pictures, an_opacity_file_sets_the_alpha_flag) {
     ASSERT_TRUE(b && b->has_mask());
     EXPECT_TRUE(b->alpha);
     for (int x : {0, 1, 85, 170, 254, 255}) {
-        EXPECT_EQ(b->mask.at(x, 1),
+        EXPECT_EQ(platform::grey_pixel(b->mask.at(x, 1)),
                   rgb(static_cast<uint8_t>(x), static_cast<uint8_t>(x), static_cast<uint8_t>(x)))
             << x;
     }
