@@ -50,12 +50,12 @@ SkinBitmap skin_bitmap(int32_t w, int32_t h, bool mask, bool alpha, int32_t scal
     b.scale = scale;
     b.color = pattern(w, h);
     if (mask) {
-        b.mask.resize(w, h, 0xFFFFFF);
+        b.mask.resize(w, h, 0xFF);
         for (int32_t y = 0; y < h; ++y)
             for (int32_t x = 0; x < w; ++x) {
                 const uint32_t level =
                     alpha ? static_cast<uint32_t>((x + y) & 0xFF) : ((x < 3 && y < 3) ? 0u : 255u);
-                b.mask.set(x, y, level * 0x010101u);
+                b.mask.set(x, y, static_cast<uint8_t>(level));
                 if (!alpha && level == 0)
                     b.color.set(x, y, 0xFFFFFF);
             }

@@ -1,29 +1,42 @@
 #include "platform/draw_context.h"
 
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 namespace platform {
 
 namespace {
 
+inline Pixel widen(Pixel p) {
+    return p;
+}
+inline Pixel widen(uint8_t level) {
+    return grey_pixel(level);
+}
+
 // Runs of eight with a fixed count let the compiler vectorise the loop at -O2.
-template <typename Combine>
-void combine_run(Pixel* __restrict dst, const Pixel* __restrict src, int32_t n, Combine f) {
+template <typename Source, typename Combine>
+void combine_run(Pixel* __restrict dst, const Source* __restrict src, int32_t n, Combine f) {
     int32_t i = 0;
     for (; i + 8 <= n; i += 8) {
         for (int32_t j = 0; j < 8; ++j)
-            dst[i + j] = f(dst[i + j], src[i + j]);
+            dst[i + j] = f(dst[i + j], widen(src[i + j]));
     }
     for (; i < n; ++i)
-        dst[i] = f(dst[i], src[i]);
+        dst[i] = f(dst[i], widen(src[i]));
 }
 
 // Or and And never see overlapping rows: blits within one bitmap go through a copy.
-void combine_row(Pixel* dst, const Pixel* src, int32_t n, RasterOp op) {
+template <typename Source>
+void combine_row(Pixel* dst, const Source* src, int32_t n, RasterOp op) {
     switch (op) {
         case RasterOp::Copy:
-            std::memmove(dst, src, static_cast<size_t>(n) * sizeof(Pixel));
+            if constexpr (sizeof(Source) == sizeof(Pixel)) {
+                std::memmove(dst, src, static_cast<size_t>(n) * sizeof(Pixel));
+            } else {
+                combine_run(dst, src, n, [](Pixel, Pixel s) { return s; });
+            }
             break;
         case RasterOp::Or:
             combine_run(dst, src, n, [](Pixel d, Pixel s) { return d | s; });
@@ -83,6 +96,25 @@ uint32_t DrawContext::pixel(Point p) const {
 }
 
 void DrawContext::blit(const Rect& dst, const Bitmap& src, Point src_origin, RasterOp op) {
+    blit_from(dst, src, src_origin, op);
+}
+
+void DrawContext::blit(const Rect& dst, const GreyBitmap& src, Point src_origin, RasterOp op) {
+    blit_from(dst, src, src_origin, op);
+}
+
+void DrawContext::stretch_blit(const Rect& dst, const Bitmap& src, const Rect& src_rect,
+                               RasterOp op) {
+    stretch_from(dst, src, src_rect, op);
+}
+
+void DrawContext::stretch_blit(const Rect& dst, const GreyBitmap& src, const Rect& src_rect,
+                               RasterOp op) {
+    stretch_from(dst, src, src_rect, op);
+}
+
+template <typename Source>
+void DrawContext::blit_from(const Rect& dst, const Source& src, Point src_origin, RasterOp op) {
     // Only the part of dst whose source lies inside src, then inside the clip.
     const Rect src_area =
         Rect{src_origin.x, src_origin.y, src_origin.x + dst.width(), src_origin.y + dst.height()}
@@ -92,15 +124,17 @@ void DrawContext::blit(const Rect& dst, const Bitmap& src, Point src_origin, Ras
     const Rect area = src_area.offset(dx, dy).intersected(dst).intersected(clip_);
     if (area.is_empty())
         return;
-    if (&src == target_) {
-        // Overlapping self-copy: rows must be taken before they are overwritten.
-        Bitmap copy(area.width(), area.height());
-        for (int32_t y = 0; y < area.height(); ++y) {
-            std::memcpy(copy.row(y), src.row(area.top - dy + y) + (area.left - dx),
-                        static_cast<size_t>(area.width()) * sizeof(Pixel));
+    if constexpr (std::is_same_v<Source, Bitmap>) {
+        if (&src == target_) {
+            // Overlapping self-copy: rows must be taken before they are overwritten.
+            Bitmap copy(area.width(), area.height());
+            for (int32_t y = 0; y < area.height(); ++y) {
+                std::memcpy(copy.row(y), src.row(area.top - dy + y) + (area.left - dx),
+                            static_cast<size_t>(area.width()) * sizeof(Pixel));
+            }
+            blit(area, copy, Point{0, 0}, op);
+            return;
         }
-        blit(area, copy, Point{0, 0}, op);
-        return;
     }
     for (int32_t y = area.top; y < area.bottom; ++y) {
         combine_row(target_->row(y) + area.left, src.row(y - dy) + (area.left - dx), area.width(),
@@ -108,7 +142,8 @@ void DrawContext::blit(const Rect& dst, const Bitmap& src, Point src_origin, Ras
     }
 }
 
-void DrawContext::stretch_blit(const Rect& dst, const Bitmap& src, const Rect& src_rect,
+template <typename Source>
+void DrawContext::stretch_from(const Rect& dst, const Source& src, const Rect& src_rect,
                                RasterOp op) {
     const int64_t dw = dst.width(), dh = dst.height();
     const int64_t sw = src_rect.width(), sh = src_rect.height();
@@ -121,10 +156,12 @@ void DrawContext::stretch_blit(const Rect& dst, const Bitmap& src, const Rect& s
     const Rect area = dst.intersected(clip_);
     if (area.is_empty())
         return;
-    if (&src == target_) {
-        const Bitmap copy = src;
-        stretch_blit(dst, copy, src_rect, op);
-        return;
+    if constexpr (std::is_same_v<Source, Bitmap>) {
+        if (&src == target_) {
+            const Bitmap copy = src;
+            stretch_blit(dst, copy, src_rect, op);
+            return;
+        }
     }
     // Source column per target column, computed once; columns outside src are skipped.
     std::vector<int32_t> columns(static_cast<size_t>(area.width()));
@@ -140,7 +177,7 @@ void DrawContext::stretch_blit(const Rect& dst, const Bitmap& src, const Rect& s
         const int32_t sy = src_rect.top + static_cast<int32_t>((y - dst.top) * sh / dh);
         if (sy < 0 || sy >= src.height())
             continue;
-        const Pixel* srow = src.row(sy);
+        const auto* srow = src.row(sy);
         Pixel* drow = target_->row(y) + area.left;
         if (!all_inside) {
             for (size_t i = 0; i < columns.size(); ++i) {
@@ -152,7 +189,7 @@ void DrawContext::stretch_blit(const Rect& dst, const Bitmap& src, const Rect& s
         }
         if (sy != line_sy) {
             for (size_t i = 0; i < columns.size(); ++i)
-                line[i] = srow[columns[i]];
+                line[i] = widen(srow[columns[i]]);
             line_sy = sy;
         }
         combine_row(drow, line.data(), area.width(), op);
@@ -163,6 +200,12 @@ uint32_t pixel_of(const Bitmap& bitmap, Point p) {
     if (!bitmap.bounds().contains(p))
         return kInvalidPixel;
     return bitmap.at(p.x, p.y);
+}
+
+uint32_t pixel_of(const GreyBitmap& bitmap, Point p) {
+    if (!bitmap.bounds().contains(p))
+        return kInvalidPixel;
+    return grey_pixel(bitmap.at(p.x, p.y));
 }
 
 }  // namespace platform

@@ -41,18 +41,30 @@ public:
     // Copies src's pixels from src_origin to dst (same size). Source pixels outside src are
     // skipped, so only the part of dst that maps inside src is written.
     void blit(const Rect& dst, const Bitmap& src, Point src_origin, RasterOp op = RasterOp::Copy);
+    // A grey source transfers its pixels as grey_pixel does.
+    void blit(const Rect& dst, const GreyBitmap& src, Point src_origin,
+              RasterOp op = RasterOp::Copy);
     // Nearest-pixel stretch of src_rect onto dst: target column i takes source column
     // src_rect.left + i * src_width / dst_width (rows likewise). Empty or negative extents on
     // either side draw nothing.
     void stretch_blit(const Rect& dst, const Bitmap& src, const Rect& src_rect,
                       RasterOp op = RasterOp::Copy);
+    void stretch_blit(const Rect& dst, const GreyBitmap& src, const Rect& src_rect,
+                      RasterOp op = RasterOp::Copy);
 
 private:
+    template <typename Source>
+    void blit_from(const Rect& dst, const Source& src, Point src_origin, RasterOp op);
+    template <typename Source>
+    void stretch_from(const Rect& dst, const Source& src, const Rect& src_rect, RasterOp op);
+
     Bitmap* target_ = nullptr;
     Rect clip_;
 };
 
 // Reads the pixel at p of a bitmap, kInvalidPixel outside it.
 uint32_t pixel_of(const Bitmap& bitmap, Point p);
+// The same for a grey bitmap: the pixel as grey_pixel draws it.
+uint32_t pixel_of(const GreyBitmap& bitmap, Point p);
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
+#include FT_SIZES_H
 #include FT_SYNTHESIS_H
 #include FT_TRUETYPE_TABLES_H
 #include <hb.h>
@@ -64,6 +65,10 @@ struct Engine {
     FcConfig* config = nullptr;
     bool config_tried = false;
     std::unordered_map<std::string, MappedFile> files;  // kept to the end, like the faces
+    // One FreeType face per face file, kept to the end; every font draws through a size object
+    // of its own on it. A face per font carried the auto-hinter's tables of the whole face
+    // (some 45 kB) once for every size and style a skin names.
+    std::unordered_map<std::string, FT_Face> faces;
     // HarfBuzz's view of each face file, read from the same mapping; its tables are parsed
     // when a text first needs them.
     std::unordered_map<std::string, hb_face_t*> shaper_faces;
@@ -135,22 +140,9 @@ struct Synthesis {
     FaceChoice regular;  // with embolden_outline: the face whose outlines these are
 };
 
-// The file fontconfig picks for the family; empty when the family is not installed. Tahoma is
-// taken from the wine package's folder straight away, as fontconfig would pick it there.
-FaceChoice match_family(Engine& e, const std::string& family, bool bold, bool italic) {
+// What fontconfig matches for the family: an outline face of that very family, else none.
+FaceChoice fontconfig_match(Engine& e, const std::string& family, bool bold, bool italic) {
     FaceChoice choice;
-    if (same_family(family, kSystemFamily)) {
-        const std::string regular = std::string(kWineFontDir) + "/tahoma.ttf";
-        const std::string heavy = std::string(kWineFontDir) + "/tahomabd.ttf";
-        if (bold && e.map(heavy) != nullptr) {
-            choice.file = heavy;
-            return choice;
-        }
-        if (e.map(regular) != nullptr) {
-            choice.file = regular;
-            return choice;
-        }
-    }
     if (e.fontconfig() == nullptr)
         return choice;
     FcPattern* pattern = FcPatternCreate();
@@ -179,9 +171,61 @@ FaceChoice match_family(Engine& e, const std::string& family, bool bold, bool it
     return choice;
 }
 
+// Faces taken from where Debian installs them without reading fontconfig's configuration: the
+// skins' Tahoma (fonts-wine) and the fallback DejaVu Sans (fonts-dejavu-core), as fontconfig
+// would pick them there. A style whose file is missing is left to fontconfig, except that
+// Tahoma, which has no italic, draws bold from the regular file when its bold one is missing.
+struct BundledFace {
+    const char* family;
+    const char* dir;
+    const char* files[4];  // regular, bold, italic, bold italic
+    bool bold_from_regular;
+};
+const BundledFace kBundledFaces[] = {
+    {kSystemFamily,
+     kWineFontDir,
+     {"tahoma.ttf", "tahomabd.ttf", "tahoma.ttf", "tahomabd.ttf"},
+     true},
+    {kFallbackFamily,
+     "/usr/share/fonts/truetype/dejavu",
+     {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSans-Oblique.ttf",
+      "DejaVuSans-BoldOblique.ttf"},
+     false},
+};
+
+FaceChoice bundled_face(Engine& e, const std::string& family, bool bold, bool italic) {
+    for (const BundledFace& face : kBundledFaces) {
+        if (!same_family(family, face.family))
+            continue;
+        const std::string dir = face.dir;
+        const int style = (bold ? 1 : 0) + (italic ? 2 : 0);
+        std::string file = dir + "/" + face.files[style];
+        if (e.map(file) == nullptr && bold && face.bold_from_regular)
+            file = dir + "/" + face.files[style - 1];
+        if (e.map(file) != nullptr)
+            return FaceChoice{file, 0};
+    }
+    return FaceChoice{};
+}
+
+// The file fontconfig picks for the family; empty when the family is not installed. The bundled
+// faces are found without it.
+FaceChoice match_family(Engine& e, const std::string& family, bool bold, bool italic) {
+    FaceChoice choice = bundled_face(e, family, bold, italic);
+    if (!choice.file.empty())
+        return choice;
+    return fontconfig_match(e, family, bold, italic);
+}
+
+// The shared face of the file (owned by the engine); false when it cannot be used.
 bool open_face(Engine& e, const FaceChoice& choice, FT_Face* out) {
     if (e.library == nullptr || choice.file.empty())
         return false;
+    const std::string key = choice.file + '\n' + std::to_string(choice.index);
+    if (auto it = e.faces.find(key); it != e.faces.end()) {
+        *out = it->second;
+        return true;
+    }
     const MappedFile* file = e.map(choice.file);
     if (file == nullptr)
         return false;
@@ -193,6 +237,7 @@ bool open_face(Engine& e, const FaceChoice& choice, FT_Face* out) {
         FT_Done_Face(face);
         return false;
     }
+    e.faces.emplace(key, face);
     *out = face;
     return true;
 }
@@ -230,7 +275,6 @@ Synthesis synthesis_for(Engine& e, FT_Face face, const std::string& family, bool
         s.embolden_outline = same_outline(face, regular);
         if (s.embolden_outline)
             s.regular = choice;
-        FT_Done_Face(regular);
     }
     return s;
 }
@@ -249,7 +293,8 @@ constexpr int32_t kPhaseStep = 64 / kPhases;  // in 26.6 units
 
 // One face of a font, as FreeType draws it and HarfBuzz places its glyphs.
 struct FaceSlot {
-    FT_Face face = nullptr;
+    FT_Face face = nullptr;  // shared with every font of the file: activate size before use
+    FT_Size size = nullptr;
     hb_font_t* shaper = nullptr;
     // With synthesis.embolden_outline: the regular face's advances, which its outlines were
     // drawn for.
@@ -262,11 +307,24 @@ struct FaceSlot {
             hb_font_destroy(regular);
         if (shaper)
             hb_font_destroy(shaper);
-        if (face)
-            FT_Done_Face(face);
+        if (size)
+            FT_Done_Size(size);
         regular = nullptr;
         shaper = nullptr;
+        size = nullptr;
         face = nullptr;
+    }
+
+    // The face with this font's size in force; false when it has no size of its own.
+    bool activate() const { return size != nullptr && FT_Activate_Size(size) == 0; }
+
+    // A size of this font's own on the shared face, in force, set to the em height.
+    bool set_size(FT_F26Dot6 em) {
+        if (FT_New_Size(face, &size) != 0) {
+            size = nullptr;
+            return false;
+        }
+        return activate() && FT_Set_Char_Size(face, 0, em, 72, 72) == 0;
     }
 
     // After the face's size is set: the shaper works in the 26.6 pixels FreeType draws in.
@@ -308,6 +366,7 @@ struct PlacedGlyph {
 class FontImpl final : public Font {
 public:
     ~FontImpl() override {
+        std::lock_guard lock(engine().mutex);  // the sizes live on shared faces
         primary_.release();
         fallback_.release();
     }
@@ -346,7 +405,7 @@ public:
             em = spec.height * upem / (win_ascent + win_descent);
         }
         em_26_6_ = std::max<FT_F26Dot6>(1, static_cast<FT_F26Dot6>(std::lround(em * 64.0)));
-        if (FT_Set_Char_Size(face, 0, em_26_6_, 72, 72) != 0 || !primary_.prepare(e, choice))
+        if (!primary_.set_size(em_26_6_) || !primary_.prepare(e, choice))
             return false;
         ascent_ = static_cast<int32_t>(std::lround(win_ascent * em / upem));
         descent_ = static_cast<int32_t>(std::lround(win_descent * em / upem));
@@ -453,8 +512,7 @@ private:
             if (open_face(e, choice, &fallback_.face)) {
                 fallback_.synthesis =
                     synthesis_for(e, fallback_.face, kFallbackFamily, bold_, italic_);
-                if (FT_Set_Char_Size(fallback_.face, 0, em_26_6_, 72, 72) != 0 ||
-                    !fallback_.prepare(e, choice))
+                if (!fallback_.set_size(em_26_6_) || !fallback_.prepare(e, choice))
                     fallback_.release();
             }
         }
@@ -468,7 +526,8 @@ private:
         FT_Face face = slot.face;
         const Synthesis& synthesis = slot.synthesis;
         // Small sizes of the wine faces carry 1-bit bitmaps; the outlines look like the phone.
-        if (FT_Load_Glyph(face, placed.index, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_LIGHT) != 0)
+        if (!slot.activate() ||
+            FT_Load_Glyph(face, placed.index, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_LIGHT) != 0)
             return g;
         FT_GlyphSlot glyph_slot = face->glyph;
         if (synthesis.oblique)
@@ -655,6 +714,18 @@ void draw_text(DrawContext& dc, const Font* font, std::wstring_view text, const 
         draw_line(*dc.target(), clip, *impl, glyphs, advance, x, top, colour);
         top += line_height;
     }
+}
+
+bool fontconfig_loaded() {
+    Engine& e = engine();
+    std::lock_guard lock(e.mutex);
+    return e.config_tried;
+}
+
+std::string fontconfig_font_file(std::wstring_view face, bool bold, bool italic) {
+    Engine& e = engine();
+    std::lock_guard lock(e.mutex);
+    return fontconfig_match(e, wide_to_utf8(face), bold, italic).file;
 }
 
 }  // namespace platform

@@ -2,7 +2,9 @@
 // Fonts and single-line text, drawn with FreeType from faces that fontconfig finds and placed by
 // HarfBuzz (the face's advances and kerning, at sub-pixel positions). "Tahoma" comes from the
 // wine fonts folder, which is added to the program's font set; a face that is not installed
-// falls back to "DejaVu Sans". Glyphs a face lacks are taken from the fallback.
+// falls back to "DejaVu Sans". Glyphs a face lacks are taken from the fallback. Tahoma and
+// DejaVu Sans are taken from where Debian installs them; fontconfig's configuration is read
+// only when another face is asked for, or when their files are elsewhere.
 //
 // Threads: any thread may create, measure and draw; the FreeType state is serialised inside.
 #include <cstdint>
@@ -68,5 +70,11 @@ Size measure_text(const Font* font, std::wstring_view text, uint32_t format = kT
 // Vertical alignment applies to single-line text only; multi-line text starts at the top.
 void draw_text(DrawContext& dc, const Font* font, std::wstring_view text, const Rect& rect,
                Pixel colour, uint32_t format);
+
+// Whether this process has read fontconfig's configuration (tests, diagnostics).
+bool fontconfig_loaded();
+// The file fontconfig matches for the face and style, reading its configuration; empty when it
+// has no outline face of that family (tests compare the files found without it).
+std::string fontconfig_font_file(std::wstring_view face, bool bold, bool italic);
 
 }  // namespace platform

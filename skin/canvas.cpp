@@ -108,7 +108,8 @@ void draw_blended(const SkinBitmap& bitmap, const PictureGeometry& geometry, Can
     // Opacity into the top byte, then the colours ORed in below it.
     Bitmap& front = scratch_image(w, h);
     DrawContext front_dc(&front);
-    draw_nine_parts(BlitContext{&front_dc, &bitmap.mask, nullptr, RasterOp::Copy, &canvas.log()},
+    draw_nine_parts(BasicBlitContext<platform::GreyBitmap>{&front_dc, &bitmap.mask, nullptr,
+                                                           RasterOp::Copy, &canvas.log()},
                     geometry, origin, size);
     for (int32_t y = 0; y < h; ++y) {
         Pixel* p = front.row(y);
@@ -167,7 +168,9 @@ void CanvasImpl::fill_rect(Point position, Point size, Color colour) {
 
 HDCSelector::HDCSelector(const DrawContext& /*compatible*/, Bitmap* bitmap) : dc_(bitmap) {}
 
-void BlitContext::blit(int32_t x, int32_t y, int32_t w, int32_t h, int32_t sx, int32_t sy) const {
+template <typename Source>
+void BasicBlitContext<Source>::blit(int32_t x, int32_t y, int32_t w, int32_t h, int32_t sx,
+                                    int32_t sy) const {
     const Rect dst = rect_of(x, y, w, h);
     if (mask != nullptr) {
         target->blit(dst, *mask, Point{sx, sy}, RasterOp::Or);
@@ -177,8 +180,9 @@ void BlitContext::blit(int32_t x, int32_t y, int32_t w, int32_t h, int32_t sx, i
     }
 }
 
-void BlitContext::stretch(int32_t x, int32_t y, int32_t w, int32_t h, int32_t sx, int32_t sy,
-                          int32_t sw, int32_t sh) const {
+template <typename Source>
+void BasicBlitContext<Source>::stretch(int32_t x, int32_t y, int32_t w, int32_t h, int32_t sx,
+                                       int32_t sy, int32_t sw, int32_t sh) const {
     if (w <= 0 || h <= 0 || sw <= 0 || sh <= 0)
         return;
     const Rect dst = rect_of(x, y, w, h);
@@ -191,8 +195,9 @@ void BlitContext::stretch(int32_t x, int32_t y, int32_t w, int32_t h, int32_t sx
     }
 }
 
-void BlitContext::tile(int32_t x, int32_t y, int32_t w, int32_t h, int32_t sx, int32_t sy,
-                       int32_t sw, int32_t sh) const {
+template <typename Source>
+void BasicBlitContext<Source>::tile(int32_t x, int32_t y, int32_t w, int32_t h, int32_t sx,
+                                    int32_t sy, int32_t sw, int32_t sh) const {
     if (w < 1 || h < 1 || sw < 1 || sh < 1)
         return;
     // Tiles wholly outside the clip change nothing; skip them.
@@ -209,7 +214,9 @@ void BlitContext::tile(int32_t x, int32_t y, int32_t w, int32_t h, int32_t sx, i
     }
 }
 
-void BlitContext::line_fill(int32_t x, int32_t y, int32_t length, int32_t sx, int32_t sy) const {
+template <typename Source>
+void BasicBlitContext<Source>::line_fill(int32_t x, int32_t y, int32_t length, int32_t sx,
+                                         int32_t sy) const {
     if (mask != nullptr && platform::pixel_of(*mask, Point{sx, sy}) != kWhite)
         return;
     const uint32_t colour = platform::pixel_of(*color, Point{sx, sy});
@@ -218,8 +225,9 @@ void BlitContext::line_fill(int32_t x, int32_t y, int32_t length, int32_t sx, in
     target->fill_rect(rect_of(x, y, 1, length), colour, op);
 }
 
-void BlitContext::rect_fill(int32_t x, int32_t y, int32_t w, int32_t h, int32_t sx,
-                            int32_t sy) const {
+template <typename Source>
+void BasicBlitContext<Source>::rect_fill(int32_t x, int32_t y, int32_t w, int32_t h, int32_t sx,
+                                         int32_t sy) const {
     const uint32_t mask_pixel =
         mask != nullptr ? platform::pixel_of(*mask, Point{sx, sy}) : platform::kInvalidPixel;
     if (log == nullptr)
@@ -245,7 +253,9 @@ PictureGeometry PictureGeometry::of(const Picture& picture) {
     return g;
 }
 
-void draw_nine_parts(const BlitContext& ctx, const PictureGeometry& g, Point position, Point size) {
+template <typename Source>
+void draw_nine_parts(const BasicBlitContext<Source>& ctx, const PictureGeometry& g, Point position,
+                     Point size) {
     const int32_t x0 = position.x, y0 = position.y;
     const int32_t x1 = x0 + size.x, y1 = y0 + size.y;
     const int32_t ax = g.outer_top_left.x, ay = g.outer_top_left.y;
@@ -320,7 +330,7 @@ void draw_picture(const SkinBitmap& bitmap, const PictureGeometry& geometry, Can
         draw_blended(bitmap, geometry, canvas, position, size);
         return;
     }
-    const Bitmap* mask = bitmap.has_mask() ? &bitmap.mask : nullptr;
+    const platform::GreyBitmap* mask = bitmap.has_mask() ? &bitmap.mask : nullptr;
     draw_nine_parts(BlitContext{&canvas.dc(), &bitmap.color, mask, RasterOp::Copy, &canvas.log()},
                     geometry, position, size);
 }
@@ -332,12 +342,13 @@ void draw_picture(const Picture& picture, CanvasImpl& canvas, Point position, Po
     draw_picture(*bitmap, PictureGeometry::of(picture), canvas, position, size);
 }
 
+// Answered from the sizes the cache checked, so that asking does not decode the pixels.
 bool draws_nothing(const Picture& picture) {
-    const SkinBitmap* bitmap = picture.bitmap();
-    if (bitmap == nullptr || !picture.is_loaded() || bitmap->color.is_empty())
+    if (!picture.is_loaded())
         return true;
+    const platform::Size size = picture.pixel_size();
     const Point a = picture.outer_top_left(), d = picture.outer_bottom_right();
-    return platform::Rect{a.x, a.y, d.x, d.y}.intersected(bitmap->color.bounds()).is_empty();
+    return platform::Rect{a.x, a.y, d.x, d.y}.intersected({0, 0, size.cx, size.cy}).is_empty();
 }
 
 bool is_transparent_at(const SkinBitmap* bitmap, const PictureGeometry& g, Point point,
@@ -360,5 +371,12 @@ bool is_transparent_at(const SkinBitmap* bitmap, const PictureGeometry& g, Point
 bool is_transparent_at(const Picture& picture, Point point, Point position, Point size) {
     return is_transparent_at(picture.bitmap(), PictureGeometry::of(picture), point, position, size);
 }
+
+template struct BasicBlitContext<Bitmap>;
+template struct BasicBlitContext<platform::GreyBitmap>;
+template void draw_nine_parts(const BasicBlitContext<Bitmap>&, const PictureGeometry&, Point,
+                              Point);
+template void draw_nine_parts(const BasicBlitContext<platform::GreyBitmap>&, const PictureGeometry&,
+                              Point, Point);
 
 }  // namespace skinner

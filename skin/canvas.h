@@ -80,11 +80,13 @@ private:
     platform::DrawContext dc_;
 };
 
-// The state of one picture-drawing pass. Sources are borrowed; mask may be null.
-struct BlitContext {
+// The state of one picture-drawing pass. Sources are borrowed; mask may be null. The colour
+// source is a grey bitmap in the pass that draws an opacity mask's levels.
+template <typename Source>
+struct BasicBlitContext {
     platform::DrawContext* target = nullptr;
-    const platform::Bitmap* color = nullptr;
-    const platform::Bitmap* mask = nullptr;
+    const Source* color = nullptr;
+    const platform::GreyBitmap* mask = nullptr;
     // Used when there is no mask: Copy on screen, Or into an off-screen opacity image. The
     // single-colour fills use it too, so that they keep the opacity already in the image.
     platform::RasterOp op = platform::RasterOp::Copy;
@@ -100,6 +102,7 @@ struct BlitContext {
     void line_fill(int32_t x, int32_t y, int32_t length, int32_t sx, int32_t sy) const;
     void rect_fill(int32_t x, int32_t y, int32_t w, int32_t h, int32_t sx, int32_t sy) const;
 };
+using BlitContext = BasicBlitContext<platform::Bitmap>;
 
 // The geometry of a picture without its bitmap: what the nine-part drawing reads.
 struct PictureGeometry {
@@ -114,8 +117,9 @@ struct PictureGeometry {
 };
 
 // Draws the nine parts of geometry into position..position + size through ctx.
-void draw_nine_parts(const BlitContext& ctx, const PictureGeometry& geometry, Point position,
-                     Point size);
+template <typename Source>
+void draw_nine_parts(const BasicBlitContext<Source>& ctx, const PictureGeometry& geometry,
+                     Point position, Point size);
 
 // Draws the picture into position..position + size. An empty or unloaded picture, or a size
 // of 0 or less on either axis, draws nothing. Opacity masks blend with what the canvas holds.

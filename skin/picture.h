@@ -5,7 +5,13 @@
 // Every Picture holding a bitmap counts as one use; the entry and its bitmaps go away with the
 // last user. Pictures are made and destroyed on the user-interface thread; the cache is locked
 // anyway, so a test or a tool may use it from any single thread.
+//
+// The first picture of a key decodes its files only to check that they load, and keeps their
+// sizes; the pixels are decoded again, and kept, when a picture of that key is first drawn. A
+// skin names pictures for every screen (a landscape background on a portrait screen); those
+// the chosen forms never draw take no memory.
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 #include "platform/bitmap.h"
@@ -19,13 +25,53 @@ struct SkinBitmap {
     int32_t width = 0;  // of the colour file as loaded (before any enlarging)
     int32_t height = 0;
     platform::Bitmap color;  // is_empty(): the file did not load
-    // Two-level mask (white = drawn, black = transparent) or, with alpha set, per-pixel
-    // opacity as a grey level (any channel; the files are grey). is_empty(): no mask.
-    platform::Bitmap mask;
+    // Two-level mask (255 = drawn, 0 = transparent) or, with alpha set, per-pixel opacity. The
+    // files are grey; their blue channel is kept. is_empty(): no mask.
+    platform::GreyBitmap mask;
     bool alpha = false;
     int32_t scale = 1;
 
     bool has_mask() const { return !mask.is_empty(); }
+};
+
+// What the cache holds for one key: the checked files and their sizes, and the pixels once a
+// picture of the key asked for them.
+class CachedBitmap {
+public:
+    struct Key {
+        int32_t scale = 1;
+        std::wstring path;
+        std::wstring name;
+        friend auto operator<=>(const Key&, const Key&) = default;
+    };
+
+    // Decodes the files once to check them; writes the enlarging lines to the log.
+    explicit CachedBitmap(const Key& key);
+    CachedBitmap(const CachedBitmap&) = delete;
+    CachedBitmap& operator=(const CachedBitmap&) = delete;
+
+    bool loaded() const { return loaded_; }
+    int32_t width() const { return width_; }  // of the colour file as loaded
+    int32_t height() const { return height_; }
+    // The colour bitmap's extent at the key's scale (after enlarging).
+    platform::Size pixel_size() const { return pixel_size_; }
+    // The decoded set, decoded by the first call. A set that did not load, or whose files are
+    // gone since, has no colour bitmap.
+    const SkinBitmap& pixels() const;
+    bool is_decoded() const;
+
+private:
+    Key key_;
+    bool loaded_ = false;
+    int32_t width_ = 0;
+    int32_t height_ = 0;
+    platform::Size pixel_size_;
+    std::wstring base_;         // the base name whose files load (NAME_xS or NAME)
+    std::wstring mask_suffix_;  // "_1", "_8" or empty
+    bool enlarge_ = false;
+    mutable std::mutex mutex_;
+    mutable bool decoded_ = false;
+    mutable SkinBitmap bitmap_;
 };
 
 class Picture {
@@ -54,9 +100,14 @@ public:
     // Outer bottom-right minus outer top-left.
     platform::Size size() const;
     // nullptr for an empty picture. Owned by the cache; valid while this picture refers to it.
+    // Decodes the pixels when no picture of the same key has asked for them yet.
     const SkinBitmap* bitmap() const;
-    // Refers to a bitmap whose colour bitmap exists.
+    // Refers to a bitmap whose colour file loads (known without decoding its pixels).
     bool is_loaded() const;
+    // The extent of the bitmap's pixels at its scale, without decoding them; 0 x 0 when empty.
+    platform::Size pixel_size() const;
+    // Whether the pixels have been decoded (tests).
+    bool is_decoded() const;
     // The cache key's picture name and skin path (as passed); empty for an empty picture.
     const std::wstring& bitmap_name() const;
     const std::wstring& base_path() const;
@@ -67,15 +118,10 @@ public:
                                    int32_t scale);
 
     // What a bitmap is cached by: the skin path as passed, the picture name and the scale.
-    struct Key {
-        int32_t scale = 1;
-        std::wstring path;
-        std::wstring name;
-        friend auto operator<=>(const Key&, const Key&) = default;
-    };
+    using Key = CachedBitmap::Key;
 
 private:
-    using Cache = SharedCache<Key, SkinBitmap>;
+    using Cache = SharedCache<Key, CachedBitmap>;
     Cache::Ref entry_;
     platform::Point outer_top_left_;
     platform::Point inner_top_left_;

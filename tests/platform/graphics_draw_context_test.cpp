@@ -141,4 +141,51 @@ TEST(DrawContext, PixelReadsAnswerInvalidOutsideTheBitmap) {
     EXPECT_EQ(none.pixel(Point{0, 0}), platform::kInvalidPixel);
 }
 
+// A grey source draws exactly as the 32-bit bitmap of the same grey pixels does, in every
+// operation, copied or stretched (enlarged, shrunk, partly outside the source), and reads back
+// as that pixel.
+TEST(DrawContext, a_grey_source_draws_as_its_grey_pixels) {
+    platform::GreyBitmap grey(5, 3);
+    for (int32_t y = 0; y < 3; ++y)
+        for (int32_t x = 0; x < 5; ++x)
+            grey.set(x, y, static_cast<uint8_t>(x * 60 + y * 7));
+    Bitmap wide(5, 3);
+    for (int32_t y = 0; y < 3; ++y)
+        for (int32_t x = 0; x < 5; ++x)
+            wide.set(x, y, platform::grey_pixel(grey.at(x, y)));
+    struct Case {
+        const char* what;
+        bool stretch;
+        Rect dst;
+        Rect src;
+    };
+    const Case cases[] = {
+        {"copy", false, {1, 1, 6, 4}, {0, 0, 5, 3}},
+        {"copy past the source", false, {0, 0, 9, 9}, {2, 1, 9, 10}},
+        {"enlarge", true, {0, 0, 15, 9}, {0, 0, 5, 3}},
+        {"shrink", true, {1, 0, 3, 2}, {0, 0, 5, 3}},
+        {"stretch past the source", true, {0, 0, 12, 12}, {3, 1, 9, 7}},
+    };
+    for (const Case& c : cases) {
+        for (RasterOp op : {RasterOp::Copy, RasterOp::Or, RasterOp::And}) {
+            Bitmap from_grey = coordinate_bitmap(16, 16), from_wide = coordinate_bitmap(16, 16);
+            DrawContext a(&from_grey), b(&from_wide);
+            if (c.stretch) {
+                a.stretch_blit(c.dst, grey, c.src, op);
+                b.stretch_blit(c.dst, wide, c.src, op);
+            } else {
+                a.blit(c.dst, grey, Point{c.src.left, c.src.top}, op);
+                b.blit(c.dst, wide, Point{c.src.left, c.src.top}, op);
+            }
+            for (int32_t y = 0; y < 16; ++y)
+                for (int32_t x = 0; x < 16; ++x)
+                    ASSERT_EQ(from_grey.at(x, y), from_wide.at(x, y))
+                        << c.what << " op " << static_cast<int>(op) << " at " << x << "," << y;
+        }
+    }
+    EXPECT_EQ(platform::pixel_of(grey, Point{4, 2}), 0xFEFEFEu);
+    EXPECT_EQ(platform::pixel_of(grey, Point{5, 0}), platform::kInvalidPixel);
+    EXPECT_EQ(platform::grey_of(wide).at(3, 1), grey.at(3, 1));
+}
+
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -252,6 +254,110 @@ TEST(TextThreads, FontsCanBeUsedFromTwoThreads) {
     std::thread t1(work), t2(work);
     t1.join();
     t2.join();
+}
+
+// Fonts of one face file share FreeType's face, each with a size of its own: drawing with one
+// after another of another size was made, and between drawings of it, gives what it drew alone.
+TEST(TextFonts, fonts_of_one_file_keep_their_own_size) {
+    auto draw = [](const platform::Font& font, const std::wstring& text) {
+        Bitmap b(160, 40, kWhite);
+        DrawContext dc(&b);
+        platform::draw_text(dc, &font, text, Rect{0, 0, 160, 40}, 0, platform::kTextSingleLine);
+        return b;
+    };
+    struct Case {
+        const wchar_t* face;
+        int32_t weight;
+        bool italic;
+    };
+    const Case cases[] = {{L"Tahoma", 400, false},
+                          {L"Tahoma", 700, false},
+                          {L"DejaVu Sans", 400, true},
+                          {L"DejaVu Sans", 700, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "weight " << c.weight << " italic " << c.italic);
+        FontSpec small_spec;
+        small_spec.height = -9;
+        small_spec.face = c.face;
+        small_spec.weight = c.weight;
+        small_spec.italic = c.italic;
+        auto small = platform::create_font(small_spec);
+        ASSERT_NE(small, nullptr);
+        const Bitmap alone = draw(*small, L"Quartz jinx 0123");
+        FontSpec large_spec = small_spec;
+        large_spec.height = -27;
+        auto large = platform::create_font(large_spec);
+        ASSERT_NE(large, nullptr);
+        ASSERT_EQ(small->file(), large->file());
+        const Bitmap large_alone = draw(*large, L"Wavy Quiz");
+        // New glyphs of each, in turns, so that neither comes from a cache of drawn glyphs.
+        const Bitmap again = draw(*small, L"Quartz jinx 0123 Wavy");
+        const Bitmap large_again = draw(*large, L"Wavy Quiz jinx");
+        EXPECT_LT(ink(alone).height(), ink(large_alone).height());
+        EXPECT_EQ(ink(again).height(), ink(alone).height());
+        EXPECT_GT(ink(again).width(), ink(alone).width());
+        EXPECT_EQ(ink(large_again).height(), ink(large_alone).height());
+        for (int32_t y = 0; y < 40; ++y)
+            for (int32_t x = 0; x < ink(alone).right; ++x)
+                ASSERT_EQ(again.at(x, y), alone.at(x, y)) << x << "," << y;
+        FontSpec third = small_spec;
+        third.height = -18;
+        auto middle = platform::create_font(third);
+        large.reset();  // its size goes; the others keep theirs
+        const Bitmap after = draw(*small, L"Quartz jinx 0123");
+        for (int32_t y = 0; y < 40; ++y)
+            for (int32_t x = 0; x < 160; ++x)
+                ASSERT_EQ(after.at(x, y), alone.at(x, y)) << x << "," << y;
+    }
+}
+
+// Tahoma and DejaVu Sans are found in Debian's folders without fontconfig, and they are the very
+// files fontconfig picks; a face of its own makes fontconfig read its configuration. Run in a
+// fresh process, since that is read once per process.
+TEST(TextFontsDeathTest, bundled_faces_are_found_without_fontconfig) {
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    auto check = [] {
+        struct Case {
+            const wchar_t* face;
+            bool bold;
+            bool italic;
+        };
+        const Case cases[] = {
+            {L"Tahoma", false, false},      {L"Tahoma", true, false},
+            {L"Tahoma", false, true},       {L"", true, true},
+            {L"DejaVu Sans", false, false}, {L"DejaVu Sans", true, false},
+            {L"dejavu sans", false, true},  {L"DejaVu Sans", true, true},
+        };
+        std::string files[std::size(cases)];
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            FontSpec spec;
+            spec.height = -11;
+            spec.face = cases[i].face;
+            spec.weight = cases[i].bold ? 700 : 400;
+            spec.italic = cases[i].italic;
+            auto font = platform::create_font(spec);
+            if (font == nullptr)
+                std::_Exit(10 + static_cast<int>(i));
+            // A glyph Tahoma lacks brings in the fallback face too.
+            Bitmap b(40, 20, kWhite);
+            DrawContext dc(&b);
+            platform::draw_text(dc, font.get(), L"\u2669\u266A", Rect{0, 0, 40, 20}, 0,
+                                platform::kTextSingleLine);
+            files[i] = font->file();
+        }
+        if (platform::fontconfig_loaded())
+            std::_Exit(2);
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            const std::wstring face = cases[i].face[0] != 0 ? cases[i].face : L"Tahoma";
+            if (files[i] != platform::fontconfig_font_file(face, cases[i].bold, cases[i].italic))
+                std::_Exit(20 + static_cast<int>(i));
+        }
+        FontSpec serif;
+        serif.face = L"DejaVu Serif";
+        auto font = platform::create_font(serif);
+        std::_Exit(font != nullptr && platform::fontconfig_loaded() ? 0 : 3);
+    };
+    EXPECT_EXIT(check(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

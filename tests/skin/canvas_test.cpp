@@ -20,6 +20,7 @@ using skinner::SkinBitmap;
 
 constexpr uint32_t kBackground = 0x204060;
 constexpr uint32_t kWhite = 0xFFFFFF;
+constexpr uint8_t kDrawn = 0xFF;  // a mask's white
 
 // Every pixel names its source coordinates: 0x00XXYY, offset so that none is black or white.
 uint32_t code(int32_t x, int32_t y) {
@@ -243,7 +244,7 @@ SkinBitmap masked_strip() {
     b.color.set(0, 0, 0xFF0000);
     b.color.set(1, 0, kWhite);
     b.color.set(2, 0, 0x0000FF);
-    b.mask.resize(3, 1, kWhite);
+    b.mask.resize(3, 1, kDrawn);
     b.mask.set(1, 0, 0);
     return b;
 }
@@ -275,17 +276,17 @@ TEST(NinePart, ATwoLevelMaskKeepsTheBackground) {
 TEST(NinePart, SingleColourStripsHonourTheMask) {
     // 3 x 3 at scale 1 with one-pixel borders and centre: every edge and the centre take the
     // single-colour path; the centre's mask pixel decides whether it is drawn.
-    for (uint32_t centre_mask : {kWhite, 0u}) {
+    for (uint8_t centre_mask : {kDrawn, uint8_t{0}}) {
         SkinBitmap b = coded_bitmap(3, 3);
-        b.mask.resize(3, 3, kWhite);
+        b.mask.resize(3, 3, kDrawn);
         b.mask.set(1, 1, centre_mask);
-        b.mask.set(0, 1, 0x808080);  // left edge: not white, so not drawn
+        b.mask.set(0, 1, 0x80);  // left edge: not white, so not drawn
         if (centre_mask == 0)
             b.color.set(1, 1, kWhite);
         Target t(6, 6);
         skinner::draw_picture(b, geometry(0, 1, 2, 3, 0, 1, 2, 3, true), t.canvas, Point{0, 0},
                               Point{6, 6});
-        EXPECT_EQ(t.bitmap.at(3, 3), centre_mask == kWhite ? code(1, 1) : kBackground);
+        EXPECT_EQ(t.bitmap.at(3, 3), centre_mask == kDrawn ? code(1, 1) : kBackground);
         EXPECT_EQ(t.bitmap.at(0, 3), kBackground) << "grey mask pixel on a line fill";
         EXPECT_EQ(t.bitmap.at(3, 0), code(1, 0)) << "top edge drawn";
         EXPECT_EQ(t.bitmap.at(5, 3), code(2, 1)) << "right edge drawn";
@@ -300,9 +301,9 @@ struct CapturedLog : liba::TextOStream<wchar_t> {
 
 TEST(NinePart, BarFillsLogTheMaskPixel) {
     SkinBitmap b = coded_bitmap(3, 3);
-    b.mask.resize(3, 3, kWhite);
+    b.mask.resize(3, 3, kDrawn);
     b.mask.set(1, 1, 0);
-    b.mask.set(1, 0, 0x0000FF);  // logged as the phone's COLORREF: 0x00FF0000
+    b.mask.set(1, 0, 0x40);  // logged as the grey pixel it draws: 0x00404040
     const PictureGeometry g = geometry(0, 1, 2, 3, 0, 1, 2, 3, true);
     Target t(6, 6);
     CapturedLog log;
@@ -310,7 +311,7 @@ TEST(NinePart, BarFillsLogTheMaskPixel) {
         skinner::BlitContext{&t.dc, &b.color, &b.mask, platform::RasterOp::Copy, &log}, g,
         Point{0, 0}, Point{6, 6});
     // Top edge, bottom edge, centre; the side edges are line fills, which log nothing.
-    EXPECT_EQ(log.text, L"ffill: mask_pix=16711680\nffill: mask_pix=16777215\nffill: mask_pix=0\n");
+    EXPECT_EQ(log.text, L"ffill: mask_pix=4210752\nffill: mask_pix=16777215\nffill: mask_pix=0\n");
     CapturedLog unmasked;
     skinner::draw_nine_parts(
         skinner::BlitContext{&t.dc, &b.color, nullptr, platform::RasterOp::Copy, &unmasked}, g,
@@ -334,7 +335,7 @@ SkinBitmap alpha_bitmap(int32_t w, int32_t h, uint32_t colour, uint32_t level) {
     b.width = w;
     b.height = h;
     b.color.resize(w, h, colour);
-    b.mask.resize(w, h, level * 0x010101u);
+    b.mask.resize(w, h, static_cast<uint8_t>(level));
     b.alpha = true;
     return b;
 }
@@ -368,7 +369,7 @@ TEST(Blending, EveryLevelOfAnImageMagickOpacityMask) {
                                                 "/tests/platform/data/bmp/levels8_v5.bmp");
     ASSERT_TRUE(levels.has_value());
     SkinBitmap b = coded_bitmap(16, 16);
-    b.mask = *levels;
+    b.mask = platform::grey_of(*levels);
     b.alpha = true;
     Target t(16, 16, 0x8899AA);
     skinner::draw_picture(b, geometry(0, 0, 16, 16, 0, 0, 16, 16, true), t.canvas, Point{0, 0},
@@ -395,7 +396,7 @@ TEST(Blending, SingleColourEdgesKeepTheirOpacity) {
 
 TEST(Blending, OnlyTheClipChanges) {
     SkinBitmap b = coded_bitmap(8, 8);
-    b.mask.resize(8, 8, 0x404040);
+    b.mask.resize(8, 8, 0x40);
     b.alpha = true;
     const PictureGeometry g = geometry(0, 2, 6, 8, 0, 2, 6, 8, false);
     Target whole(20, 20);
@@ -441,7 +442,7 @@ TEST(Transparency, FollowsTheDrawnGeometry) {
     b.width = 9;
     b.height = 7;
     b.color.resize(9, 7, 0x00AA00);
-    b.mask.resize(9, 7, kWhite);
+    b.mask.resize(9, 7, kDrawn);
     for (Point black :
          {Point{0, 0}, Point{4, 3}, Point{2, 5}, Point{8, 2}, Point{5, 6}, Point{3, 2}}) {
         b.mask.set(black.x, black.y, 0);
@@ -472,7 +473,7 @@ TEST(Transparency, AnEmptyTiledMiddleMapsToItsStart) {
     b.width = 4;
     b.height = 1;
     b.color.resize(4, 1, 0x00AA00);
-    b.mask.resize(4, 1, kWhite);
+    b.mask.resize(4, 1, kDrawn);
     b.mask.set(2, 0, 0);  // the first pixel of the (empty) middle and of the right border
     const PictureGeometry g = geometry(0, 2, 2, 4, 0, 0, 1, 1, false);
     EXPECT_TRUE(skinner::is_transparent_at(&b, g, Point{4, 0}, Point{0, 0}, Point{10, 1}));

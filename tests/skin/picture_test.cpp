@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "skin/canvas.h"
 #include "tests/skin/skin_fixture.h"
 
 namespace {
@@ -32,8 +33,8 @@ TEST_F(Pictures, ScaleOneUsesTheFileAndItsTwoLevelMask) {
     // The two-level mask wins over the opacity file.
     ASSERT_TRUE(b->has_mask());
     EXPECT_FALSE(b->alpha);
-    EXPECT_EQ(b->mask.at(3, 0), kWhite);
-    EXPECT_EQ(b->mask.at(4, 0), kBlack);
+    EXPECT_EQ(platform::grey_pixel(b->mask.at(3, 0)), kWhite);
+    EXPECT_EQ(platform::grey_pixel(b->mask.at(4, 0)), kBlack);
     EXPECT_EQ(p.outer_top_left(), (Point{0, 0}));
     EXPECT_EQ(p.inner_top_left(), (Point{0, 0}));
     EXPECT_EQ(p.inner_bottom_right(), (Point{8, 4}));
@@ -69,7 +70,8 @@ TEST_F(Pictures, ABaseFileIsEnlargedWithItsMask) {
     for (int y = 0; y < 4; ++y) {
         for (int x = 0; x < 6; ++x) {
             EXPECT_EQ(b->color.at(x, y), x < 2 ? kYellow : kNavy) << x << "," << y;
-            EXPECT_EQ(b->mask.at(x, y), x < 2 ? kBlack : kWhite) << x << "," << y;
+            EXPECT_EQ(platform::grey_pixel(b->mask.at(x, y)), x < 2 ? kBlack : kWhite)
+                << x << "," << y;
         }
     }
     EXPECT_EQ(p.outer_bottom_right(), (Point{3, 2}));
@@ -82,7 +84,7 @@ TEST_F(Pictures, AnOpacityFileSetsTheAlphaFlag) {
     ASSERT_TRUE(b && b->has_mask());
     EXPECT_TRUE(b->alpha);
     for (int x : {0, 1, 85, 170, 254, 255}) {
-        EXPECT_EQ(b->mask.at(x, 1),
+        EXPECT_EQ(platform::grey_pixel(b->mask.at(x, 1)),
                   rgb(static_cast<uint8_t>(x), static_cast<uint8_t>(x), static_cast<uint8_t>(x)))
             << x;
     }
@@ -165,6 +167,89 @@ TEST_F(Pictures, ASkinHoldsItsBitmapsUntilReplaced) {
     }
     props_.install(std::make_unique<skinner::PropertiesImpl>());
     EXPECT_EQ(Picture::cache_use_count(path, L"knob", 2), 0);
+}
+
+// Making a picture only checks its files; the pixels are decoded when one is first drawn, and
+// then shared by every picture of the key.
+TEST_F(Pictures, pixels_are_decoded_when_first_asked_for) {
+    pictures({"knob.bmp", "knob_1.bmp"});
+    Picture p(skin_path(), L"knob", false, 2);
+    ASSERT_TRUE(p.is_loaded());
+    EXPECT_FALSE(p.is_decoded());
+    EXPECT_EQ(p.pixel_size(), (platform::Size{6, 4}));
+    EXPECT_FALSE(skinner::draws_nothing(p));
+    EXPECT_FALSE(p.is_decoded());
+    Picture copy = p;
+    ASSERT_EQ(copy.bitmap()->color.size(), (platform::Size{6, 4}));
+    EXPECT_TRUE(p.is_decoded());
+    EXPECT_EQ(p.bitmap(), copy.bitmap());
+    EXPECT_EQ(p.bitmap()->color.at(5, 3), kNavy);
+}
+
+// A file that is there but does not decode is a picture that did not load, checked when the
+// picture is made (the skin load refuses the skin for it); a damaged mask is no mask.
+TEST_F(Pictures, files_that_do_not_decode_are_found_when_the_picture_is_made) {
+    struct Case {
+        const char* what;
+        const char* color;
+        const char* mask;
+        bool loaded;
+        bool has_mask;
+    };
+    const Case cases[] = {
+        {"damaged colour file", "BM\x10\0\0\0garbage", nullptr, false, false},
+        {"empty colour file", "", nullptr, false, false},
+        {"damaged mask", nullptr, "BMnot a bitmap", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pictures({"play.bmp"}, c.what);
+        const std::wstring path = skin_test::wide(dir_ / c.what / "Test.skin");
+        if (c.color != nullptr)
+            write_text(std::filesystem::path(c.what) / "play.bmp", c.color);
+        if (c.mask != nullptr)
+            write_text(std::filesystem::path(c.what) / "play_1.bmp", c.mask);
+        Picture p(path, L"play", false, 1);
+        EXPECT_EQ(p.is_loaded(), c.loaded);
+        EXPECT_FALSE(p.is_decoded());
+        EXPECT_EQ(p.bitmap()->has_mask(), c.has_mask);
+        EXPECT_EQ(p.bitmap()->color.is_empty(), !c.loaded);
+    }
+}
+
+// A turn loads the skin again for the other screen: the landscape form's background, named by
+// the skin but not decoded while the portrait form was shown, draws its pixels after the turn.
+TEST_F(Pictures, a_picture_first_drawn_after_a_turn_draws_its_file) {
+    pictures({"play.bmp", "knob.bmp", "knob_1.bmp"});
+    const std::wstring path = skin("Test.skin",
+                                   "skin \"x\"\nresolution 240 320\nresolution 320 240\n"
+                                   "form Tall {\n  point Size = 240 320\n"
+                                   "  picture Background = play 0 0 8 4\n}\n"
+                                   "form Wide {\n  point Size = 320 240\n"
+                                   "  picture Background = knob 0 0 3 2\n}\n");
+    load(path, {240, 320}, {240, 320});
+    Picture tall = get_form_picture(props_, L"Tall", L"Background", Picture());
+    ASSERT_TRUE(tall.bitmap() != nullptr);
+    EXPECT_TRUE(tall.is_decoded());
+    ASSERT_EQ(props_.impl().pictures().size(), 2u);
+    EXPECT_TRUE(props_.impl().pictures()[1].is_loaded());
+    EXPECT_FALSE(props_.impl().pictures()[1].is_decoded());
+
+    load(path, {320, 240}, {320, 240});
+    tall = Picture();
+    Picture wide = get_form_picture(props_, L"Wide", L"Background", Picture());
+    EXPECT_FALSE(wide.is_decoded());
+    platform::Bitmap screen(3, 2, kRed);
+    platform::DrawContext dc(&screen);
+    skinner::CanvasImpl canvas(dc, {0, 0}, {3, 2});
+    skinner::draw_picture(wide, canvas, {0, 0}, {3, 2});
+    EXPECT_TRUE(wide.is_decoded());
+    // The mask's black column leaves the background; the rest is the file's navy.
+    for (int y = 0; y < 2; ++y) {
+        EXPECT_EQ(screen.at(0, y), kRed);
+        EXPECT_EQ(screen.at(1, y), kNavy);
+        EXPECT_EQ(screen.at(2, y), kNavy);
+    }
 }
 
 }  // namespace

@@ -355,6 +355,11 @@ TEST_F(PropertiesDeathTest, InvalidSkinsReportAtTheFirstLookup) {
         {"damaged header", [&] { return write("damaged.skin", damaged); }},
         {"a picture that does not load",
          [&] { return skin("nopic.skin", "skin \"x\"\npicture absent\nform Main {}\n"); }},
+        {"a picture file that does not decode",
+         [&] {
+             write_text("broken.bmp", "BM not a bitmap");
+             return skin("broken.skin", "skin \"x\"\npicture broken\nform Main {}\n");
+         }},
     };
     for (const Case& c : cases) {
         std::wstring path = c.make();
