@@ -144,7 +144,7 @@ TEST(DrawContext, PixelReadsAnswerInvalidOutsideTheBitmap) {
 // A grey source draws exactly as the 32-bit bitmap of the same grey pixels does, in every
 // operation, copied or stretched (enlarged, shrunk, partly outside the source), and reads back
 // as that pixel.
-TEST(DrawContext, a_grey_source_draws_as_its_grey_pixels) {
+TEST(DrawContext, AGreySourceDrawsAsItsGreyPixels) {
     platform::GreyBitmap grey(5, 3);
     for (int32_t y = 0; y < 3; ++y)
         for (int32_t x = 0; x < 5; ++x)

@@ -258,7 +258,7 @@ TEST(TextThreads, FontsCanBeUsedFromTwoThreads) {
 
 // Fonts of one face file share FreeType's face, each with a size of its own: drawing with one
 // after another of another size was made, and between drawings of it, gives what it drew alone.
-TEST(TextFonts, fonts_of_one_file_keep_their_own_size) {
+TEST(TextFonts, FontsOfOneFileKeepTheirOwnSize) {
     auto draw = [](const platform::Font& font, const std::wstring& text) {
         Bitmap b(160, 40, kWhite);
         DrawContext dc(&b);
@@ -314,7 +314,7 @@ TEST(TextFonts, fonts_of_one_file_keep_their_own_size) {
 // Tahoma and DejaVu Sans are found in Debian's folders without fontconfig, and they are the very
 // files fontconfig picks; a face of its own makes fontconfig read its configuration. Run in a
 // fresh process, since that is read once per process.
-TEST(TextFontsDeathTest, bundled_faces_are_found_without_fontconfig) {
+TEST(TextFontsDeathTest, BundledFacesAreFoundWithoutFontconfig) {
     ::testing::FLAGS_gtest_death_test_style = "threadsafe";
     auto check = [] {
         struct Case {

@@ -171,7 +171,7 @@ TEST_F(Pictures, ASkinHoldsItsBitmapsUntilReplaced) {
 
 // Making a picture only checks its files; the pixels are decoded when one is first drawn, and
 // then shared by every picture of the key.
-TEST_F(Pictures, pixels_are_decoded_when_first_asked_for) {
+TEST_F(Pictures, PixelsAreDecodedWhenFirstAskedFor) {
     pictures({"knob.bmp", "knob_1.bmp"});
     Picture p(skin_path(), L"knob", false, 2);
     ASSERT_TRUE(p.is_loaded());
@@ -188,7 +188,7 @@ TEST_F(Pictures, pixels_are_decoded_when_first_asked_for) {
 
 // A file that is there but does not decode is a picture that did not load, checked when the
 // picture is made (the skin load refuses the skin for it); a damaged mask is no mask.
-TEST_F(Pictures, files_that_do_not_decode_are_found_when_the_picture_is_made) {
+TEST_F(Pictures, FilesThatDoNotDecodeAreFoundWhenThePictureIsMade) {
     struct Case {
         const char* what;
         const char* color;
@@ -219,7 +219,7 @@ TEST_F(Pictures, files_that_do_not_decode_are_found_when_the_picture_is_made) {
 
 // A turn loads the skin again for the other screen: the landscape form's background, named by
 // the skin but not decoded while the portrait form was shown, draws its pixels after the turn.
-TEST_F(Pictures, a_picture_first_drawn_after_a_turn_draws_its_file) {
+TEST_F(Pictures, APictureFirstDrawnAfterATurnDrawsItsFile) {
     pictures({"play.bmp", "knob.bmp", "knob_1.bmp"});
     const std::wstring path = skin("Test.skin",
                                    "skin \"x\"\nresolution 240 320\nresolution 320 240\n"
