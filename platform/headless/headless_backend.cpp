@@ -18,6 +18,7 @@
 #include "platform/messages.h"
 #include "platform/screen.h"
 #include "platform/settle.h"
+#include "platform/thread_priority.h"
 #include "platform/window.h"
 
 namespace platform {
@@ -59,6 +60,10 @@ public:
     std::string default_sound_output() const override { return "null"; }
 
     void start() override {
+        // Virtual time gains nothing from a second core: every clock step hands over between
+        // the script, the main and the player thread, and across cores each hand-off is a real
+        // wake-up (a long run took several times as long unpinned as on one core).
+        keep_to_one_core();
         main_ = current_thread_id();
         hold_other_threads_until_loop(main_);
         runner_ = std::thread([this] { run(); });

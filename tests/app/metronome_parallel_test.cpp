@@ -1,4 +1,5 @@
-// The same script run by many copies of the program at once gives byte-identical sound. The
+// The same script run by many copies of the program at once gives byte-identical sound and
+// screens. The
 // copies load the machine, so the player thread, the program's set-up and the script's clock
 // steps get scheduled differently in each; none of that may reach the captured WAV.
 #include <gtest/gtest.h>
@@ -15,8 +16,9 @@ constexpr int kCopies = 12;
 
 class ParallelRuns : public ProgramTest {
 protected:
-    // Starts every copy in the background with its own folders and waits for all; returns the
-    // WAV files they wrote (in copy order).
+    // Starts every copy in the background with its own folders, each in its own working folder
+    // (where a script's relative screenshot lands), and waits for all; returns the WAV files
+    // they wrote (in copy order).
     std::vector<fs::path> run_copies(const std::vector<std::string>& script) {
         const fs::path script_path = dir / "script.txt";
         {
@@ -36,7 +38,7 @@ protected:
             fs::copy_file(dir / "registry" / "HKEY_CURRENT_USER.reg",
                           copy / "registry" / "HKEY_CURRENT_USER.reg");
             wavs.push_back(copy / "out.wav");
-            cmd += "(METRONOME_BACKEND=headless";
+            cmd += "(cd " + shell_quote(copy.string()) + " && METRONOME_BACKEND=headless";
             cmd += " METRONOME_SCRIPT=" + shell_quote(script_path.string());
             cmd += " METRONOME_REGISTRY_DIR=" + shell_quote((copy / "registry").string());
             cmd += " METRONOME_WINDOWS_DIR=" + shell_quote((copy / "windows").string());
@@ -57,17 +59,23 @@ protected:
     }
 };
 
-TEST_F(ParallelRuns, EveryCopyCapturesTheSameSound) {
+TEST_F(ParallelRuns, EveryCopyCapturesTheSameSoundAndScreens) {
     struct Case {
         const char* what;
         std::vector<std::string> script;
+        std::vector<std::string> shots;  // screenshots the script takes, beside each copy's WAV
     };
     // The volume panel is the fourth stop of the focus; Up and Down step the tempo elsewhere.
     const std::vector<Case> cases = {
-        {"playing at the stored tempo", {"wait 2000"}},
+        {"playing at the stored tempo", {"wait 2000"}, {}},
         {"volume held down and up, tempo stepped",
          {"wait 100", "key Down", "key Down", "key Down", "keydown Left", "wait 1500", "keyup Left",
-          "wait 300", "keydown Right", "wait 1200", "keyup Right", "key Up", "key Up", "wait 700"}},
+          "wait 300", "keydown Right", "wait 1200", "keyup Right", "key Up", "key Up", "wait 700"},
+         {}},
+        {"the beat shown while playing, the menu open, a turn",
+         {"wait 1130", "screenshot beat.bmp", "key SoftRight", "wait 200", "screenshot menu.bmp",
+          "key Back", "rotate", "wait 650", "screenshot turned.bmp", "wait 300"},
+         {"beat.bmp", "menu.bmp", "turned.bmp"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -78,6 +86,13 @@ TEST_F(ParallelRuns, EveryCopyCapturesTheSameSound) {
         ASSERT_GT(wav_samples(wavs[0]).size(), 44100u) << "no sound captured";
         for (size_t i = 1; i < wavs.size(); ++i)
             EXPECT_TRUE(read_bytes(wavs[i]) == first) << "copy " << i << " differs";
+        for (const std::string& shot : c.shots) {
+            const std::string shown = read_bytes(wavs[0].parent_path() / shot);
+            ASSERT_FALSE(shown.empty()) << shot << " was not taken";
+            for (size_t i = 1; i < wavs.size(); ++i)
+                EXPECT_TRUE(read_bytes(wavs[i].parent_path() / shot) == shown)
+                    << shot << " of copy " << i << " differs";
+        }
     }
 }
 
