@@ -663,12 +663,11 @@ private:
             SDL_ConvertPixels(columns, 1, SDL_PIXELFORMAT_RGB888,
                               screen.row(device_row) + first_column, columns * 4,
                               surface.format->format, row_.data(), columns * bytes);
-            // The first square may be cut by the window's edge.
-            const int cut = (out.x - drawn_.x) % zoom_;
+            // A cut square only at zoom 1: a larger zoom is taken only where the screen fits.
             if (bytes == 4) {
-                replicate<4>(row_.data(), line, out.w, cut);
+                replicate<4>(row_.data(), line, out.w);
             } else {
-                replicate<0>(row_.data(), line, out.w, cut, bytes);
+                replicate<0>(row_.data(), line, out.w, bytes);
             }
             converted = device_row;
             written = line;
@@ -678,12 +677,12 @@ private:
         return out;
     }
 
-    // Writes count window pixels from the converted row, each device pixel zoom_ times; the
-    // first one only zoom_ - cut times. Bytes is fixed for the common 32-bit surfaces.
+    // Writes count window pixels from the converted row, each device pixel zoom_ times. Bytes
+    // is fixed for the common 32-bit surfaces.
     template <int kBytes>
-    void replicate(const uint8_t* from, uint8_t* to, int count, int cut, int bytes = kBytes) const {
+    void replicate(const uint8_t* from, uint8_t* to, int count, int bytes = kBytes) const {
         const auto size = static_cast<size_t>(kBytes != 0 ? kBytes : bytes);
-        int repeat = cut;
+        int repeat = 0;
         for (int x = 0; x < count; ++x, to += size) {
             std::memcpy(to, from, size);
             if (++repeat == zoom_) {
