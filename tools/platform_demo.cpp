@@ -46,11 +46,19 @@ public:
                 invalidate_rect(window, nullptr, false);
                 return 0;
             }
-            case WM_LBUTTONDOWN:
+            case WM_LBUTTONDOWN: {
+                // Only the mark moves: its old and new places are all that is painted again,
+                // so the backends present a small part of the screen, wherever the tap was.
+                if (tapped_) {
+                    const Rect old_mark = mark();
+                    invalidate_rect(window, &old_mark, false);
+                }
                 tap_ = {lparam_low(lparam), lparam_high(lparam)};
                 tapped_ = true;
-                invalidate_rect(window, nullptr, false);
+                const Rect new_mark = mark();
+                invalidate_rect(window, &new_mark, false);
                 return 0;
+            }
             case WM_TIMER:
                 ++(wparam == kFastTimer ? fast_ : slow_);
                 update_title(window);
@@ -96,10 +104,11 @@ private:
         for (int i = 0; i < keys_ % 9; ++i) {
             dc.fill_rect({10 + i * 20, 120, 10 + i * 20 + 14, 140}, rgb(0xE0, 0xC0, 0x10));
         }
-        if (tapped_) {
-            dc.fill_rect({tap_.x - 4, tap_.y - 4, tap_.x + 5, tap_.y + 5}, rgb(0, 0, 0));
-        }
+        if (tapped_)
+            dc.fill_rect(mark(), rgb(0, 0, 0));
     }
+
+    Rect mark() const { return {tap_.x - 4, tap_.y - 4, tap_.x + 5, tap_.y + 5}; }
 
     std::string key_ = "-";
     int keys_ = 0;

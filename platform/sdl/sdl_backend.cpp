@@ -1,6 +1,7 @@
 // The sdl backend: the device screen in one desktop window, zoomed by a whole factor. SDL's
 // video runs on a thread of its own; the device's threads only queue input and mark the screen
-// dirty, and this thread composes and presents.
+// dirty, and this thread composes and presents. Only the dirty part is zoomed into the window's
+// own surface (on X, the shared-memory image the server reads) and only that part is sent.
 #include <SDL.h>
 
 #include <algorithm>
@@ -337,9 +338,9 @@ private:
     }
 
     bool open() {
-        // Only dirty parts of a small screen change: a GPU renderer (on most desktops without
-        // a driver, Mesa's many threads) buys nothing. A user's own SDL_RENDER_DRIVER still wins.
-        SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
+        // Only dirty parts of a small screen change: a GPU-backed window surface (on most
+        // desktops without a driver, Mesa's many threads) buys nothing, and a renderer's texture
+        // would be one more copy of the screen. A user's own SDL_FRAMEBUFFER_ACCELERATION wins.
         SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         // SDL keeps the screensaver off for as long as a window is open; here only the phone's
@@ -351,18 +352,9 @@ private:
         zoom_ = choose_zoom(screen);
         window_ = SDL_CreateWindow("Metronome", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    screen.cx * zoom_, screen.cy * zoom_, SDL_WINDOW_RESIZABLE);
-        if (!window_)
+        if (!window_ || !SDL_GetWindowSurface(window_))
             return false;
-        renderer_ = SDL_CreateRenderer(window_, -1, 0);
-        if (!renderer_)
-            renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-        if (!renderer_)
-            return false;
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                     screen.cx, screen.cy);
-        if (!texture_)
-            return false;
-        texture_size_ = screen;
+        shown_size_ = screen;
         fit_to_window();
         g_wake_event.store(SDL_RegisterEvents(1));
         SDL_StopTextInput();
@@ -379,10 +371,6 @@ private:
                 SDL_FreeCursor(c);
             c = nullptr;
         }
-        if (texture_)
-            SDL_DestroyTexture(texture_);
-        if (renderer_)
-            SDL_DestroyRenderer(renderer_);
         if (window_)
             SDL_DestroyWindow(window_);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -463,9 +451,8 @@ private:
                 wheel(e.wheel);
                 break;
             case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
-                    needs_present_ = true;
-                }
+                if (e.window.event == SDL_WINDOWEVENT_EXPOSED)
+                    redraw_all_ = true;
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                     fit_to_window();
                 break;
@@ -486,16 +473,18 @@ private:
             inject_wheel(device_point(w.mouseX, w.mouseY), steps);
     }
 
-    // The screen at the largest whole zoom that fits the window, centred in it.
+    // The screen at the largest whole zoom that fits the window, centred in it; the whole
+    // window is drawn again. A resize leaves SDL a window surface of the new size to make.
     void fit_to_window() {
         const Size screen = screen_size();
-        int w = 0;
-        int h = 0;
-        SDL_GetRendererOutputSize(renderer_, &w, &h);
+        const SDL_Surface* surface = SDL_GetWindowSurface(window_);
+        const int w = surface ? surface->w : 0;
+        const int h = surface ? surface->h : 0;
+        window_size_ = {w, h};
         zoom_ = std::max(1, std::min(w / std::max(1, screen.cx), h / std::max(1, screen.cy)));
         drawn_ = {(w - screen.cx * zoom_) / 2, (h - screen.cy * zoom_) / 2, screen.cx * zoom_,
                   screen.cy * zoom_};
-        needs_present_ = true;
+        redraw_all_ = true;
     }
 
     // Ctrl+plus, Ctrl+minus and Ctrl+0 step the window's zoom (and reach the device neither
@@ -556,15 +545,9 @@ private:
     // The device screen turned: the window takes its new size at the same zoom.
     void fit_window_to_screen() {
         const Size screen = screen_size();
-        if (screen == texture_size_)
+        if (screen == shown_size_)
             return;
-        SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888,
-                                                 SDL_TEXTUREACCESS_STREAMING, screen.cx, screen.cy);
-        if (!texture)
-            return;
-        SDL_DestroyTexture(texture_);
-        texture_ = texture;
-        texture_size_ = screen;
+        shown_size_ = screen;
         // A turned screen taller than the desktop takes the largest zoom that fits.
         if (zoom_asked_ == 0)
             zoom_ =
@@ -624,26 +607,102 @@ private:
 
     void present() {
         fit_window_to_screen();
-        bool turned = false;
-        Rect changed = compose_screen([&](const Bitmap& screen, const Rect& r) {
-            turned = Size{screen.width(), screen.height()} != texture_size_;
-            if (turned)
+        SDL_Surface* surface = SDL_GetWindowSurface(window_);
+        if (!surface)
+            return;
+        // A size SDL learnt of without telling us yet.
+        if (Size{surface->w, surface->h} != window_size_) {
+            fit_to_window();
+            surface = SDL_GetWindowSurface(window_);
+            if (!surface)
                 return;
-            SDL_Rect rect{r.left, r.top, r.width(), r.height()};
-            SDL_UpdateTexture(texture_, &rect, screen.row(r.top) + r.left, screen.width() * 4);
+        }
+        if (redraw_all_) {
+            SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+            invalidate_screen({0, 0, shown_size_.cx, shown_size_.cy});
+        }
+        bool turned = false;
+        SDL_Rect zoomed{};
+        const Rect changed = compose_screen([&](const Bitmap& screen, const Rect& r) {
+            turned = Size{screen.width(), screen.height()} != shown_size_;
+            if (!turned)
+                zoomed = zoom_into(*surface, screen, r);
         });
         // Turned again since the fit: the next round fits first and shows all of it.
         if (turned) {
             invalidate_screen({0, 0, screen_size().cx, screen_size().cy});
             return;
         }
-        if (changed.is_empty() && !needs_present_)
+        if (redraw_all_) {
+            redraw_all_ = false;
+            SDL_UpdateWindowSurface(window_);
+        } else if (changed.is_empty() || zoomed.w <= 0 || zoomed.h <= 0) {
             return;
-        needs_present_ = false;
-        SDL_RenderClear(renderer_);
-        SDL_RenderCopy(renderer_, texture_, nullptr, &drawn_);
-        SDL_RenderPresent(renderer_);
+        } else {
+            SDL_UpdateWindowSurfaceRects(window_, &zoomed, 1);
+        }
         trace_once(TracePoint::Frame);
+    }
+
+    // Copies the screen's part r into the window surface, each device pixel as a zoom x zoom
+    // square at the drawn place, in the surface's own format; what falls outside the window is
+    // left out. Returns the part of the window written.
+    SDL_Rect zoom_into(SDL_Surface& surface, const Bitmap& screen, const Rect& r) {
+        const Rect part = r.intersected({0, 0, screen.width(), screen.height()});
+        SDL_Rect whole{drawn_.x + part.left * zoom_, drawn_.y + part.top * zoom_,
+                       part.width() * zoom_, part.height() * zoom_};
+        const SDL_Rect bounds{0, 0, surface.w, surface.h};
+        SDL_Rect out{};
+        if (part.is_empty() || !SDL_IntersectRect(&whole, &bounds, &out))
+            return {};
+        // The device columns the written window columns show, converted once per device row.
+        const int first_column = (out.x - drawn_.x) / zoom_;
+        const int columns = (out.x + out.w - 1 - drawn_.x) / zoom_ - first_column + 1;
+        const int bytes = surface.format->BytesPerPixel;
+        row_.resize(static_cast<size_t>(columns) * static_cast<size_t>(bytes));
+        if (SDL_MUSTLOCK(&surface) && SDL_LockSurface(&surface) != 0)
+            return {};
+        auto* pixels = static_cast<uint8_t*>(surface.pixels);
+        int converted = -1;
+        const uint8_t* written = nullptr;
+        for (int y = out.y; y < out.y + out.h; ++y) {
+            uint8_t* line = pixels + static_cast<ptrdiff_t>(y) * surface.pitch +
+                            static_cast<ptrdiff_t>(out.x) * bytes;
+            const int device_row = (y - drawn_.y) / zoom_;
+            if (device_row == converted) {
+                std::memcpy(line, written, static_cast<size_t>(out.w) * static_cast<size_t>(bytes));
+                continue;
+            }
+            SDL_ConvertPixels(columns, 1, SDL_PIXELFORMAT_RGB888,
+                              screen.row(device_row) + first_column, columns * 4,
+                              surface.format->format, row_.data(), columns * bytes);
+            // A cut square only at zoom 1: a larger zoom is taken only where the screen fits.
+            if (bytes == 4) {
+                replicate<4>(row_.data(), line, out.w);
+            } else {
+                replicate<0>(row_.data(), line, out.w, bytes);
+            }
+            converted = device_row;
+            written = line;
+        }
+        if (SDL_MUSTLOCK(&surface))
+            SDL_UnlockSurface(&surface);
+        return out;
+    }
+
+    // Writes count window pixels from the converted row, each device pixel zoom_ times. Bytes
+    // is fixed for the common 32-bit surfaces.
+    template <int kBytes>
+    void replicate(const uint8_t* from, uint8_t* to, int count, int bytes = kBytes) const {
+        const auto size = static_cast<size_t>(kBytes != 0 ? kBytes : bytes);
+        int repeat = 0;
+        for (int x = 0; x < count; ++x, to += size) {
+            std::memcpy(to, from, size);
+            if (++repeat == zoom_) {
+                repeat = 0;
+                from += size;
+            }
+        }
     }
 
     ThreadId main_ = 0;
@@ -655,19 +714,19 @@ private:
     std::string error_;
     std::atomic<bool> stopping_{false};
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* texture_ = nullptr;
     SDL_Cursor* cursors_[SDL_NUM_SYSTEM_CURSORS] = {};
     SdlCursorHook cursor_hook_;
-    Size texture_size_;
+    Size shown_size_;   // the device screen the window is laid out for
+    Size window_size_;  // the window surface's size it is laid out in
     int zoom_asked_ = 0;
     int zoom_ = 1;
-    SDL_Rect drawn_{};  // where the screen is drawn in the window
+    SDL_Rect drawn_{};          // where the screen is drawn in the window
+    std::vector<uint8_t> row_;  // one device row in the window surface's format
     std::vector<SDL_Keycode> zoom_keys_held_;
     SDL_Keycode held_change_key_ = SDLK_UNKNOWN;
     bool screensaver_held_ = false;
     bool stylus_down_ = false;
-    bool needs_present_ = true;
+    bool redraw_all_ = true;
     std::wstring title_;
     bool title_set_ = false;
 };

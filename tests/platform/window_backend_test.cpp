@@ -3,11 +3,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/bmp.h"
 
@@ -178,5 +180,96 @@ TEST_F(BackendTest, TheSdlWindowShowsTheDeviceScreenAndFollowsXdotool) {
     }
     EXPECT_EQ(differ, 0);
 }
+
+// A part of the screen that changes reaches the desktop window zoomed to where the screen is
+// drawn: the demo repaints only the tap mark's old and new places. The window's pixels, read
+// from the X server, must be the headless screen after the same taps, each device pixel a
+// zoom x zoom square, and black around the screen.
+struct ZoomCase {
+    const char* name;
+    int zoom;                        // METRONOME_ZOOM at the start
+    std::vector<std::string> steps;  // for sdl_zoom_check.sh
+    std::vector<std::string> same;   // the same input headless, taps at screen points
+};
+
+void PrintTo(const ZoomCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class SdlZoomTest : public BackendTest, public ::testing::WithParamInterface<ZoomCase> {};
+
+TEST_P(SdlZoomTest, each_changed_part_reaches_the_window_zoomed_in_place) {
+    ASSERT_EQ(std::system("command -v xvfb-run >/dev/null && command -v xdotool >/dev/null && "
+                          "command -v import >/dev/null"),
+              0)
+        << "xvfb-run, xdotool and imagemagick are needed (scripts/deps.sh test)";
+    const ZoomCase& c = GetParam();
+    std::string cmd = "xvfb-run -a -n " + std::to_string(100 + getpid() % 500) + " sh '" +
+                      METRONOME_SOURCE_DIR + "/tests/platform/sdl_zoom_check.sh' '" + demo() +
+                      "' '" + dir_.string() + "' " + std::to_string(c.zoom);
+    for (const std::string& step : c.steps)
+        cmd += " '" + step + "'";
+    cmd += " >'" + (dir_ / "xvfb.txt").string() + "' 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << read(dir_ / "xvfb.txt");
+    ASSERT_EQ(std::system(("convert '" + (dir_ / "zoom.png").string() + "' '" +
+                           (dir_ / "zoom.bmp").string() + "'")
+                              .c_str()),
+              0);
+    auto window = platform::load_bmp_file((dir_ / "zoom.bmp").string());
+    ASSERT_TRUE(window);
+
+    std::string script;
+    for (const std::string& line : c.same)
+        script += line + "\n";
+    ASSERT_EQ(headless(script + "screenshot h.bmp\n").status, 0);
+    auto screen = platform::load_bmp_file((dir_ / "h.bmp").string());
+    ASSERT_TRUE(screen);
+
+    const int32_t w = window->width();
+    const int32_t h = window->height();
+    const int32_t zoom = std::max(1, std::min(w / screen->width(), h / screen->height()));
+    const int32_t left = (w - screen->width() * zoom) / 2;
+    const int32_t top = (h - screen->height() * zoom) / 2;
+    constexpr int32_t kTitleBar = 27;  // holds the real-time timer counts
+    int differ = 0;
+    std::string first;
+    for (int32_t y = 0; y < h; ++y) {
+        for (int32_t x = 0; x < w; ++x) {
+            const bool drawn = x >= left && y >= top && x < left + screen->width() * zoom &&
+                               y < top + screen->height() * zoom;
+            const int32_t sx = drawn ? (x - left) / zoom : 0;
+            const int32_t sy = drawn ? (y - top) / zoom : 0;
+            if (drawn && sy < kTitleBar)
+                continue;
+            const platform::Pixel want = drawn ? screen->at(sx, sy) : 0x000000u;
+            if (window->at(x, y) != want && differ++ == 0)
+                first = std::to_string(x) + "," + std::to_string(y);
+        }
+    }
+    EXPECT_EQ(differ, 0) << "window " << w << "x" << h << " at zoom " << zoom
+                         << ", first wrong pixel at " << first;
+}
+
+// Window points are screen points x zoom plus where the screen is drawn; client points are
+// screen points less the 27-pixel title bar. A mark at the client's edge is cut by it.
+INSTANTIATE_TEST_SUITE_P(
+    Taps, SdlZoomTest,
+    ::testing::Values(ZoomCase{"zoom2_marks_at_the_left_and_right_edges",
+                               2,
+                               {"tap:4:300:2:123", "tap:479:400:239:173"},
+                               {"tap 2 150", "tap 239 200"}},
+                      ZoomCase{"zoom3_a_mark_then_zoom2_a_mark_on_the_bottom_band",
+                               3,
+                               {"tap:300:300:100:73", "key:ctrl+minus:480x640", "tap:10:584:5:265"},
+                               {"tap 100 100", "key Control", "tap 5 292"}},
+                      ZoomCase{"zoom2_centred_in_a_larger_window",
+                               2,
+                               {"size:800:700", "tap:400:150:120:33", "tap:160:430:0:173"},
+                               {"tap 120 60", "tap 0 200"}},
+                      ZoomCase{"zoom1_in_a_window_smaller_than_the_screen",
+                               1,
+                               {"size:200:300", "tap:100:100:120:83", "tap:199:250:219:233"},
+                               {"tap 120 110", "tap 219 260"}}),
+    [](const ::testing::TestParamInfo<ZoomCase>& p) { return std::string(p.param.name); });
 
 }  // namespace
