@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/bmp.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -198,7 +199,7 @@ void PrintTo(const ZoomCase& c, std::ostream* out) {
 
 class SdlZoomTest : public BackendTest, public ::testing::WithParamInterface<ZoomCase> {};
 
-TEST_P(SdlZoomTest, each_changed_part_reaches_the_window_zoomed_in_place) {
+TEST_P(SdlZoomTest, EachChangedPartReachesTheWindowZoomedInPlace) {
     ASSERT_EQ(std::system("command -v xvfb-run >/dev/null && command -v xdotool >/dev/null && "
                           "command -v import >/dev/null"),
               0)
@@ -254,22 +255,22 @@ TEST_P(SdlZoomTest, each_changed_part_reaches_the_window_zoomed_in_place) {
 // screen points less the 27-pixel title bar. A mark at the client's edge is cut by it.
 INSTANTIATE_TEST_SUITE_P(
     Taps, SdlZoomTest,
-    ::testing::Values(ZoomCase{"zoom2_marks_at_the_left_and_right_edges",
+    ::testing::Values(ZoomCase{"Zoom2MarksAtTheLeftAndRightEdges",
                                2,
                                {"tap:4:300:2:123", "tap:479:400:239:173"},
                                {"tap 2 150", "tap 239 200"}},
-                      ZoomCase{"zoom3_a_mark_then_zoom2_a_mark_on_the_bottom_band",
+                      ZoomCase{"Zoom3AMarkThenZoom2AMarkOnTheBottomBand",
                                3,
                                {"tap:300:300:100:73", "key:ctrl+minus:480x640", "tap:10:584:5:265"},
                                {"tap 100 100", "key Control", "tap 5 292"}},
-                      ZoomCase{"zoom2_centred_in_a_larger_window",
+                      ZoomCase{"Zoom2CentredInALargerWindow",
                                2,
                                {"size:800:700", "tap:400:150:120:33", "tap:160:430:0:173"},
                                {"tap 120 60", "tap 0 200"}},
-                      ZoomCase{"zoom1_in_a_window_smaller_than_the_screen",
+                      ZoomCase{"Zoom1InAWindowSmallerThanTheScreen",
                                1,
                                {"size:200:300", "tap:100:100:120:83", "tap:199:250:219:233"},
                                {"tap 120 110", "tap 219 260"}}),
-    [](const ::testing::TestParamInfo<ZoomCase>& p) { return std::string(p.param.name); });
+    test_support::CaseName());
 
 }  // namespace
