@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -60,6 +61,11 @@ std::vector<int16_t> samples_of(const fs::path& file) {
         out[i] = static_cast<int16_t>(static_cast<uint8_t>(bytes[2 * i]) |
                                       static_cast<uint8_t>(bytes[2 * i + 1]) << 8);
     }
+    // A device opens paused, and SDL's thread may hand the card silence before the device is
+    // started: that is not the stream. Every frame's sample is its index, so only frame 0 is 0.
+    const auto sound = std::find_if(out.begin(), out.end(), [](int16_t x) { return x != 0; });
+    const auto from = sound != out.begin() && sound != out.end() && *sound == 1 ? sound - 1 : sound;
+    out.erase(out.begin(), from);
     return out;
 }
 
@@ -87,11 +93,15 @@ protected:
             platform::wave_out_open_kind("sdl", {1, 16, 44100}, platform::current_thread_id());
         if (device_ == nullptr)
             GTEST_SKIP() << "SDL has no disk audio driver: " << SDL_GetError();
+        // Written while paused: an open card asks at once, and a slow run would hand it silence
+        // before the first buffer.
+        ASSERT_TRUE(device_->pause());
         for (int32_t b = 0; b < kBuffers; ++b) {
             buffers_.push_back(std::make_unique<Buffer>(b * kBufferFrames));
             ASSERT_TRUE(device_->prepare_header(buffers_.back()->header));
             ASSERT_TRUE(device_->write(buffers_.back()->header));
         }
+        ASSERT_TRUE(device_->restart());
     }
     void TearDown() override {
         if (device_ == nullptr)
