@@ -193,8 +193,9 @@ private:
     }
 
     // With heard_mutex_ held: the card's frames at its rate since it last asked, up to limit.
+    // Both times are whole milliseconds; one less keeps the count from running ahead.
     uint32_t frames_since_asked(uint64_t now_ms, uint32_t limit) const {
-        const uint64_t ms = now_ms > heard_.asked_ms ? now_ms - heard_.asked_ms : 0;
+        const uint64_t ms = now_ms > heard_.asked_ms + 1 ? now_ms - heard_.asked_ms - 1 : 0;
         const uint64_t frames = ms * static_cast<uint64_t>(queue_.format().samples_per_sec) / 1000;
         return static_cast<uint32_t>(std::min<uint64_t>(limit, frames));
     }
