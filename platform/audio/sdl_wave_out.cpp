@@ -4,10 +4,10 @@
 #include <dlfcn.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 #include "platform/audio/wave_queue.h"
 #include "platform/clock.h"
@@ -83,6 +83,13 @@ private:
         if (id == 0)
             return false;
         device_ = id;
+        {
+            // Sized once, so that the callback never allocates.
+            std::lock_guard guard(heard_mutex_);
+            const size_t bytes = static_cast<size_t>(have.samples) * block_align_;
+            last_block_.resize(std::max(last_block_.size(), bytes));
+            replay_.resize(std::max(replay_.size(), bytes));
+        }
         all_taken_heard();  // a new card holds nothing yet
         sdl_->pause_device(device_, 0);
         return true;
@@ -106,15 +113,18 @@ public:
         return queue_.write(header);
     }
     // A paused SDL device still runs its thread, which plays silence at the card's pace. So
-    // pausing closes it, and restarting opens it again: the queue keeps what was not taken,
-    // and the card's first callback goes on from there.
+    // pausing closes it, and restarting opens it again. Closing drops what the card took and
+    // had not sounded yet; that part of its last block is kept and played first after the
+    // restart, and the queue's frames after it, so the sound goes on from where it stopped.
     bool pause() override {
         const bool ok = queue_.pause();
         if (device_ != 0) {
+            const uint64_t closed_at = clock_now_ms();
             sdl_->close_device(device_);  // waits for a running callback
             device_ = 0;
+            keep_unsounded(sounded_by(closed_at));
         }
-        all_taken_heard();  // what the closed card took is gone with it
+        all_taken_heard();
         return ok;
     }
     bool restart() override {
@@ -125,6 +135,10 @@ public:
     }
     bool reset() override {
         const bool ok = queue_.reset();
+        {
+            std::lock_guard guard(heard_mutex_);
+            replay_left_ = 0;
+        }
         all_taken_heard();
         return ok;
     }
@@ -152,26 +166,63 @@ public:
     // at each block's end would stand still while the sound goes on.
     bool get_position_samples(uint32_t& samples) const override {
         std::lock_guard guard(heard_mutex_);
-        if (heard_.asked == std::chrono::steady_clock::time_point{}) {
-            samples = queue_.position();
+        if (!heard_.card_asked) {
+            samples = stream_position();
             return true;
         }
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - heard_.asked).count();
-        const auto played = static_cast<uint32_t>(std::min<double>(
-            heard_.playing_taken + heard_.next_taken, seconds * queue_.format().samples_per_sec));
-        samples = heard_.playing_start + played;
+        samples = heard_.playing_start +
+                  frames_since_asked(clock_now_ms(), heard_.playing_taken + heard_.next_taken);
         return true;
     }
 
 private:
     ~SdlWaveOut() override = default;
 
-    // Until the card asks again, the position is all the queue handed out, as the queue counts
-    // it: after an open, a close or a reset the card holds nothing that is still to be heard.
+    // Until the card asks again, the position is all the stream handed out: after an open, a
+    // close or a reset the card holds nothing that is still to be heard.
     void all_taken_heard() {
         std::lock_guard guard(heard_mutex_);
-        heard_ = {queue_.position(), 0, queue_.position(), 0, {}};
+        const uint32_t at = stream_position();
+        heard_ = {at, 0, at, 0, 0, false};
+    }
+
+    // Stream frames handed out: the queue's position less the kept frames still to replay.
+    // With heard_mutex_ held.
+    uint32_t stream_position() const {
+        return queue_.position() - static_cast<uint32_t>(replay_left_);
+    }
+
+    // With heard_mutex_ held: the card's frames at its rate since it last asked, up to limit.
+    // Both times are whole milliseconds; one less keeps the count from running ahead.
+    uint32_t frames_since_asked(uint64_t now_ms, uint32_t limit) const {
+        const uint64_t ms = now_ms > heard_.asked_ms + 1 ? now_ms - heard_.asked_ms - 1 : 0;
+        const uint64_t frames = ms * static_cast<uint64_t>(queue_.format().samples_per_sec) / 1000;
+        return static_cast<uint32_t>(std::min<uint64_t>(limit, frames));
+    }
+
+    // The stream frame at which a close at now_ms cuts the sound. The sound server holds the
+    // card's last block, which starts to sound when the card asks (what is still sounding
+    // before it is in the server's output and plays out after the close), and drops its
+    // unsounded rest on the close. Measured on a PulseAudio sink to within a few ms.
+    uint32_t sounded_by(uint64_t now_ms) const {
+        std::lock_guard guard(heard_mutex_);
+        if (!heard_.card_asked)
+            return stream_position();
+        return heard_.next_start + frames_since_asked(now_ms, heard_.next_taken);
+    }
+
+    // After the close: the frames of the card's last block from sounded on, to play first.
+    void keep_unsounded(uint32_t sounded) {
+        std::lock_guard guard(heard_mutex_);
+        const uint32_t end = heard_.next_start + heard_.next_taken;
+        if (!heard_.card_asked || sounded >= end)
+            return;
+        const int32_t frames = static_cast<int32_t>(end - sounded);
+        const size_t from = static_cast<size_t>(sounded - heard_.next_start) * block_align_;
+        std::memcpy(replay_.data(), last_block_.data() + from,
+                    static_cast<size_t>(frames) * block_align_);
+        replay_offset_ = 0;
+        replay_left_ = frames;
     }
 
     // A card that goes away (unplugged, its server gone) leaves SDL's device stopped while our
@@ -203,17 +254,24 @@ private:
     static void callback(void* self_ptr, Uint8* stream, int len) {
         auto* self = static_cast<SdlWaveOut*>(self_ptr);
         const int32_t frames = len / self->block_align_;
-        const uint32_t start = self->queue_.position();
-        const int32_t taken = self->queue_.consume(stream, frames);
-        {
-            std::lock_guard guard(self->heard_mutex_);
-            Heard& h = self->heard_;
-            h = {h.next_start, h.next_taken, start, static_cast<uint32_t>(taken),
-                 std::chrono::steady_clock::now()};
-        }
-        const int32_t used = taken * self->block_align_;
-        if (used < len)
-            std::memset(stream + used, self->silence_, static_cast<size_t>(len - used));
+        const int32_t align = self->block_align_;
+        std::lock_guard guard(self->heard_mutex_);
+        const uint32_t start = self->stream_position();
+        const int32_t replayed = std::min(frames, self->replay_left_);
+        std::memcpy(stream,
+                    self->replay_.data() + static_cast<size_t>(self->replay_offset_) * align,
+                    static_cast<size_t>(replayed) * align);
+        self->replay_offset_ += replayed;
+        self->replay_left_ -= replayed;
+        const int32_t taken =
+            replayed +
+            self->queue_.consume(stream + static_cast<size_t>(replayed) * align, frames - replayed);
+        const size_t used = static_cast<size_t>(taken) * align;
+        std::memcpy(self->last_block_.data(), stream, std::min(used, self->last_block_.size()));
+        Heard& h = self->heard_;
+        h = {h.next_start, h.next_taken, start, static_cast<uint32_t>(taken), clock_now_ms(), true};
+        if (used < static_cast<size_t>(len))
+            std::memset(stream + used, self->silence_, static_cast<size_t>(len) - used);
     }
 
     const SdlAudioCalls* sdl_;
@@ -223,16 +281,21 @@ private:
     SDL_AudioDeviceID device_ = 0;
     uint64_t next_reopen_ms_ = 0;  // owner thread only
 
-    // The block the card plays now and the one it took last, in queue positions.
+    // The block the card plays now and the one it took last, in stream positions.
     struct Heard {
         uint32_t playing_start = 0;
         uint32_t playing_taken = 0;
         uint32_t next_start = 0;
         uint32_t next_taken = 0;
-        std::chrono::steady_clock::time_point asked;  // when the card took the next one
+        uint64_t asked_ms = 0;  // when the card took the next one, on the platform clock
+        bool card_asked = false;
     };
     mutable std::mutex heard_mutex_;
     Heard heard_;
+    std::vector<uint8_t> last_block_;  // the bytes of the card's last block, as handed
+    std::vector<uint8_t> replay_;      // its unsounded rest after a close, played first
+    int32_t replay_offset_ = 0;        // frames of replay_ already handed to the card
+    int32_t replay_left_ = 0;
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -60,13 +61,21 @@ std::vector<int16_t> samples_of(const fs::path& file) {
         out[i] = static_cast<int16_t>(static_cast<uint8_t>(bytes[2 * i]) |
                                       static_cast<uint8_t>(bytes[2 * i + 1]) << 8);
     }
+    // A device opens paused, and SDL's thread may hand the card silence before the device is
+    // started: that is not the stream. Every frame's sample is its index, so only frame 0 is 0.
+    const auto sound = std::find_if(out.begin(), out.end(), [](int16_t x) { return x != 0; });
+    const auto from = sound != out.begin() && sound != out.end() && *sound == 1 ? sound - 1 : sound;
+    out.erase(out.begin(), from);
     return out;
 }
 
 class SdlPause : public testing::Test {
 protected:
     void SetUp() override {
-        platform::clock_use_real();
+        if (frozen_clock_)
+            platform::clock_use_virtual();
+        else
+            platform::clock_use_real();
         // A folder per test: ctest runs the tests of this file side by side.
         dir_ = fs::path(METRONOME_TEST_TMP) /
                ("sdl_pause_" +
@@ -77,18 +86,22 @@ protected:
         setenv("SDL_AUDIODRIVER", "disk", 1);
         // The card asks for its next callback a tenth of a second later: time enough to pause
         // between two of them.
-        setenv("SDL_DISKAUDIODELAY", "100", 1);
+        setenv("SDL_DISKAUDIODELAY", card_delay_ms_, 1);
         setenv("SDL_DISKAUDIOFILE", card_.c_str(), 1);
         platform::ensure_message_queue();
         device_ =
             platform::wave_out_open_kind("sdl", {1, 16, 44100}, platform::current_thread_id());
         if (device_ == nullptr)
             GTEST_SKIP() << "SDL has no disk audio driver: " << SDL_GetError();
+        // Written while paused: an open card asks at once, and a slow run would hand it silence
+        // before the first buffer.
+        ASSERT_TRUE(device_->pause());
         for (int32_t b = 0; b < kBuffers; ++b) {
             buffers_.push_back(std::make_unique<Buffer>(b * kBufferFrames));
             ASSERT_TRUE(device_->prepare_header(buffers_.back()->header));
             ASSERT_TRUE(device_->write(buffers_.back()->header));
         }
+        ASSERT_TRUE(device_->restart());
     }
     void TearDown() override {
         if (device_ == nullptr)
@@ -97,6 +110,7 @@ protected:
         for (auto& b : buffers_)
             device_->unprepare_header(b->header);
         EXPECT_TRUE(device_->close());
+        platform::clock_use_real();
     }
     // Waits for one buffer to come back.
     void wait_done() {
@@ -109,6 +123,8 @@ protected:
         }
     }
 
+    const char* card_delay_ms_ = "100";
+    bool frozen_clock_ = false;
     fs::path dir_;
     fs::path card_;
     WaveOut* device_ = nullptr;
@@ -145,6 +161,42 @@ TEST_F(SdlPause, PlayingOnStartsWhereThePauseLeftOff) {
 
     // The reopened card's first callback goes on with the very next frame, and plays every
     // frame after it once, in order.
+    const std::vector<int16_t> played = samples_of(card_);
+    const auto rest = static_cast<size_t>(kFrames) - paused_at;
+    ASSERT_GE(played.size(), rest);
+    for (size_t i = 0; i < rest; ++i)
+        ASSERT_EQ(played[i], static_cast<int16_t>(paused_at + i)) << "frame " << i;
+}
+
+// The card asks once a second and the clock stands still: every pause comes while the card has
+// sounded nothing of the block it took last, which a real sound server drops on the close.
+class SdlPauseSlowCard : public SdlPause {
+protected:
+    void SetUp() override {
+        card_delay_ms_ = "1000";
+        frozen_clock_ = true;
+        SdlPause::SetUp();
+    }
+};
+
+TEST_F(SdlPauseSlowCard, WhatTheCardTookButHadNotSoundedIsPlayedAfterTheRestart) {
+    wait_done();
+    ASSERT_TRUE(device_->pause());
+    uint32_t paused_at = 0;
+    ASSERT_TRUE(device_->get_position_samples(paused_at));
+    const std::vector<int16_t> took = samples_of(card_);  // complete: the device is closed
+    for (size_t i = 0; i < took.size(); ++i)
+        ASSERT_EQ(took[i], static_cast<int16_t>(i)) << "frame " << i;
+    EXPECT_LT(paused_at, took.size());
+
+    setenv("SDL_DISKAUDIODELAY", "10", 1);
+    ASSERT_TRUE(device_->restart());
+    while (done_ < kBuffers)
+        wait_done();
+    ASSERT_TRUE(device_->pause());
+
+    // The restarted card goes on with the first frame not sounded, and plays every frame after
+    // it once, in order: the ones the closed card took first, then the queue's.
     const std::vector<int16_t> played = samples_of(card_);
     const auto rest = static_cast<size_t>(kFrames) - paused_at;
     ASSERT_GE(played.size(), rest);
