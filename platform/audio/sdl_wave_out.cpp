@@ -172,6 +172,12 @@ public:
         }
         samples = heard_.playing_start +
                   frames_since_asked(clock_now_ms(), heard_.playing_taken + heard_.next_taken);
+        // A callback that comes late finds the count run on past the block it starts, and one
+        // that comes early finds it short: never go back, or a timer armed for a beat fires
+        // early and a tap counts a frame twice. Compared as a difference, across the wrap.
+        if (static_cast<int32_t>(samples - reported_) < 0)
+            samples = reported_;
+        reported_ = samples;
         return true;
     }
 
@@ -184,6 +190,7 @@ private:
         std::lock_guard guard(heard_mutex_);
         const uint32_t at = stream_position();
         heard_ = {at, 0, at, 0, 0, false};
+        reported_ = at;
     }
 
     // Stream frames handed out: the queue's position less the kept frames still to replay.
@@ -292,6 +299,7 @@ private:
     };
     mutable std::mutex heard_mutex_;
     Heard heard_;
+    mutable uint32_t reported_ = 0;    // the last position given out
     std::vector<uint8_t> last_block_;  // the bytes of the card's last block, as handed
     std::vector<uint8_t> replay_;      // its unsounded rest after a close, played first
     int32_t replay_offset_ = 0;        // frames of replay_ already handed to the card

@@ -204,4 +204,25 @@ TEST_F(SdlPauseSlowCard, WhatTheCardTookButHadNotSoundedIsPlayedAfterTheRestart)
         ASSERT_EQ(played[i], static_cast<int16_t>(paused_at + i)) << "frame " << i;
 }
 
+// The count runs on from the card's last ask; a callback that comes after the count has run
+// through the block it starts must not take it back (the clock here has run 300 ms, a block and
+// a half, before the card asks again).
+TEST_F(SdlPauseSlowCard, ThePositionNeverGoesBackWhenTheCardAsksLate) {
+    while (done_ < 3)  // the card's first block: three buffers and part of a fourth
+        wait_done();
+    platform::clock_advance(300);
+    uint32_t before = 0;
+    ASSERT_TRUE(device_->get_position_samples(before));
+    EXPECT_GT(before, 0u);
+    while (done_ < 7)  // its second block
+        wait_done();
+    uint32_t after = 0;
+    ASSERT_TRUE(device_->get_position_samples(after));
+    EXPECT_GE(after, before);
+    platform::clock_advance(300);
+    uint32_t later = 0;
+    ASSERT_TRUE(device_->get_position_samples(later));
+    EXPECT_GT(later, after) << "the count goes on once the sound catches up";
+}
+
 }  // namespace
