@@ -26,7 +26,6 @@ struct Device {
     bool stopped = false;
     // Set before there was a backend to show it.
     std::optional<Bitmap> icon;
-    std::string sound_output = "sdl";
 };
 
 Device& device() {
@@ -130,18 +129,6 @@ int stop_device() {
     if (backend)
         backend->stop();
     return run_status();
-}
-
-void set_default_sound_output(const std::string& kind) {
-    Device& d = device();
-    std::lock_guard lock(d.mutex);
-    d.sound_output = kind;
-}
-
-std::string default_sound_output() {
-    Device& d = device();
-    std::lock_guard lock(d.mutex);
-    return d.sound_output;
 }
 
 void set_desktop_icon(const Bitmap& icon) {

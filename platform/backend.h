@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/run_status.h"
+#include "platform/sound_choice.h"
 
 namespace platform {
 
@@ -55,12 +56,6 @@ void start_device(std::span<const BackendEntry* const> backends);
 // Stops the backend (also done at exit). Safe to call twice or without start. Returns the run's
 // status for the program's exit: 1 after report_run_failure, else 0.
 int stop_device();
-
-// The sound output wave_out_open takes when METRONOME_AUDIO names none: start_device sets the
-// backend's (Backend::default_sound_output); a program that starts no device may set its own.
-// "sdl" before either. Any thread.
-void set_default_sound_output(const std::string& kind);
-std::string default_sound_output();
 
 // The picture the desktop shows for the program (the sdl window's icon), handed to the running
 // backend, or to the backend once it is made. Any thread; the last one set wins.

@@ -7,8 +7,8 @@
 
 #include "platform/audio/paced_wave_out.h"
 #include "platform/audio/sdl_wave_out.h"
-#include "platform/backend.h"
 #include "platform/messages.h"
+#include "platform/sound_choice.h"
 
 namespace platform {
 namespace {

@@ -10,7 +10,7 @@
 // on stderr once and the silent stand-in instead), "null" (plays nothing at the pace of the
 // platform clock) or "wav:PATH" (as "null", and writes what it plays, with its volume applied, to
 // PATH as a RIFF/WAVE PCM file, valid whenever a device has closed and at normal program end). The
-// default is default_sound_output() (platform/backend.h): the device's backend's, "null" for
+// default is default_sound_output() (platform/sound_choice.h): the device's backend's, "null" for
 // the headless one.
 //
 // Threads: a device is driven from one thread (its owner) except set_volume and
