@@ -210,6 +210,10 @@ TEST_F(SdlPauseSlowCard, WhatTheCardTookButHadNotSoundedIsPlayedAfterTheRestart)
 TEST_F(SdlPauseSlowCard, ThePositionNeverGoesBackWhenTheCardAsksLate) {
     while (done_ < 3)  // the card's first block: three buffers and part of a fourth
         wait_done();
+    // The buffers come back from inside the callback, before it notes when the card asked: a
+    // first look waits for it to finish, so the clock moves on after that moment.
+    uint32_t asked = 0;
+    ASSERT_TRUE(device_->get_position_samples(asked));
     platform::clock_advance(300);
     uint32_t before = 0;
     ASSERT_TRUE(device_->get_position_samples(before));
