@@ -151,6 +151,8 @@ bool has_layer_paint_locked(State& s, ThreadId thread);
 
 // The whole screen rectangle of a window / layer became dirty (screen coordinates).
 void screen_dirty(const Rect& screen_rect);
+// What became dirty since the last call, and clean from now on.
+Rect take_screen_dirty();
 
 // The title bar shows another text.
 void title_changed();

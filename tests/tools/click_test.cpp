@@ -203,14 +203,16 @@ TEST_F(ClickTest, ARenderOntoAFullDiskKeepsWhatFitAndFails) {
     EXPECT_TRUE(w.samples == want);
 }
 
-// A render without the sound card must not map SDL and the fifty libraries it pulls in: that
-// was a third of a short render's time. The loader lists what the program needs, and stops.
+// A render without the sound card must not map SDL and the fifty libraries it pulls in (that
+// was a third of a short render's time), nor the font libraries the screen draws with. The
+// loader lists what the program needs, and stops.
 TEST_F(ClickTest, ARenderMapsNoDesktopLibraries) {
     ASSERT_EQ(run("LD_TRACE_LOADED_OBJECTS=1", "--seconds 1", dir), 0);
     const std::vector<uint8_t> text = read_all(dir / "out.txt");
     const std::string said(text.begin(), text.end());
     ASSERT_NE(said.find("libc.so"), std::string::npos) << said;
-    EXPECT_EQ(said.find("libSDL2"), std::string::npos) << said;
+    for (const char* library : {"libSDL2", "libfreetype", "libharfbuzz", "libfontconfig"})
+        EXPECT_EQ(said.find(library), std::string::npos) << library << " in\n" << said;
 }
 
 TEST_F(ClickTest, BadOptionValuesAreClearErrors) {
