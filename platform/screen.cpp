@@ -24,11 +24,6 @@ ScreenState& screen_state() {
     return *s;
 }
 
-Rect screen_bounds() {
-    Size size = screen_size();
-    return {0, 0, size.cx, size.cy};
-}
-
 }  // namespace
 
 namespace detail {
@@ -53,6 +48,11 @@ void screen_dirty(const Rect& screen_rect) {
         if (listener)
             listener();
     }
+}
+
+Rect screen_bounds() {
+    Size size = screen_size();
+    return {0, 0, size.cx, size.cy};
 }
 
 Rect take_screen_dirty() {

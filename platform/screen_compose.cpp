@@ -22,11 +22,6 @@ ComposedScreen& composed() {
     return *s;
 }
 
-Rect screen_bounds() {
-    Size size = screen_size();
-    return {0, 0, size.cx, size.cy};
-}
-
 struct Piece {
     Rect rect;
     std::shared_ptr<Bitmap> surface;
@@ -81,7 +76,7 @@ const Font& shell_font() {
 Rect compose_screen(const std::function<void(const Bitmap& screen, const Rect& changed)>& present) {
     ComposedScreen& ss = composed();
     std::lock_guard screen(detail::screen_mutex());
-    Rect bounds = screen_bounds();
+    Rect bounds = detail::screen_bounds();
     if (ss.pixels.size() != Size{bounds.width(), bounds.height()}) {
         ss.pixels.resize(bounds.width(), bounds.height(), kDesktopColour);
         detail::screen_dirty(bounds);
@@ -147,7 +142,7 @@ Bitmap screen_snapshot() {
 void reset_screen() {
     ComposedScreen& ss = composed();
     std::lock_guard screen(detail::screen_mutex());
-    Rect bounds = screen_bounds();
+    Rect bounds = detail::screen_bounds();
     ss.pixels.resize(bounds.width(), bounds.height(), kDesktopColour);
     detail::take_screen_dirty();
     detail::screen_dirty(bounds);

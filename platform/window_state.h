@@ -153,6 +153,8 @@ bool has_layer_paint_locked(State& s, ThreadId thread);
 void screen_dirty(const Rect& screen_rect);
 // What became dirty since the last call, and clean from now on.
 Rect take_screen_dirty();
+// The whole device screen, at its origin.
+Rect screen_bounds();
 
 // The title bar shows another text.
 void title_changed();

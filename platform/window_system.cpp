@@ -92,6 +92,19 @@ std::vector<WindowId> with_owned_locked(State& s, WindowId window) {
     return group;
 }
 
+// Puts the windows in the new stacking order; the moved group's visible windows are drawn again
+// when the order changed.
+void restack_locked(State& s, std::vector<WindowId> z, const std::vector<WindowId>& group) {
+    if (z == s.z_order)
+        return;
+    s.z_order.swap(z);
+    for (WindowId id : group) {
+        WindowRec* w = find_window_locked(s, id);
+        if (w->visible)
+            screen_dirty(w->rect);
+    }
+}
+
 void raise_locked(State& s, WindowId window) {
     std::vector<WindowId> group = with_owned_locked(s, window);
     std::vector<WindowId> owned;
@@ -106,14 +119,7 @@ void raise_locked(State& s, WindowId window) {
         if (std::find(group.begin(), group.end(), id) == group.end())
             z.push_back(id);
     }
-    if (z != s.z_order) {
-        s.z_order.swap(z);
-        for (WindowId id : group) {
-            WindowRec* w = find_window_locked(s, id);
-            if (w->visible)
-                screen_dirty(w->rect);
-        }
-    }
+    restack_locked(s, std::move(z), group);
 }
 
 Rect default_rect() {
@@ -522,14 +528,7 @@ void send_window_to_back(WindowId window) {
             if (in_group(id))
                 z.push_back(id);
         }
-        if (z != s.z_order) {
-            s.z_order.swap(z);
-            for (WindowId id : group) {
-                WindowRec* w = find_window_locked(s, id);
-                if (w->visible)
-                    screen_dirty(w->rect);
-            }
-        }
+        restack_locked(s, std::move(z), group);
         was_active = in_group(s.foreground);
         for (WindowId id : s.z_order) {
             WindowRec* w = find_window_locked(s, id);
