@@ -94,11 +94,6 @@ RealClock& real_clock() {
     return *c;
 }
 
-VirtualClock& shared_virtual_clock() {
-    static auto* c = new VirtualClock;
-    return *c;
-}
-
 Clock& clock() {
     return *clock_in_use().load(std::memory_order_acquire);
 }
@@ -108,8 +103,10 @@ void set_clock(Clock* clock) {
 }
 
 void clock_use_virtual(uint64_t start_ms) {
-    shared_virtual_clock().reset(start_ms);
-    set_clock(&shared_virtual_clock());
+    // One for the process: tests switch back and forth, and readers may still hold it.
+    static auto* shared = new VirtualClock;
+    shared->reset(start_ms);
+    set_clock(shared);
 }
 
 void clock_use_real() {

@@ -86,10 +86,9 @@ Clock& clock();
 // Puts clock in use (nullptr: the real clock). The clock must outlive every reader; the
 // backends' clocks live as long as the process.
 void set_clock(Clock* clock);
-// The process's own clocks: the real one, and one virtual clock for tests and tools that run
-// without a device.
+// The process's real clock. (Tests and tools that run without a device get a virtual one of
+// the process's own through clock_use_virtual.)
 RealClock& real_clock();
-VirtualClock& shared_virtual_clock();
 
 // Shorthands for the clock in use.
 inline uint64_t clock_now_ms() {
