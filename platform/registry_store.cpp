@@ -545,7 +545,10 @@ std::optional<std::string> edited(const Store& store, const char* root, const st
         changed = true;
     }
     if (!sections.empty()) {
-        if (out.back() != '\n')
+        // A last line ending in a lone CR is ended, not given a second CR to read as data.
+        if (out.back() == '\r')
+            out += '\n';
+        else if (out.back() != '\n')
             out += eol;
         const std::string wroot = root;
         for (const std::wstring& path : sections) {

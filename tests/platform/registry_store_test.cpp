@@ -126,6 +126,27 @@ TEST_F(RegistryStore, HandEditedFilesAreReadAndTheirOtherValuesKept) {
     EXPECT_EQ(read(L"Software\\Zorquin", L"Log")->dword, 0u);
 }
 
+TEST_F(RegistryStore, AKeyAddedAfterALastLineWithoutItsLineEndReadsBack) {
+    struct Case {
+        const char* name;
+        std::string last_line_end;
+    };
+    for (const Case& c : {Case{"none", ""}, Case{"lone CR", "\r"}}) {
+        SCOPED_TRACE(c.name);
+        const std::string hand =
+            "REGEDIT4\r\n[HKEY_CURRENT_USER]\r\n\"Other\"=\"a\"" + c.last_line_end;
+        write_file(hand);
+        ASSERT_TRUE(platform::registry_write(RegistryRoot::kCurrentUser, L"Software\\Zorquin",
+                                             L"Log", dword(7)));
+        const auto log = read(L"Software\\Zorquin", L"Log");
+        ASSERT_TRUE(log.has_value());
+        EXPECT_EQ(log->dword, 7u);
+        EXPECT_EQ(read(L"", L"Other")->text, L"a");
+        EXPECT_FALSE(fs::exists(file().string() + ".damaged"));
+        EXPECT_EQ(scratch::read_bytes(file()).substr(0, hand.size()), hand) << "kept as it was";
+    }
+}
+
 TEST_F(RegistryStore, ADamagedFileIsMovedAsideNeverOverwrittenAndReported) {
     struct Case {
         const char* name;
