@@ -29,6 +29,7 @@
 #include "platform/registry_store.h"
 #include "platform/screen.h"
 #include "platform/sdl/quit_signals.h"
+#include "platform/sdl/x11_display_loss.h"
 #include "platform/sdl/x11_screensaver.h"
 #include "platform/text_encoding.h"
 #include "platform/trace.h"
@@ -58,7 +59,7 @@ std::atomic<uint32_t> g_wake_event{0};
 
 void wake_sdl() {
     uint32_t type = g_wake_event.load();
-    if (type == 0)
+    if (type == 0 || sdl::x11_display_lost())
         return;
     SDL_Event e{};
     e.type = type;
@@ -202,7 +203,7 @@ public:
             std::getenv("XCOMPOSEFILE") == nullptr && setenv("XCOMPOSEFILE", "/dev/null", 0) == 0;
         thread_ = std::thread([this] { run(); });
         std::unique_lock lock(mutex_);
-        started_.wait(lock, [&] { return state_ != State::Starting; });
+        state_changed_.wait(lock, [&] { return state_ != State::Starting; });
         if (no_compose)
             unsetenv("XCOMPOSEFILE");
         if (state_ == State::Failed) {
@@ -220,18 +221,28 @@ public:
     void stop() override {
         stopping_ = true;
         wake_sdl();
-        // A lost display makes Xlib end the process from this very thread.
+        // An Xlib too old to hand a lost display back ends the process from this very thread.
         if (thread_.get_id() == std::this_thread::get_id()) {
             thread_.detach();
             return;
         }
-        if (thread_.joinable())
-            thread_.join();
+        if (thread_.joinable()) {
+            std::unique_lock lock(mutex_);
+            // The display may go while the thread closes it: then it stays where the loss found it.
+            state_changed_.wait(lock,
+                                [&] { return state_ == State::Ended || sdl::x11_display_lost(); });
+            const bool ended = state_ == State::Ended;
+            lock.unlock();
+            if (ended)
+                thread_.join();
+            else
+                thread_.detach();
+        }
         quit_signals_.reset();
     }
 
 private:
-    enum class State { Starting, Running, Failed };
+    enum class State { Starting, Running, Failed, Ended };
 
     // 0 when METRONOME_ZOOM is unset or empty: the window's size decides.
     static int zoom_from_environment() {
@@ -358,6 +369,11 @@ private:
         fit_to_window();
         g_wake_event.store(SDL_RegisterEvents(1));
         SDL_StopTextInput();
+        sdl::quit_when_x11_display_lost(window_, [this] {
+            post_thread_message(main_, WM_QUIT, 0, 0);
+            std::lock_guard lock(mutex_);
+            state_changed_.notify_all();
+        });
         return true;
     }
 
@@ -384,7 +400,7 @@ private:
                 error_ = SDL_GetError();
             state_ = ok ? State::Running : State::Failed;
         }
-        started_.notify_all();
+        state_changed_.notify_all();
         if (!ok) {
             close();
             return;
@@ -412,6 +428,11 @@ private:
             update_extras();
         }
         close();
+        {
+            std::lock_guard lock(mutex_);
+            state_ = State::Ended;
+        }
+        state_changed_.notify_all();
     }
 
     void handle(const SDL_Event& e) {
@@ -591,8 +612,12 @@ private:
                 SDL_SetCursor(cursors_[id]);
         }
         if (g_icon_changed.exchange(false)) {
-            std::lock_guard lock(icon_mutex());
-            Bitmap& icon = pending_icon();
+            // Out of the lock before SDL is called: a lost display holds this thread in there.
+            Bitmap icon;
+            {
+                std::lock_guard lock(icon_mutex());
+                icon = pending_icon();
+            }
             if (!icon.is_empty()) {
                 SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(
                     icon.pixels(), icon.width(), icon.height(), 32, icon.width() * 4,
@@ -709,7 +734,7 @@ private:
     std::unique_ptr<sdl::QuitSignals> quit_signals_;
     std::thread thread_;
     std::mutex mutex_;
-    std::condition_variable started_;
+    std::condition_variable state_changed_;
     State state_ = State::Starting;
     std::string error_;
     std::atomic<bool> stopping_{false};

@@ -227,6 +227,44 @@ TEST_F(DesktopTest, HangUpSavesTheSettingsAndEndsWithZero) {
     EXPECT_EQ(registry()["Volume"], "0.750000");
 }
 
+// The X server going away (it ended, or the session closes and signals the program at the same
+// moment) ends the program as a close would: the settings saved, the end said, status 0.
+TEST_F(DesktopTest, ALostDisplaySavesTheSettingsAndEndsWithZero) {
+    struct Case {
+        const char* name;
+        const char* end;
+        bool says_lost;  // else the program may have let go of the display before it went
+    };
+    for (const Case& c : {Case{"the server ends", "kill -KILL $x\n", true},
+                          Case{"the session ends", "kill $pid; kill -KILL $x\n", false}}) {
+        SCOPED_TRACE(c.name);
+        fresh_folder(c.name);
+        store_settings({}, {{"Volume", "0.75"}});
+        // A server of the test's own, so that it can be ended; the zoom step shows that the
+        // Right before it was taken.
+        const std::string body =
+            std::string(
+                "Xvfb -displayfd 3 -nolisten tcp 3>display 2>/dev/null & x=$!\n"
+                "for i in $(seq 100); do [ -s display ] && break; sleep 0.05; done\n"
+                "export DISPLAY=:$(cat display)\n") +
+            kSizeIs + kStartAndFind +
+            "xdotool key --window \"$w\" Right ctrl+plus\n"
+            "size_is 480x640 || exit 20\n" +
+            c.end + "wait $pid; s=$?\n[ $s -eq 0 ] || { echo \"status $s\"; exit 10; }\n";
+        ASSERT_EQ(run_desktop("cd " + shell_quote(dir.string()) + "\n" + body), 0)
+            << read_bytes(dir / "out.txt");
+        EXPECT_EQ(registry()["TempoBPM"], "61");
+        EXPECT_EQ(registry()["Volume"], "0.750000");
+        if (c.says_lost) {
+            EXPECT_NE(
+                read_bytes(dir / "out.txt")
+                    .find("metronome: the connection to the display was lost; the program ends"),
+                std::string::npos)
+                << read_bytes(dir / "out.txt");
+        }
+    }
+}
+
 // A start without a display says so and holds nothing: the next start, on the display, opens
 // its window and works.
 TEST_F(DesktopTest, StartWithoutADisplayEndsAndTheNextStartOpensAWindow) {

@@ -1,0 +1,69 @@
+#include "platform/sdl/x11_display_loss.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+namespace platform::sdl {
+namespace {
+
+std::function<void()> g_on_lost;
+std::thread::id g_sdl_thread;
+std::atomic<bool> g_lost{false};
+
+// Xlib's own message would come for every connection SDL holds; ours says it once.
+int on_io_error(Display*) {
+    return 0;
+}
+
+void on_io_error_exit(Display*, void*) {
+    if (!g_lost.exchange(true)) {
+        std::fprintf(stderr,
+                     "metronome: the connection to the display was lost; the program ends\n");
+        g_on_lost();
+    }
+    if (std::this_thread::get_id() == g_sdl_thread) {
+        for (;;)
+            pause();
+    }
+}
+
+}  // namespace
+
+void quit_when_x11_display_lost(SDL_Window* window, std::function<void()> on_lost) {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (window == nullptr || driver == nullptr || std::strcmp(driver, "x11") != 0)
+        return;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return;
+    // The library SDL loaded for its display; the program does not link it.
+    void* lib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (lib == nullptr)
+        return;
+    using Handler = int (*)(Display*);
+    using SetHandler = Handler (*)(Handler);
+    using SetExitHandler = void (*)(Display*, void (*)(Display*, void*), void*);
+    const auto set_handler = reinterpret_cast<SetHandler>(dlsym(lib, "XSetIOErrorHandler"));
+    const auto set_exit = reinterpret_cast<SetExitHandler>(dlsym(lib, "XSetIOErrorExitHandler"));
+    if (set_handler != nullptr && set_exit != nullptr) {
+        g_on_lost = std::move(on_lost);
+        g_sdl_thread = std::this_thread::get_id();
+        set_handler(on_io_error);
+        set_exit(info.info.x11.display, on_io_error_exit, nullptr);
+    }
+    dlclose(lib);
+}
+
+bool x11_display_lost() {
+    return g_lost.load(std::memory_order_relaxed);
+}
+
+}  // namespace platform::sdl
