@@ -109,14 +109,14 @@ void draw_blended(const SkinBitmap& bitmap, const PictureGeometry& geometry, Can
     Bitmap& front = scratch_image(w, h);
     DrawContext front_dc(&front);
     draw_nine_parts(BasicBlitContext<platform::GreyBitmap>{&front_dc, &bitmap.mask, nullptr,
-                                                           RasterOp::Copy, &canvas.log()},
+                                                           RasterOp::Copy, nullptr, &canvas},
                     geometry, origin, size);
     for (int32_t y = 0; y < h; ++y) {
         Pixel* p = front.row(y);
         for (int32_t x = 0; x < w; ++x)
             p[x] <<= 24;  // vectorised as it stands
     }
-    draw_nine_parts(BlitContext{&front_dc, &bitmap.color, nullptr, RasterOp::Or, &canvas.log()},
+    draw_nine_parts(BlitContext{&front_dc, &bitmap.color, nullptr, RasterOp::Or, nullptr, &canvas},
                     geometry, origin, size);
 
     // The background's own top byte never reaches the result, so the canvas is blended in place.
@@ -231,7 +231,7 @@ void BasicBlitContext<Source>::rect_fill(int32_t x, int32_t y, int32_t w, int32_
     const uint32_t mask_pixel =
         mask != nullptr ? platform::pixel_of(*mask, Point{sx, sy}) : platform::kInvalidPixel;
     if (log == nullptr)
-        log = &os::get_log();
+        log = canvas != nullptr ? &canvas->log() : &os::get_log();
     *log << "ffill: mask_pix=" << as_colorref(mask_pixel) << liba::endl;
     if (mask != nullptr && mask_pixel == kBlack)
         return;
@@ -331,8 +331,9 @@ void draw_picture(const SkinBitmap& bitmap, const PictureGeometry& geometry, Can
         return;
     }
     const platform::GreyBitmap* mask = bitmap.has_mask() ? &bitmap.mask : nullptr;
-    draw_nine_parts(BlitContext{&canvas.dc(), &bitmap.color, mask, RasterOp::Copy, &canvas.log()},
-                    geometry, position, size);
+    draw_nine_parts(
+        BlitContext{&canvas.dc(), &bitmap.color, mask, RasterOp::Copy, nullptr, &canvas}, geometry,
+        position, size);
 }
 
 void draw_picture(const Picture& picture, CanvasImpl& canvas, Point position, Point size) {

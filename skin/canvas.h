@@ -90,8 +90,10 @@ struct BasicBlitContext {
     // Used when there is no mask: Copy on screen, Or into an off-screen opacity image. The
     // single-colour fills use it too, so that they keep the opacity already in the image.
     platform::RasterOp op = platform::RasterOp::Copy;
-    // Where the fills write their diagnostics; null: looked up by the first fill.
+    // Where the fills write their diagnostics; null: looked up by the first fill, through the
+    // canvas when there is one (most drawings have no fill, and the look-up reads the registry).
     mutable liba::TextOStream<wchar_t>* log = nullptr;
+    CanvasImpl* canvas = nullptr;
 
     // The elementary transfers; target rectangles are x, y, width, height.
     void blit(int32_t x, int32_t y, int32_t w, int32_t h, int32_t sx, int32_t sy) const;
