@@ -3,9 +3,13 @@
 // dirty, and this thread composes and presents. Only the dirty part is zoomed into the window's
 // own surface (on X, the shared-memory image the server reads) and only that part is sent.
 #include <SDL.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <charconv>
 #include <condition_variable>
 #include <cstdio>
@@ -29,7 +33,7 @@
 #include "platform/registry_store.h"
 #include "platform/screen.h"
 #include "platform/sdl/quit_signals.h"
-#include "platform/sdl/x11_display_loss.h"
+#include "platform/sdl/x11_connection.h"
 #include "platform/sdl/x11_screensaver.h"
 #include "platform/text_encoding.h"
 #include "platform/trace.h"
@@ -56,8 +60,22 @@ Bitmap& pending_icon() {
 }
 std::atomic<bool> g_icon_changed{false};
 std::atomic<uint32_t> g_wake_event{0};
+// Set while the SDL thread waits on the X connection itself: it is woken through this.
+std::atomic<bool> g_wake_by_fd{false};
+
+// One for the process and never closed: a thread that read the flag just before a backend
+// stopped may still write to it.
+int wake_fd() {
+    static const int fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    return fd;
+}
 
 void wake_sdl() {
+    if (g_wake_by_fd.load()) {
+        const uint64_t one = 1;
+        (void)!write(wake_fd(), &one, sizeof one);
+        return;
+    }
     uint32_t type = g_wake_event.load();
     if (type == 0 || sdl::x11_display_lost())
         return;
@@ -368,6 +386,8 @@ private:
         shown_size_ = screen;
         fit_to_window();
         g_wake_event.store(SDL_RegisterEvents(1));
+        x11_fd_ = wake_fd() >= 0 ? sdl::x11_connection_fd(window_) : -1;
+        g_wake_by_fd.store(x11_fd_ >= 0);
         SDL_StopTextInput();
         sdl::quit_when_x11_display_lost(window_, [this] {
             post_thread_message(main_, WM_QUIT, 0, 0);
@@ -382,6 +402,7 @@ private:
         set_screen_changed_listener(nullptr);
         set_idle_timer_listener(nullptr);
         g_wake_event.store(0);
+        g_wake_by_fd.store(false);
         for (SDL_Cursor*& c : cursors_) {
             if (c)
                 SDL_FreeCursor(c);
@@ -414,11 +435,9 @@ private:
             // Every change wakes this thread (screen, cursor, icon, idle timer, stop): no
             // polling, except to let the screensaver work again when the idle time is over.
             const uint64_t awake_ms = hold_screen_awake();
-            const bool woken = awake_ms > 0
-                                   ? SDL_WaitEventTimeout(
-                                         &e, static_cast<int>(std::min(awake_ms, kIdleTimeMs))) != 0
-                                   : SDL_WaitEvent(&e) != 0;
-            if (woken) {
+            const int timeout_ms =
+                awake_ms > 0 ? static_cast<int>(std::min(awake_ms, kIdleTimeMs)) : -1;
+            if (wait_for_event(e, timeout_ms)) {
                 handle(e);
                 while (SDL_PollEvent(&e))
                     handle(e);
@@ -433,6 +452,25 @@ private:
             state_ = State::Ended;
         }
         state_changed_.notify_all();
+    }
+
+    // True with the event that came; false when the time ran out or only a wake-up came.
+    bool wait_for_event(SDL_Event& e, int timeout_ms) {
+        if (x11_fd_ < 0) {
+            return timeout_ms >= 0 ? SDL_WaitEventTimeout(&e, timeout_ms) != 0
+                                   : SDL_WaitEvent(&e) != 0;
+        }
+        // Reading the events empties Xlib's queue too, so what the last round read from the
+        // socket with its replies cannot wait unseen behind the poll.
+        if (SDL_PollEvent(&e))
+            return true;
+        pollfd fds[] = {{x11_fd_, POLLIN, 0}, {wake_fd(), POLLIN, 0}};
+        while (poll(fds, 2, timeout_ms) < 0 && errno == EINTR) {
+        }
+        uint64_t wakes = 0;
+        if ((fds[1].revents & POLLIN) != 0)
+            (void)!read(wake_fd(), &wakes, sizeof wakes);
+        return SDL_PollEvent(&e) != 0;
     }
 
     void handle(const SDL_Event& e) {
@@ -751,6 +789,7 @@ private:
     SDL_Keycode held_change_key_ = SDLK_UNKNOWN;
     bool screensaver_held_ = false;
     bool stylus_down_ = false;
+    int x11_fd_ = -1;  // the X connection this thread waits on itself; -1: SDL waits
     bool redraw_all_ = true;
     std::wstring title_;
     bool title_set_ = false;

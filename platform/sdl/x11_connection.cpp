@@ -1,4 +1,4 @@
-#include "platform/sdl/x11_display_loss.h"
+#include "platform/sdl/x11_connection.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -34,18 +34,39 @@ void on_io_error_exit(Display*, void*) {
     }
 }
 
-}  // namespace
-
-void quit_when_x11_display_lost(SDL_Window* window, std::function<void()> on_lost) {
+Display* x11_display(SDL_Window* window) {
     const char* driver = SDL_GetCurrentVideoDriver();
     if (window == nullptr || driver == nullptr || std::strcmp(driver, "x11") != 0)
-        return;
+        return nullptr;
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
-        return;
-    // The library SDL loaded for its display; the program does not link it.
-    void* lib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+        return nullptr;
+    return info.info.x11.display;
+}
+
+// The library SDL loaded for its display; the program does not link it.
+void* x11_library() {
+    return dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+}
+
+}  // namespace
+
+int x11_connection_fd(SDL_Window* window) {
+    Display* display = x11_display(window);
+    void* lib = display != nullptr ? x11_library() : nullptr;
+    if (lib == nullptr)
+        return -1;
+    using ConnectionNumber = int (*)(Display*);
+    const auto number = reinterpret_cast<ConnectionNumber>(dlsym(lib, "XConnectionNumber"));
+    const int fd = number != nullptr ? number(display) : -1;
+    dlclose(lib);
+    return fd;
+}
+
+void quit_when_x11_display_lost(SDL_Window* window, std::function<void()> on_lost) {
+    Display* display = x11_display(window);
+    void* lib = display != nullptr ? x11_library() : nullptr;
     if (lib == nullptr)
         return;
     using Handler = int (*)(Display*);
@@ -57,7 +78,7 @@ void quit_when_x11_display_lost(SDL_Window* window, std::function<void()> on_los
         g_on_lost = std::move(on_lost);
         g_sdl_thread = std::this_thread::get_id();
         set_handler(on_io_error);
-        set_exit(info.info.x11.display, on_io_error_exit, nullptr);
+        set_exit(display, on_io_error_exit, nullptr);
     }
     dlclose(lib);
 }

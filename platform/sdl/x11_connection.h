@@ -1,22 +1,31 @@
 #pragma once
-// A lost X server (it ended, or the session is closing) makes Xlib call exit() by default, on
-// the SDL thread, while the interface thread may still be saving the settings: the process's
+// The connection to the X server that SDL holds for the window, where SDL does not say enough.
+//
+// Its socket: SDL's own wait for events is woken from other threads through the X server (a
+// message sent on a second connection, a round trip per wake-up); the SDL thread can instead
+// wait on the socket and a wake-up of its own.
+//
+// Its loss (the server ended, or the session is closing): Xlib calls exit() by default, on the
+// SDL thread, while the interface thread may still be saving the settings, so the process's
 // destructors ran under its feet. Here the loss asks the program to quit instead, the way
 // closing the window does, and the SDL thread stays where the loss found it: SDL would only go
-// on waiting for events from the lost display, and waking it goes through the X server.
+// on waiting for events from the lost display.
 //
-// Threads: installed on the SDL thread; x11_display_lost() from any.
+// Threads: the SDL thread; x11_display_lost() any.
 #include <functional>
 
 struct SDL_Window;
 
 namespace platform::sdl {
 
-// After the window opened, on the SDL thread: on_lost runs once when the display is lost.
-// Nothing on other video drivers or with an Xlib older than 1.7, which still exits.
+// The socket's descriptor; -1 on other video drivers.
+int x11_connection_fd(SDL_Window* window);
+
+// After the window opened: on_lost runs once when the display is lost. Nothing on other video
+// drivers or with an Xlib older than 1.7, which still exits.
 void quit_when_x11_display_lost(SDL_Window* window, std::function<void()> on_lost);
 
-// From then on nothing may wait for the SDL thread or wake it.
+// From then on nothing may wait for the SDL thread.
 bool x11_display_lost();
 
 }  // namespace platform::sdl
