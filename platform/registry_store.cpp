@@ -270,7 +270,9 @@ void trim(std::wstring& line) {
     while (first < line.size() && is_blank(line[first]))
         ++first;
     line.erase(0, first);
-    while (!line.empty() && is_blank(line.back()))
+    // A CR left before the line end is one written twice ("\r\r\n", a CRLF file converted
+    // again), not data.
+    while (!line.empty() && (is_blank(line.back()) || line.back() == L'\r'))
         line.pop_back();
 }
 

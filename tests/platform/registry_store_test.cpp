@@ -126,16 +126,25 @@ TEST_F(RegistryStore, HandEditedFilesAreReadAndTheirOtherValuesKept) {
     EXPECT_EQ(read(L"Software\\Zorquin", L"Log")->dword, 0u);
 }
 
-TEST_F(RegistryStore, AKeyAddedAfterALastLineWithoutItsLineEndReadsBack) {
+// Line ends as hand editing and conversions leave them: a file is read, a key added after its
+// last line reads back, and what was there is kept.
+TEST_F(RegistryStore, OddLineEndsAreReadAndAKeyAddedAfterThemReadsBack) {
     struct Case {
         const char* name;
-        std::string last_line_end;
+        std::string eol;            // between the lines
+        std::string last_line_end;  // after the last
     };
-    for (const Case& c : {Case{"none", ""}, Case{"lone CR", "\r"}}) {
+    for (const Case& c :
+         {Case{"no line end at the end", "\r\n", ""}, Case{"a lone CR at the end", "\r\n", "\r"},
+          Case{"two CRs at the end", "\r\n", "\r\r"},
+          Case{"CRLF converted twice", "\r\r\n", "\r\r\n"}}) {
         SCOPED_TRACE(c.name);
-        const std::string hand =
-            "REGEDIT4\r\n[HKEY_CURRENT_USER]\r\n\"Other\"=\"a\"" + c.last_line_end;
+        fs::remove_all(registry);
+        const std::string hand = "REGEDIT4" + c.eol + "[HKEY_CURRENT_USER]" + c.eol +
+                                 "\"Other\"=\"a\"" + c.last_line_end;
         write_file(hand);
+        ASSERT_TRUE(read(L"", L"Other").has_value());
+        EXPECT_EQ(read(L"", L"Other")->text, L"a");
         ASSERT_TRUE(platform::registry_write(RegistryRoot::kCurrentUser, L"Software\\Zorquin",
                                              L"Log", dword(7)));
         const auto log = read(L"Software\\Zorquin", L"Log");
