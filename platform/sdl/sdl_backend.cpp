@@ -4,6 +4,8 @@
 // own surface (on X, the shared-memory image the server reads) and only that part is sent.
 #include <SDL.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -414,6 +416,13 @@ private:
     }
 
     void run() {
+        // A write to a server that has gone would end the process by SIGPIPE before Xlib sees
+        // the loss; blocked, the write fails and the loss is handled (x11_connection.h). Only
+        // this thread and the ones SDL starts from it talk to the X server.
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
         bool ok = open();
         {
             std::lock_guard lock(mutex_);
