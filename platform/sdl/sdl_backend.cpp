@@ -388,8 +388,10 @@ private:
         shown_size_ = screen;
         fit_to_window();
         g_wake_event.store(SDL_RegisterEvents(1));
-        x11_fd_ = wake_fd() >= 0 ? sdl::x11_connection_fd(window_) : -1;
-        g_wake_by_fd.store(x11_fd_ >= 0);
+        x11_.emplace(window_);
+        if (x11_->fd() < 0 || wake_fd() < 0)
+            x11_.reset();
+        g_wake_by_fd.store(x11_.has_value());
         SDL_StopTextInput();
         sdl::quit_when_x11_display_lost(window_, [this] {
             post_thread_message(main_, WM_QUIT, 0, 0);
@@ -405,6 +407,7 @@ private:
         set_idle_timer_listener(nullptr);
         g_wake_event.store(0);
         g_wake_by_fd.store(false);
+        x11_.reset();
         for (SDL_Cursor*& c : cursors_) {
             if (c)
                 SDL_FreeCursor(c);
@@ -465,7 +468,7 @@ private:
 
     // True with the event that came; false when the time ran out or only a wake-up came.
     bool wait_for_event(SDL_Event& e, int timeout_ms) {
-        if (x11_fd_ < 0) {
+        if (!x11_) {
             return timeout_ms >= 0 ? SDL_WaitEventTimeout(&e, timeout_ms) != 0
                                    : SDL_WaitEvent(&e) != 0;
         }
@@ -473,8 +476,8 @@ private:
         // socket with its replies cannot wait unseen behind the poll.
         if (SDL_PollEvent(&e))
             return true;
-        pollfd fds[] = {{x11_fd_, POLLIN, 0}, {wake_fd(), POLLIN, 0}};
-        while (poll(fds, 2, timeout_ms) < 0 && errno == EINTR) {
+        pollfd fds[] = {{x11_->fd(), POLLIN, 0}, {wake_fd(), POLLIN, 0}};
+        while (!x11_->holds_events() && poll(fds, 2, timeout_ms) < 0 && errno == EINTR) {
         }
         uint64_t wakes = 0;
         if ((fds[1].revents & POLLIN) != 0)
@@ -798,7 +801,7 @@ private:
     SDL_Keycode held_change_key_ = SDLK_UNKNOWN;
     bool screensaver_held_ = false;
     bool stylus_down_ = false;
-    int x11_fd_ = -1;  // the X connection this thread waits on itself; -1: SDL waits
+    std::optional<sdl::X11Connection> x11_;  // the connection this thread waits on; none: SDL waits
     bool redraw_all_ = true;
     std::wstring title_;
     bool title_set_ = false;

@@ -52,16 +52,23 @@ void* x11_library() {
 
 }  // namespace
 
-int x11_connection_fd(SDL_Window* window) {
+X11Connection::X11Connection(SDL_Window* window) {
     Display* display = x11_display(window);
     void* lib = display != nullptr ? x11_library() : nullptr;
     if (lib == nullptr)
-        return -1;
+        return;
     using ConnectionNumber = int (*)(Display*);
     const auto number = reinterpret_cast<ConnectionNumber>(dlsym(lib, "XConnectionNumber"));
-    const int fd = number != nullptr ? number(display) : -1;
-    dlclose(lib);
-    return fd;
+    events_queued_ = reinterpret_cast<int (*)(void*, int)>(dlsym(lib, "XEventsQueued"));
+    if (number != nullptr && events_queued_ != nullptr) {
+        fd_ = number(display);
+        display_ = display;
+    }
+    dlclose(lib);  // SDL holds it
+}
+
+bool X11Connection::holds_events() const {
+    return display_ != nullptr && events_queued_(display_, 0) > 0;  // QueuedAlready
 }
 
 void quit_when_x11_display_lost(SDL_Window* window, std::function<void()> on_lost) {

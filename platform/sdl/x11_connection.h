@@ -18,8 +18,19 @@ struct SDL_Window;
 
 namespace platform::sdl {
 
-// The socket's descriptor; -1 on other video drivers.
-int x11_connection_fd(SDL_Window* window);
+// The socket and what Xlib already read from it: events that came in with a reply wait in
+// Xlib's queue, where no poll of the socket shows them.
+class X11Connection {
+public:
+    explicit X11Connection(SDL_Window* window);
+    int fd() const { return fd_; }  // -1 on other video drivers
+    bool holds_events() const;
+
+private:
+    int fd_ = -1;
+    void* display_ = nullptr;
+    int (*events_queued_)(void*, int) = nullptr;
+};
 
 // After the window opened: on_lost runs once when the display is lost. Nothing on other video
 // drivers or with an Xlib older than 1.7, which still exits.
