@@ -17,12 +17,10 @@ std::function<void()> g_on_lost;
 std::thread::id g_sdl_thread;
 std::atomic<bool> g_lost{false};
 
-// Xlib's own message would come for every connection SDL holds; ours says it once.
+// Called for every connection SDL holds, before that connection's exit handler. SDL's second
+// one (used only while it closes the display) keeps Xlib's exit, so the SDL thread stays here
+// whichever connection it was using. Xlib's own message would come once per connection.
 int on_io_error(Display*) {
-    return 0;
-}
-
-void on_io_error_exit(Display*, void*) {
     if (!g_lost.exchange(true)) {
         std::fprintf(stderr,
                      "metronome: the connection to the display was lost; the program ends\n");
@@ -32,7 +30,12 @@ void on_io_error_exit(Display*, void*) {
         for (;;)
             pause();
     }
+    return 0;
 }
+
+// The window's own connection, lost on another thread: that thread goes on, and the SDL thread
+// meets the loss at its next call.
+void on_io_error_exit(Display*, void*) {}
 
 Display* x11_display(SDL_Window* window) {
     const char* driver = SDL_GetCurrentVideoDriver();
