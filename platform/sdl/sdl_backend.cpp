@@ -388,16 +388,13 @@ private:
         shown_size_ = screen;
         fit_to_window();
         g_wake_event.store(SDL_RegisterEvents(1));
-        x11_.emplace(window_);
-        if (x11_->fd() < 0 || wake_fd() < 0)
-            x11_.reset();
-        g_wake_by_fd.store(x11_.has_value());
         SDL_StopTextInput();
-        sdl::quit_when_x11_display_lost(window_, [this] {
+        x11_.emplace(window_, [this] {
             post_thread_message(main_, WM_QUIT, 0, 0);
             std::lock_guard lock(mutex_);
             state_changed_.notify_all();
         });
+        g_wake_by_fd.store(x11_->fd() >= 0 && wake_fd() >= 0);
         return true;
     }
 
@@ -468,7 +465,7 @@ private:
 
     // True with the event that came; false when the time ran out or only a wake-up came.
     bool wait_for_event(SDL_Event& e, int timeout_ms) {
-        if (!x11_) {
+        if (!g_wake_by_fd.load()) {
             return timeout_ms >= 0 ? SDL_WaitEventTimeout(&e, timeout_ms) != 0
                                    : SDL_WaitEvent(&e) != 0;
         }
@@ -801,7 +798,7 @@ private:
     SDL_Keycode held_change_key_ = SDLK_UNKNOWN;
     bool screensaver_held_ = false;
     bool stylus_down_ = false;
-    std::optional<sdl::X11Connection> x11_;  // the connection this thread waits on; none: SDL waits
+    std::optional<sdl::X11Connection> x11_;  // while the window is open
     bool redraw_all_ = true;
     std::wstring title_;
     bool title_set_ = false;

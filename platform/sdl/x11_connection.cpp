@@ -37,7 +37,14 @@ int on_io_error(Display*) {
 // meets the loss at its next call.
 void on_io_error_exit(Display*, void*) {}
 
-Display* x11_display(SDL_Window* window) {
+// The library SDL loaded for its display; the program does not link it.
+void* x11_library() {
+    return dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+}
+
+}  // namespace
+
+void* x11_display_of(SDL_Window* window) {
     const char* driver = SDL_GetCurrentVideoDriver();
     if (window == nullptr || driver == nullptr || std::strcmp(driver, "x11") != 0)
         return nullptr;
@@ -48,15 +55,8 @@ Display* x11_display(SDL_Window* window) {
     return info.info.x11.display;
 }
 
-// The library SDL loaded for its display; the program does not link it.
-void* x11_library() {
-    return dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
-}
-
-}  // namespace
-
-X11Connection::X11Connection(SDL_Window* window) {
-    Display* display = x11_display(window);
+X11Connection::X11Connection(SDL_Window* window, std::function<void()> on_lost) {
+    auto* display = static_cast<Display*>(x11_display_of(window));
     void* lib = display != nullptr ? x11_library() : nullptr;
     if (lib == nullptr)
         return;
@@ -67,18 +67,6 @@ X11Connection::X11Connection(SDL_Window* window) {
         fd_ = number(display);
         display_ = display;
     }
-    dlclose(lib);  // SDL holds it
-}
-
-bool X11Connection::holds_events() const {
-    return display_ != nullptr && events_queued_(display_, 0) > 0;  // QueuedAlready
-}
-
-void quit_when_x11_display_lost(SDL_Window* window, std::function<void()> on_lost) {
-    Display* display = x11_display(window);
-    void* lib = display != nullptr ? x11_library() : nullptr;
-    if (lib == nullptr)
-        return;
     using Handler = int (*)(Display*);
     using SetHandler = Handler (*)(Handler);
     using SetExitHandler = void (*)(Display*, void (*)(Display*, void*), void*);
@@ -90,7 +78,11 @@ void quit_when_x11_display_lost(SDL_Window* window, std::function<void()> on_los
         set_handler(on_io_error);
         set_exit(display, on_io_error_exit, nullptr);
     }
-    dlclose(lib);
+    dlclose(lib);  // SDL holds it
+}
+
+bool X11Connection::holds_events() const {
+    return display_ != nullptr && events_queued_(display_, 0) > 0;  // QueuedAlready
 }
 
 bool x11_display_lost() {

@@ -18,12 +18,18 @@ struct SDL_Window;
 
 namespace platform::sdl {
 
-// The socket and what Xlib already read from it: events that came in with a reply wait in
-// Xlib's queue, where no poll of the socket shows them.
+// The X display SDL opened for the window (an Xlib Display); null on other video drivers.
+void* x11_display_of(SDL_Window* window);
+
+// The window's connection, found once after the window opened, on the SDL thread: its socket,
+// what Xlib already read from it (events that came in with a reply wait in Xlib's queue, where
+// no poll of the socket shows them), and its loss, for which on_lost runs once. Without an X
+// display, or with an Xlib older than 1.7 (which still exits), the parts it cannot do are
+// left out: fd() is -1, or the loss is Xlib's.
 class X11Connection {
 public:
-    explicit X11Connection(SDL_Window* window);
-    int fd() const { return fd_; }  // -1 on other video drivers
+    X11Connection(SDL_Window* window, std::function<void()> on_lost);
+    int fd() const { return fd_; }
     bool holds_events() const;
 
 private:
@@ -32,11 +38,7 @@ private:
     int (*events_queued_)(void*, int) = nullptr;
 };
 
-// After the window opened: on_lost runs once when the display is lost. Nothing on other video
-// drivers or with an Xlib older than 1.7, which still exits.
-void quit_when_x11_display_lost(SDL_Window* window, std::function<void()> on_lost);
-
-// From then on nothing may wait for the SDL thread.
+// From the loss on, nothing may wait for the SDL thread.
 bool x11_display_lost();
 
 }  // namespace platform::sdl

@@ -4,17 +4,13 @@
 #include <SDL_syswm.h>
 #include <dlfcn.h>
 
-#include <cstring>
+#include "platform/sdl/x11_connection.h"
 
 namespace platform::sdl {
 
 void release_x11_screensaver(SDL_Window* window) {
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (window == nullptr || driver == nullptr || std::strcmp(driver, "x11") != 0)
-        return;
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+    auto* display = static_cast<Display*>(x11_display_of(window));
+    if (display == nullptr)
         return;
     // The library SDL itself loads for the extension; the program does not link it.
     using Suspend = void (*)(Display*, Bool);
@@ -24,7 +20,7 @@ void release_x11_screensaver(SDL_Window* window) {
                               : nullptr;
     }();
     if (suspend != nullptr)
-        suspend(info.info.x11.display, False);
+        suspend(display, False);
 }
 
 }  // namespace platform::sdl
