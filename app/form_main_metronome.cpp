@@ -179,7 +179,7 @@ void FormMainMetronome::start() {
     player->play();
     stop_button.set_visible(true);
     play_button.set_visible(false);
-    dimmed_until_next_ = true;
+    play_frame_ = heard_frame();
     follow_beat();
 }
 
@@ -362,11 +362,13 @@ void FormMainMetronome::follow_beat() {
     uint32_t made = 0;
     uint32_t heard = 0;
     int32_t phase = 0;
+    int32_t beat_in_bar = 0;
     {
         std::lock_guard guard(player->lock());
         made = beat.frames_made();
         heard = made - static_cast<uint32_t>(player->get_buffered_samples());
         phase = beat.phase.load(std::memory_order_relaxed);
+        beat_in_bar = beat.beat.load(std::memory_order_relaxed);
     }
     std::array<BeatStream::Onset, 8> onsets{};
     const int32_t count = beat.recent_onsets(onsets.data(), static_cast<int32_t>(onsets.size()));
@@ -377,30 +379,28 @@ void FormMainMetronome::follow_beat() {
         beat_timer_.stop();
         show_measure(get_pattern());
         const int32_t shown = beat_display_->get_lit();
-        beat_display_->set_lit(shown >= 0 ? shown : (now.known ? now.beat : -1), true);
+        beat_display_->set_lit(shown >= 0 ? shown : (now.heard ? now.heard->beat : -1), true);
         return;
     }
-    // The bar of the beat being heard: a new measure shows with its first beat heard.
-    show_measure(now.known ? now.pattern : get_pattern());
-
-    if (dimmed_until_next_ && (!now.known || now.onset == lit_onset_)) {
-        beat_display_->set_lit(now.known ? now.beat : -1, true);
-    } else {
-        dimmed_until_next_ = false;
-        beat_display_->set_lit(now.known ? now.beat : -1, false);
-        lit_onset_ = now.onset;
-    }
-
     // The next onset is in the log once computed; before that it follows the generator's
-    // position at the current tempo, and every change of either comes back here.
-    const uint32_t next =
-        now.next_known ? now.next_onset
-                       : predict_next_onset(made, phase, BeatStream::period_for(get_tempo()));
-    int64_t frames_to_next = static_cast<int32_t>(next - heard);
+    // position at the current tempo and measure, and every change of either comes back here.
+    const BeatStream::Onset next = now.next
+                                       ? *now.next
+                                       : predict_next_onset(made, phase, beat_in_bar, get_pattern(),
+                                                            BeatStream::period_for(get_tempo()));
+    // Until the first beat after Play is heard, the one heard before belongs to the last run:
+    // the beat that sounds next is lit, in its own bar.
+    const bool heard_since_play =
+        now.heard && static_cast<int32_t>(now.heard->frame - play_frame_) >= 0;
+    const BeatStream::Onset& shown = heard_since_play ? *now.heard : next;
+    show_measure(shown.pattern);
+    beat_display_->set_lit(shown.beat, false);
+
+    int64_t frames_to_next = static_cast<int32_t>(next.frame - heard);
     // A beat not computed yet that would already be heard: the device holds nothing. At the
     // start the player pulls within a millisecond or two; a device that stays away (gone, or
     // never opened) is looked at once per device buffer, not every millisecond.
-    if (!now.next_known && frames_to_next <= 0) {
+    if (!now.next && frames_to_next <= 0) {
         frames_to_next = ++starved_checks_ > kStarvedChecks ? kDeviceBufferFrames : 0;
     } else {
         starved_checks_ = 0;

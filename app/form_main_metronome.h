@@ -142,7 +142,6 @@ private:
     uint32_t keep_awake_timer_ = 0;
     skinner::ControlBeat* beat_display_ = nullptr;  // owned by the form's container
     liba::Timer beat_timer_{this};
-    uint32_t lit_onset_ = 0;          // frame of the onset the display shows
-    bool dimmed_until_next_ = false;  // after play: the stopped beat stays dimmed until the next
-    int32_t starved_checks_ = 0;      // looks in a row that found the device holding nothing
+    uint32_t play_frame_ = 0;     // the frame heard when Play was pressed last
+    int32_t starved_checks_ = 0;  // looks in a row that found the device holding nothing
 };

@@ -5,28 +5,32 @@ HeardBeat find_heard_beat(const BeatStream::Onset* onsets, int32_t count, uint32
     for (int32_t i = 0; i < count; ++i) {
         const BeatStream::Onset& o = onsets[i];
         if (static_cast<int32_t>(o.frame - heard_frame) <= 0) {
-            h.known = true;
-            h.beat = o.beat;
-            h.pattern = o.pattern;
-            h.onset = o.frame;
+            h.heard = o;
         } else {
-            h.next_known = true;
-            h.next_onset = o.frame;
+            h.next = o;
             break;
         }
     }
     return h;
 }
 
-uint32_t predict_next_onset(uint32_t made, int32_t phase, int32_t period) {
+BeatStream::Onset predict_next_onset(uint32_t made, int32_t phase, int32_t beat, int32_t pattern,
+                                     int32_t period) {
+    const int32_t row = BeatStream::pattern_row(pattern);
+    const int32_t beats = BeatStream::measures()[static_cast<size_t>(row)].beats_per_bar;
+    // As the generator reads it: a beat outside the bar is the bar's first.
+    auto in_bar = [beats](int32_t b) { return b >= beats || b < 0 ? 0 : b; };
     if (period <= 0)
-        return made;
+        return {made, in_bar(beat), row};
     int32_t at = phase % period;
     if (at < 0)
         at += period;
-    // Stored inside a sound: that beat goes on; a position new to a sound opens a beat.
+    // Stored inside a sound: that beat goes on and the next one opens after it; a position new
+    // to a sound opens a beat.
     const bool sounding = phase > 0 && phase < BeatStream::sound_length && at == phase;
-    if (!sounding && at < BeatStream::sound_length)
-        return made;
-    return made + static_cast<uint32_t>(period - at);
+    if (sounding)
+        return {made + static_cast<uint32_t>(period - at), in_bar(in_bar(beat) + 1), row};
+    if (at < BeatStream::sound_length)
+        return {made, in_bar(beat), row};
+    return {made + static_cast<uint32_t>(period - at), in_bar(beat), row};
 }

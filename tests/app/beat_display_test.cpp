@@ -38,6 +38,8 @@ struct Change {
     bool accent = false;  // the lit mark is drawn as an accent
     bool playing = false;
     uint32_t heard = 0;
+    int32_t beats = 0;         // marks the display shows
+    int32_t chosen_beats = 0;  // beats of the measure chosen then
 };
 
 // The main form, telling what its beat display shows whenever that changes.
@@ -46,8 +48,13 @@ public:
     using FormMainMetronome::FormMainMetronome;
 
     void on_changed(skinner::Control* sender) override {
+        if (sender == get_beat_display() && sender)
+            note_display();
+        FormMainMetronome::on_changed(sender);
+    }
+    void note_display() {
         skinner::ControlBeat* display = get_beat_display();
-        if (sender == display && display) {
+        {
             Change c;
             c.ms = platform::clock_now_ms();
             c.lit = display->get_lit();
@@ -55,6 +62,10 @@ public:
             c.accent = c.lit >= 0 && ((display->get_accent_mask() >> c.lit) & 1) != 0;
             c.playing = is_playing();
             c.heard = heard_frame();
+            c.beats = display->get_count();
+            c.chosen_beats =
+                BeatStream::measures()[static_cast<size_t>(BeatStream::pattern_row(get_pattern()))]
+                    .beats_per_bar;
             // Only the last of the changes made at one moment is painted.
             if (!changes.empty() && changes.back().ms == c.ms && changes.back().heard == c.heard)
                 changes.pop_back();
@@ -63,25 +74,30 @@ public:
                 changes.push_back(c);
             }
         }
-        FormMainMetronome::on_changed(sender);
     }
-    // Stop comes from the play box (checked before it tells) or from the soft key's command.
+    // Stop and Play come from the play box (checked before it tells) or from the soft key's
+    // command.
     void on_click(skinner::Control* sender, const skinner::ClickInfo& info) override {
         FormMainMetronome::on_click(sender, info);
-        note_stop();
+        note_stop_and_play();
     }
     void on_command(const std::wstring& command) override {
         FormMainMetronome::on_command(command);
-        note_stop();
+        note_stop_and_play();
     }
-    void note_stop() {
-        if (was_playing_ && !is_playing())
-            stops_ms.push_back(platform::clock_now_ms());
+    void note_stop_and_play() {
+        if (was_playing_ != is_playing())
+            (is_playing() ? plays_ms : stops_ms).push_back(platform::clock_now_ms());
         was_playing_ = is_playing();
+    }
+    void on_timer_expired(liba::Timer* timer) override {
+        if (!is_playing())
+            ++expiries_while_stopped;
+        FormMainMetronome::on_timer_expired(timer);
     }
 
     std::vector<Change> changes;
-    std::vector<uint64_t> stops_ms;
+    std::vector<uint64_t> stops_ms, plays_ms;
     int expiries_while_stopped = 0;
 
 private:
@@ -152,7 +168,7 @@ struct DisplayCase {
     int32_t tempo;
     int32_t pattern;
     std::string script;
-    int stops;           // how often the script stops the beat
+    int stops;           // how often the script stops the beat (and plays it again)
     size_t min_changes;  // lit changes at least (and beats in the sound)
 };
 
@@ -195,6 +211,12 @@ std::string measure_walk() {
     return s + "wait 1500\n";
 }
 
+// Beats every 500 ms in 4/4: Stop on one beat of the bar, choose another measure, Play.
+std::string measure_chosen_while_stopped(int stop_ms, const char* key) {
+    return "key Down\nkey Down\nwait " + std::to_string(stop_ms) +
+           "\nkey SoftLeft\nwait 300\nkey " + key + "\nwait 300\nkey SoftLeft\nwait 2500\n";
+}
+
 TEST_P(BeatDisplayTest, FollowsTheHeardBeat) {
     const DisplayCase& param = GetParam();
     const fs::path dir = fs::path(METRONOME_TEST_TMP) / (std::string("beat_display_") + param.name);
@@ -217,7 +239,7 @@ TEST_P(BeatDisplayTest, FollowsTheHeardBeat) {
     ASSERT_TRUE(load_sample(click, bin + L"/chpok.wav"));
 
     std::vector<Change> changes;
-    std::vector<uint64_t> stops_ms;
+    std::vector<uint64_t> stops_ms, plays_ms;
     int expiries_while_stopped = 0;
     platform::start_device(platform::program_backends());
     {
@@ -234,10 +256,13 @@ TEST_P(BeatDisplayTest, FollowsTheHeardBeat) {
         form->set_tempo(param.tempo);
         form->set_pattern(param.pattern);
         form->set_volume(1.0);
+        // What it shows as the loop starts is where the trace starts.
         form->changes.clear();
+        form->note_display();
         form->do_modal();
         changes = form->changes;
         stops_ms = form->stops_ms;
+        plays_ms = form->plays_ms;
         expiries_while_stopped = form->expiries_while_stopped;
     }
     platform::stop_device();
@@ -246,24 +271,55 @@ TEST_P(BeatDisplayTest, FollowsTheHeardBeat) {
     ASSERT_GE(sound.size(), param.min_changes);
 
     // Each lit change shows one beat of the sound, the next one after the beat shown before,
-    // never before its first frame is heard and less than one buffer after it.
+    // never before its first frame is heard and less than one buffer after it. Play is the one
+    // exception: it lights at once the beat that sounds next, in the bar chosen.
     size_t next = 0;
-    int lit_changes = 0, stops = 0, unlit = 0;
+    int lit_changes = 0, stops = 0, plays = 0, unlit = 0;
     const Change* previous_lit = nullptr;
     const Onset* previous_onset = nullptr;
+    // The program starts playing, as if Play had been pressed before the first beat.
+    bool at_play = true;
+    int32_t stopped_on = -1;
     for (const Change& c : changes) {
         SCOPED_TRACE(testing::Message() << "change at " << c.ms << " ms, heard frame " << c.heard
                                         << ", beat " << c.lit << (c.dimmed ? " dimmed" : ""));
+        if (c.dimmed && at_play) {
+            // A measure chosen while stopped shows at once; a beat shown that its bar lacks goes.
+            EXPECT_FALSE(c.playing);
+            EXPECT_EQ(c.beats, c.chosen_beats);
+            EXPECT_EQ(c.lit, stopped_on < c.beats ? stopped_on : -1);
+            continue;
+        }
         if (c.dimmed) {
             EXPECT_FALSE(c.playing);
             ASSERT_LT(static_cast<size_t>(stops), stops_ms.size());
             EXPECT_EQ(c.ms, stops_ms[static_cast<size_t>(stops++)]) << "stop dims at once";
             ASSERT_NE(previous_lit, nullptr);
             EXPECT_EQ(c.lit, previous_lit->lit) << "stop keeps the beat shown";
+            stopped_on = c.lit;
+            at_play = true;
             previous_lit = nullptr;  // the time since the last beat includes the pause
             continue;
         }
         ASSERT_TRUE(c.playing);
+        if (at_play) {
+            if (&c != &changes.front()) {
+                ASSERT_LT(static_cast<size_t>(plays), plays_ms.size());
+                EXPECT_EQ(c.ms, plays_ms[static_cast<size_t>(plays++)]) << "play lights at once";
+            }
+            ASSERT_LT(next, sound.size());
+            const Onset& o = sound[next++];
+            EXPECT_LE(static_cast<int64_t>(c.heard), o.frame) << "a beat heard before play";
+            EXPECT_EQ(c.accent, o.accent) << "onset at frame " << o.frame;
+            EXPECT_EQ(c.beats, c.chosen_beats) << "play shows the bar chosen";
+            EXPECT_EQ(c.lit, stopped_on + 1 < c.chosen_beats ? stopped_on + 1 : 0)
+                << "play lights the beat after the one it stopped on";
+            at_play = false;
+            // Its beat is heard later; the next change is timed from that.
+            previous_lit = nullptr;
+            ++lit_changes;
+            continue;
+        }
         // A beat that lights the mark already lit (the first of a bar after the first of a bar,
         // as in "-1-") shows nothing: the sound then holds beats that no change shows.
         const bool first_lit = previous_lit && previous_lit->lit == 0;
@@ -292,6 +348,7 @@ TEST_P(BeatDisplayTest, FollowsTheHeardBeat) {
     }
     EXPECT_EQ(stops, param.stops);
     EXPECT_EQ(stops_ms.size(), static_cast<size_t>(param.stops));
+    EXPECT_EQ(static_cast<size_t>(plays), plays_ms.size());
     EXPECT_EQ(unlit, 0);
     EXPECT_EQ(expiries_while_stopped, 0);
     // Every beat heard was shown; only the beats still in the device at the end may be missing.
@@ -306,7 +363,13 @@ INSTANTIATE_TEST_SUITE_P(
         DisplayCase{"TemposMeasuresStopAndPlay", 60, 5, tempos_measures_stop_and_play(), 1, 31},
         DisplayCase{"StopAndPlayBySoftKey", 30, 3, kStopAndPlayBySoftKey, 2, 4},
         // 4/4 at 200: the walk passes 3/4, 2/4, -1-, 7/8, 6/8, 3+2 and 5/8.
-        DisplayCase{"MeasureChangesWhileTheOldBarIsHeard", 200, 3, measure_walk(), 0, 30}),
+        DisplayCase{"MeasureChangesWhileTheOldBarIsHeard", 200, 3, measure_walk(), 0, 30},
+        // Stopped on the second beat, then 5/8: Play lights its third.
+        DisplayCase{"ALongerMeasureChosenWhileStopped", 120, 3,
+                    measure_chosen_while_stopped(2600, "Right"), 1, 10},
+        // Stopped on the last beat, then 3/4: Play lights its first, an accent.
+        DisplayCase{"AShorterMeasureChosenWhileStopped", 120, 3,
+                    measure_chosen_while_stopped(1600, "Left"), 1, 8}),
     test_support::CaseName{});
 
 }  // namespace

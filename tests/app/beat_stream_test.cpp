@@ -346,14 +346,14 @@ TEST_P(HeardBeatTest, LastOnsetAtOrBeforeTheFrame) {
     const BeatStream::Onset log[] = {
         {c.base + 1000, 0, 3}, {c.base + 23050, 1, 3}, {c.base + 45100, 2, 3}};
     const HeardBeat h = find_heard_beat(log, 3, c.base + c.heard);
-    EXPECT_EQ(h.known, c.known);
+    ASSERT_EQ(h.heard.has_value(), c.known);
     if (c.known) {
-        EXPECT_EQ(h.beat, c.beat);
-        EXPECT_EQ(h.pattern, 3);
+        EXPECT_EQ(h.heard->beat, c.beat);
+        EXPECT_EQ(h.heard->pattern, 3);
     }
-    EXPECT_EQ(h.next_known, c.next_known);
+    ASSERT_EQ(h.next.has_value(), c.next_known);
     if (c.next_known) {
-        EXPECT_EQ(h.next_onset, c.base + c.next);
+        EXPECT_EQ(h.next->frame, c.base + c.next);
     }
 }
 
@@ -368,34 +368,44 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(HeardBeat, EmptyLogKnowsNothing) {
     const HeardBeat h = find_heard_beat(nullptr, 0, 5);
-    EXPECT_FALSE(h.known);
-    EXPECT_FALSE(h.next_known);
+    EXPECT_FALSE(h.heard);
+    EXPECT_FALSE(h.next);
 }
 
-// Where the generator opens its next beat, from its stored position and the period it will use.
+// Where the generator opens its next beat, and which beat of which bar, from its stored position
+// and the period and measure it will use.
 struct PredictCase {
     const char* name;
-    int32_t phase, period;
+    int32_t phase, beat, pattern, period;
     uint32_t want;  // frames after made
+    int32_t want_beat;
 };
 
 class PredictTest : public ::testing::TestWithParam<PredictCase> {};
 
 TEST_P(PredictTest, NextOnsetFromThePosition) {
     const PredictCase& c = GetParam();
-    EXPECT_EQ(predict_next_onset(1000000, c.phase, c.period), 1000000 + c.want);
+    const BeatStream::Onset o = predict_next_onset(1000000, c.phase, c.beat, c.pattern, c.period);
+    EXPECT_EQ(o.frame, 1000000 + c.want);
+    EXPECT_EQ(o.beat, c.want_beat);
+    EXPECT_EQ(o.pattern, BeatStream::pattern_row(c.pattern));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Positions, PredictTest,
-    ::testing::Values(PredictCase{"AtABeat", 0, 22050, 0},
-                      PredictCase{"InsideASound", 100, 22050, 21950},
-                      PredictCase{"InTheSilence", 10000, 22050, 12050},
+    ::testing::Values(PredictCase{"AtABeat", 0, 2, 3, 22050, 0, 2},
+                      // The beat sounding goes on; the one after it opens next.
+                      PredictCase{"InsideASound", 100, 2, 3, 22050, 21950, 3},
+                      PredictCase{"InsideTheLastSoundOfTheBar", 100, 3, 3, 22050, 21950, 0},
+                      PredictCase{"InTheSilence", 10000, 1, 3, 22050, 12050, 1},
                       // A shorter period: 30000 mod 11025 = 7950, in the silence.
-                      PredictCase{"WrapsIntoTheSilence", 30000, 11025, 3075},
+                      PredictCase{"WrapsIntoTheSilence", 30000, 1, 3, 11025, 3075, 1},
                       // 24050 mod 22050 = 2000: the position lands in a sound, which opens now.
-                      PredictCase{"WrapsIntoASound", 24050, 22050, 0},
-                      PredictCase{"MovedBackBeforeTheBeat", -100, 22050, 100}),
+                      PredictCase{"WrapsIntoASound", 24050, 1, 3, 22050, 0, 1},
+                      PredictCase{"MovedBackBeforeTheBeat", -100, 1, 3, 22050, 100, 1},
+                      // Beat 4 of 6/8 after a change to 2/4 (and a pattern stored out of range).
+                      PredictCase{"ABeatPastAShorterBar", 10000, 4, 9, 22050, 12050, 0},
+                      PredictCase{"InsideASoundOfAShorterBar", 100, 4, 1, 22050, 21950, 1}),
     test_support::CaseName{});
 
 }  // namespace
