@@ -388,11 +388,14 @@ void FormMainMetronome::follow_beat() {
                                        ? *now.next
                                        : predict_next_onset(made, phase, beat_in_bar, get_pattern(),
                                                             BeatStream::period_for(get_tempo()));
-    // Until the first beat after Play is heard, the one heard before belongs to the last run:
-    // the beat that sounds next is lit, in its own bar.
+    // Until the first beat after Play is heard, the one heard before belongs to the last run
+    // and the beat that sounds next is lit, unless Play lets out the rest of its sound first.
     const bool heard_since_play =
-        now.heard && static_cast<int32_t>(now.heard->frame - play_frame_) >= 0;
-    const BeatStream::Onset& shown = heard_since_play ? *now.heard : next;
+        now.heard &&
+        (static_cast<int32_t>(now.heard->frame - play_frame_) >= 0 ||
+         static_cast<int32_t>(play_frame_ - now.heard->frame) < BeatStream::sound_length);
+    const BeatStream::Onset shown =
+        in_chosen_bar(heard_since_play ? *now.heard : next, get_pattern());
     show_measure(shown.pattern);
     beat_display_->set_lit(shown.beat, false);
 

@@ -34,3 +34,16 @@ BeatStream::Onset predict_next_onset(uint32_t made, int32_t phase, int32_t beat,
         return {made, in_bar(beat), row};
     return {made + static_cast<uint32_t>(period - at), in_bar(beat), row};
 }
+
+BeatStream::Onset in_chosen_bar(BeatStream::Onset onset, int32_t pattern) {
+    const int32_t row = BeatStream::pattern_row(pattern);
+    const BeatStream::Measure& own =
+        BeatStream::measures()[static_cast<size_t>(BeatStream::pattern_row(onset.pattern))];
+    const BeatStream::Measure& chosen = BeatStream::measures()[static_cast<size_t>(row)];
+    const auto accent = [&onset](const BeatStream::Measure& m) {
+        return ((m.accent_mask >> onset.beat) & 1) != 0;
+    };
+    if (onset.beat >= 0 && onset.beat < chosen.beats_per_bar && accent(own) == accent(chosen))
+        onset.pattern = row;
+    return onset;
+}

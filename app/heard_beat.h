@@ -20,3 +20,9 @@ HeardBeat find_heard_beat(const BeatStream::Onset* onsets, int32_t count, uint32
 // inside a beat's sound under the new period opens that beat at once.
 BeatStream::Onset predict_next_onset(uint32_t made, int32_t phase, int32_t beat, int32_t pattern,
                                      int32_t period);
+
+// The onset as the display shows it while pattern is the measure chosen. A bar's length is
+// settled only at its end, by the measure chosen then, so a beat computed under another measure
+// belongs to a bar of the chosen one when it sounds as that bar's beat would: it lies within the
+// bar and takes the same sample. Otherwise it shows in the bar it was computed in.
+BeatStream::Onset in_chosen_bar(BeatStream::Onset onset, int32_t pattern);

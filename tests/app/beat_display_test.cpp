@@ -38,8 +38,10 @@ struct Change {
     bool accent = false;  // the lit mark is drawn as an accent
     bool playing = false;
     uint32_t heard = 0;
-    int32_t beats = 0;         // marks the display shows
-    int32_t chosen_beats = 0;  // beats of the measure chosen then
+    int32_t beats = 0;  // marks the display shows
+    uint32_t accents = 0;
+    int32_t chosen_beats = 0;  // the measure chosen then
+    uint32_t chosen_accents = 0;
 };
 
 // The main form, telling what its beat display shows whenever that changes.
@@ -52,6 +54,11 @@ public:
             note_display();
         FormMainMetronome::on_changed(sender);
     }
+    // A measure chosen may leave the display as it is; what it shows then is checked too.
+    void on_selection_changed(skinner::Control* sender) override {
+        FormMainMetronome::on_selection_changed(sender);
+        note_display();
+    }
     void note_display() {
         skinner::ControlBeat* display = get_beat_display();
         {
@@ -63,9 +70,14 @@ public:
             c.playing = is_playing();
             c.heard = heard_frame();
             c.beats = display->get_count();
-            c.chosen_beats =
-                BeatStream::measures()[static_cast<size_t>(BeatStream::pattern_row(get_pattern()))]
-                    .beats_per_bar;
+            c.accents = display->get_accent_mask();
+            const BeatStream::Measure& chosen =
+                BeatStream::measures()[static_cast<size_t>(BeatStream::pattern_row(get_pattern()))];
+            c.chosen_beats = chosen.beats_per_bar;
+            c.chosen_accents = static_cast<uint32_t>(chosen.accent_mask);
+            if (!states.empty() && states.back().ms == c.ms && states.back().heard == c.heard)
+                states.pop_back();
+            states.push_back(c);
             // Only the last of the changes made at one moment is painted.
             if (!changes.empty() && changes.back().ms == c.ms && changes.back().heard == c.heard)
                 changes.pop_back();
@@ -97,6 +109,7 @@ public:
     }
 
     std::vector<Change> changes;
+    std::vector<Change> states;  // what the display shows, at every moment it may change
     std::vector<uint64_t> stops_ms, plays_ms;
     int expiries_while_stopped = 0;
 
@@ -238,7 +251,7 @@ TEST_P(BeatDisplayTest, FollowsTheHeardBeat) {
     ASSERT_TRUE(load_sample(accent, bin + L"/ding.wav"));
     ASSERT_TRUE(load_sample(click, bin + L"/chpok.wav"));
 
-    std::vector<Change> changes;
+    std::vector<Change> changes, states;
     std::vector<uint64_t> stops_ms, plays_ms;
     int expiries_while_stopped = 0;
     platform::start_device(platform::program_backends());
@@ -258,9 +271,11 @@ TEST_P(BeatDisplayTest, FollowsTheHeardBeat) {
         form->set_volume(1.0);
         // What it shows as the loop starts is where the trace starts.
         form->changes.clear();
+        form->states.clear();
         form->note_display();
         form->do_modal();
         changes = form->changes;
+        states = form->states;
         stops_ms = form->stops_ms;
         plays_ms = form->plays_ms;
         expiries_while_stopped = form->expiries_while_stopped;
@@ -307,6 +322,16 @@ TEST_P(BeatDisplayTest, FollowsTheHeardBeat) {
                 ASSERT_LT(static_cast<size_t>(plays), plays_ms.size());
                 EXPECT_EQ(c.ms, plays_ms[static_cast<size_t>(plays++)]) << "play lights at once";
             }
+            at_play = false;
+            ++lit_changes;
+            // Its beat is heard later; the next change is timed from that.
+            previous_lit = nullptr;
+            // Stopped within a beat's sound: its rest comes first, and that beat lights again.
+            if (previous_onset && static_cast<int64_t>(c.heard) - previous_onset->frame < kSound) {
+                EXPECT_EQ(c.lit, stopped_on) << "play lights the beat whose sound goes on";
+                EXPECT_EQ(c.accent, previous_onset->accent);
+                continue;
+            }
             ASSERT_LT(next, sound.size());
             const Onset& o = sound[next++];
             EXPECT_LE(static_cast<int64_t>(c.heard), o.frame) << "a beat heard before play";
@@ -314,10 +339,6 @@ TEST_P(BeatDisplayTest, FollowsTheHeardBeat) {
             EXPECT_EQ(c.beats, c.chosen_beats) << "play shows the bar chosen";
             EXPECT_EQ(c.lit, stopped_on + 1 < c.chosen_beats ? stopped_on + 1 : 0)
                 << "play lights the beat after the one it stopped on";
-            at_play = false;
-            // Its beat is heard later; the next change is timed from that.
-            previous_lit = nullptr;
-            ++lit_changes;
             continue;
         }
         // A beat that lights the mark already lit (the first of a bar after the first of a bar,
@@ -351,6 +372,16 @@ TEST_P(BeatDisplayTest, FollowsTheHeardBeat) {
     EXPECT_EQ(static_cast<size_t>(plays), plays_ms.size());
     EXPECT_EQ(unlit, 0);
     EXPECT_EQ(expiries_while_stopped, 0);
+    // A bar other than the one chosen shows only for a beat that it cannot show as it sounds: a
+    // beat past its end, or one that takes the other sample in it.
+    for (const Change& c : states) {
+        if (!c.playing || c.lit < 0 || (c.beats == c.chosen_beats && c.accents == c.chosen_accents))
+            continue;
+        SCOPED_TRACE(testing::Message() << "at " << c.ms << " ms, beat " << c.lit << " of "
+                                        << c.beats << ", " << c.chosen_beats << " chosen");
+        const bool accent_chosen = ((c.chosen_accents >> c.lit) & 1) != 0;
+        EXPECT_TRUE(c.lit >= c.chosen_beats || accent_chosen != c.accent) << "a stale bar";
+    }
     // Every beat heard was shown; only the beats still in the device at the end may be missing.
     EXPECT_GE(next + 1, sound.size());
     EXPECT_GE(static_cast<size_t>(lit_changes), param.min_changes);
@@ -364,6 +395,13 @@ INSTANTIATE_TEST_SUITE_P(
         DisplayCase{"StopAndPlayBySoftKey", 30, 3, kStopAndPlayBySoftKey, 2, 4},
         // 4/4 at 200: the walk passes 3/4, 2/4, -1-, 7/8, 6/8, 3+2 and 5/8.
         DisplayCase{"MeasureChangesWhileTheOldBarIsHeard", 200, 3, measure_walk(), 0, 30},
+        // 5/8 chosen while the first beat of 4/4 sounds (as the stored measure comes in just
+        // after the program starts): that beat is the first of a 5/8 bar.
+        DisplayCase{"AMeasureChosenDuringTheFirstBeat", 60, 3,
+                    "wait 30\nkey Down\nkey Down\nkey Right\nwait 3000\n", 0, 4},
+        // Stopped 30 ms into the second beat's sound: Play lights it again for the rest.
+        DisplayCase{"StopDuringABeatsSound", 60, 3,
+                    "wait 1030\nkey SoftLeft\nwait 300\nkey SoftLeft\nwait 2500\n", 1, 4},
         // Stopped on the second beat, then 5/8: Play lights its third.
         DisplayCase{"ALongerMeasureChosenWhileStopped", 120, 3,
                     measure_chosen_while_stopped(2600, "Right"), 1, 10},

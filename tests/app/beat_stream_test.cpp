@@ -409,3 +409,32 @@ INSTANTIATE_TEST_SUITE_P(
     test_support::CaseName{});
 
 }  // namespace
+
+// The bar a beat shows in once another measure is chosen: the chosen one when the beat sounds
+// the same there, else the one it was computed in.
+struct BarCase {
+    const char* name;
+    int32_t beat, computed_in, chosen, want;
+};
+
+class ChosenBarTest : public ::testing::TestWithParam<BarCase> {};
+
+TEST_P(ChosenBarTest, ShowsInTheChosenBarWhenItSoundsTheSame) {
+    const BarCase& c = GetParam();
+    const BeatStream::Onset o = in_chosen_bar({5000, c.beat, c.computed_in}, c.chosen);
+    EXPECT_EQ(o.pattern, c.want);
+    EXPECT_EQ(o.beat, c.beat);
+    EXPECT_EQ(o.frame, 5000u);
+}
+
+// Rows: 0 "-1-", 2 "3/4", 3 "4/4", 4 "5/8", 5 "3+2" (accents on beats 1 and 3), 7 "7/8".
+INSTANTIATE_TEST_SUITE_P(Measures, ChosenBarTest,
+                         ::testing::Values(BarCase{"FirstBeatInAnyBar", 0, 7, 3, 3},
+                                           BarCase{"WithinALongerBar", 2, 3, 4, 4},
+                                           BarCase{"PastTheEndOfAShorterBar", 3, 3, 2, 3},
+                                           BarCase{"AClickThatIsAnAccentThere", 2, 4, 5, 4},
+                                           BarCase{"AnAccentThatIsAClickThere", 2, 5, 4, 5},
+                                           BarCase{"AClickInBoth", 1, 5, 3, 3},
+                                           // A stored pattern out of range is the row it wraps to.
+                                           BarCase{"ChosenOutOfRange", 0, 3, 8, 0}),
+                         test_support::CaseName{});
