@@ -32,7 +32,8 @@ void advance_and_settle(uint64_t ms, uint64_t max_step_ms = 10);
 // Until thread first calls get_message, every other thread's get_message takes no posted
 // message (sent ones still run). The program sets itself up on that thread before its loop
 // (tempo, volume, ...); without this, a helper woken meanwhile (the player pulling sound) reads
-// that state before or after the setup depending on scheduling. Call from the thread itself.
+// that state before or after the setup depending on scheduling: a run that is not repeatable,
+// and on a real device a first beat made with the defaults. Call from the thread itself.
 void hold_other_threads_until_loop(ThreadId thread);
 
 // Makes every settle() return at once from now on (the program is ending), and lets a thread

@@ -37,6 +37,7 @@
 #include "platform/sdl/quit_signals.h"
 #include "platform/sdl/x11_connection.h"
 #include "platform/sdl/x11_screensaver.h"
+#include "platform/settle.h"
 #include "platform/text_encoding.h"
 #include "platform/trace.h"
 #include "platform/vendor.h"
@@ -212,6 +213,9 @@ public:
         zoom_asked_ = zoom_from_environment();
         require_a_display();
         main_ = current_thread_id();
+        // As headless: the program sets itself up before its loop, and sound made before that
+        // (the player pulls as soon as it is asked to play) would be made with the defaults.
+        hold_other_threads_until_loop(main_);
         ThreadId main_thread = main_;
         quit_signals_ = std::make_unique<sdl::QuitSignals>(
             [main_thread] { post_thread_message(main_thread, WM_QUIT, 0, 0); });
