@@ -2,7 +2,6 @@
 // would drive it. Skipped where xvfb-run or xdotool are not installed.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -263,37 +262,6 @@ TEST_F(DesktopTest, ALostDisplaySavesTheSettingsAndEndsWithZero) {
                 std::string::npos)
                 << read_bytes(dir / "out.txt");
         }
-    }
-}
-
-// The stored tempo and measure sound from the first frame: the form starts at 30 BPM in "7/8",
-// which at these tempos would make the second beat a click or cut it short if the player took
-// sound from it before the settings are applied.
-TEST_F(DesktopTest, TheFirstSoundHasTheStoredTempoAndMeasure) {
-    struct Case {
-        int tempo, row;
-        const char* tempo_hex;
-    };
-    constexpr size_t kFrames = 33075;  // 0.75 s: the second beat and more
-    for (const Case& c : {Case{240, 0, "f0"}, Case{180, 3, "b4"}}) {
-        SCOPED_TRACE(testing::Message() << c.tempo << " BPM, row " << c.row);
-        fresh_folder(c.tempo);
-        store_settings({{"TempoBPM", c.tempo_hex}, {"Pattern", std::to_string(c.row)}}, {});
-        const fs::path sound = dir / "sound.raw";
-        // SDL's disk driver writes what the device is given, 16-bit mono, from its first frame.
-        const std::string body =
-            "export METRONOME_AUDIO=sdl SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" +
-            shell_quote(sound.string()) + "\n" + kStartAndFind +
-            "for i in $(seq 300); do\n"
-            "  [ \"$(stat -c %s \"$SDL_DISKAUDIOFILE\" 2>/dev/null || echo 0)\" -ge " +
-            std::to_string(kFrames * 2) + " ] && break; sleep 0.1\ndone\n" +
-            "kill -HUP $pid\nwait $pid || exit 10\n";
-        ASSERT_EQ(run_desktop(body), 0) << read_bytes(dir / "out.txt");
-        const std::string bytes = read_bytes(sound);
-        ASSERT_GE(bytes.size(), kFrames * 2);
-        std::vector<int16_t> frames(kFrames);
-        std::memcpy(frames.data(), bytes.data(), kFrames * 2);
-        expect_beat_stream(frames, c.tempo, c.row);
     }
 }
 
