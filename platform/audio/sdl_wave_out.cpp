@@ -91,6 +91,10 @@ private:
             replay_.resize(std::max(replay_.size(), bytes));
         }
         all_taken_heard();  // a new card holds nothing yet
+        {
+            std::lock_guard guard(heard_mutex_);
+            started_ = false;
+        }
         sdl_->pause_device(device_, 0);
         return true;
     }
@@ -264,6 +268,18 @@ private:
         const int32_t align = self->block_align_;
         std::lock_guard guard(self->heard_mutex_);
         const uint32_t start = self->stream_position();
+        Heard& h = self->heard_;
+        // A card that opens while the player is still writing would take the first buffer or
+        // two and play silence where the rest of the first beat belongs. Its first call waits
+        // in silence for a whole block, once: a writer with less to give is played as it is.
+        if (!self->started_) {
+            self->started_ = true;
+            if (!self->queue_.holds(frames - self->replay_left_)) {
+                std::memset(stream, self->silence_, static_cast<size_t>(len));
+                h = {h.next_start, h.next_taken, start, 0, clock_now_ms(), true};
+                return;
+            }
+        }
         const int32_t replayed = std::min(frames, self->replay_left_);
         std::memcpy(stream,
                     self->replay_.data() + static_cast<size_t>(self->replay_offset_) * align,
@@ -275,7 +291,6 @@ private:
             self->queue_.consume(stream + static_cast<size_t>(replayed) * align, frames - replayed);
         const size_t used = static_cast<size_t>(taken) * align;
         std::memcpy(self->last_block_.data(), stream, std::min(used, self->last_block_.size()));
-        Heard& h = self->heard_;
         h = {h.next_start, h.next_taken, start, static_cast<uint32_t>(taken), clock_now_ms(), true};
         if (used < static_cast<size_t>(len))
             std::memset(stream + used, self->silence_, static_cast<size_t>(len) - used);
@@ -304,6 +319,7 @@ private:
     std::vector<uint8_t> replay_;      // its unsounded rest after a close, played first
     int32_t replay_offset_ = 0;        // frames of replay_ already handed to the card
     int32_t replay_left_ = 0;
+    bool started_ = false;  // the card has asked since it opened
 };
 
 }  // namespace

@@ -111,6 +111,16 @@ int64_t WaveQueue::head_frames_left() const {
     return (head_->buffer_length - head_offset_) / block_align_;
 }
 
+bool WaveQueue::holds(int64_t frames) const {
+    std::lock_guard guard(mutex_);
+    if (block_align_ <= 0)
+        return frames <= 0;
+    int64_t bytes = -head_offset_;
+    for (const WaveHeader* h = head_; h != nullptr && bytes < frames * block_align_; h = h->next)
+        bytes += h->buffer_length;
+    return bytes >= frames * block_align_;
+}
+
 void WaveQueue::finish_head() {
     WaveHeader* header = head_;
     head_ = header->next;

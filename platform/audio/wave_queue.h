@@ -37,6 +37,8 @@ public:
     uint32_t position() const;
     // Frames still to play in the first queued buffer; 0 when none is queued.
     int64_t head_frames_left() const;
+    // At least frames frames are queued (in all the buffers).
+    bool holds(int64_t frames) const;
 
     // Plays up to frames frames into out (volume applied; out may be null to only advance) and
     // returns how many were taken: fewer when paused or the queue runs dry.

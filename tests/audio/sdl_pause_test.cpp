@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/audio/wave_out.h"
@@ -99,9 +101,15 @@ protected:
         for (int32_t b = 0; b < kBuffers; ++b) {
             buffers_.push_back(std::make_unique<Buffer>(b * kBufferFrames));
             ASSERT_TRUE(device_->prepare_header(buffers_.back()->header));
-            ASSERT_TRUE(device_->write(buffers_.back()->header));
+            if (b < written_at_start_) {
+                ASSERT_TRUE(device_->write(buffers_.back()->header));
+            }
         }
         ASSERT_TRUE(device_->restart());
+    }
+    void write_the_rest() {
+        for (int32_t b = written_at_start_; b < kBuffers; ++b)
+            ASSERT_TRUE(device_->write(buffers_[static_cast<size_t>(b)]->header));
     }
     void TearDown() override {
         if (device_ == nullptr)
@@ -125,6 +133,7 @@ protected:
 
     const char* card_delay_ms_ = "100";
     bool frozen_clock_ = false;
+    int32_t written_at_start_ = kBuffers;  // buffers written before the card starts
     fs::path dir_;
     fs::path card_;
     WaveOut* device_ = nullptr;
@@ -166,6 +175,30 @@ TEST_F(SdlPause, PlayingOnStartsWhereThePauseLeftOff) {
     ASSERT_GE(played.size(), rest);
     for (size_t i = 0; i < rest; ++i)
         ASSERT_EQ(played[i], static_cast<int16_t>(paused_at + i)) << "frame " << i;
+}
+
+// The card starts when one buffer of the first block is written, and the player writes the rest
+// before the card asks again: the card waits for a whole block in silence, once, rather than
+// play a gap into the stream.
+class SdlPauseEarlyCard : public SdlPause {
+protected:
+    void SetUp() override {
+        card_delay_ms_ = "500";
+        written_at_start_ = 1;
+        SdlPause::SetUp();
+    }
+};
+
+TEST_F(SdlPauseEarlyCard, TheFirstBlockIsPlayedWholeWhenTheRestComesBeforeTheCardAsksAgain) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the card asked at its open
+    write_the_rest();
+    while (done_ < kBuffers)
+        wait_done();
+    ASSERT_TRUE(device_->pause());  // the card's file is complete once the device is closed
+    const std::vector<int16_t> played = samples_of(card_);
+    ASSERT_GE(played.size(), static_cast<size_t>(kFrames));
+    for (size_t i = 0; i < static_cast<size_t>(kFrames); ++i)
+        ASSERT_EQ(played[i], static_cast<int16_t>(i)) << "frame " << i;
 }
 
 // The card asks once a second and the clock stands still: every pause comes while the card has
