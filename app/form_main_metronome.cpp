@@ -359,20 +359,9 @@ void FormMainMetronome::follow_beat() {
         beat_timer_.stop();
         return;
     }
-    uint32_t made = 0;
-    uint32_t heard = 0;
-    int32_t phase = 0;
-    int32_t beat_in_bar = 0;
-    {
-        std::lock_guard guard(player->lock());
-        made = beat.frames_made();
-        heard = made - static_cast<uint32_t>(player->get_buffered_samples());
-        phase = beat.phase.load(std::memory_order_relaxed);
-        beat_in_bar = beat.beat.load(std::memory_order_relaxed);
-    }
-    std::array<BeatStream::Onset, 8> onsets{};
-    const int32_t count = beat.recent_onsets(onsets.data(), static_cast<int32_t>(onsets.size()));
-    const HeardBeat now = find_heard_beat(onsets.data(), count, heard);
+    // The next onset follows the generator's position at the current tempo and measure until
+    // the log holds it, and every change of either comes back here.
+    const BeatNow now = beat_now(beat, *player);
     if (!is_playing()) {
         // Nothing is heard while stopped: the bar chosen, and the beat shown last dimmed at
         // once (a display that shows none yet, as after a change of skin, the one heard last).
@@ -382,12 +371,6 @@ void FormMainMetronome::follow_beat() {
         beat_display_->set_lit(shown >= 0 ? shown : (now.heard ? now.heard->beat : -1), true);
         return;
     }
-    // The next onset is in the log once computed; before that it follows the generator's
-    // position at the current tempo and measure, and every change of either comes back here.
-    const BeatStream::Onset next = now.next
-                                       ? *now.next
-                                       : predict_next_onset(made, phase, beat_in_bar, get_pattern(),
-                                                            BeatStream::period_for(get_tempo()));
     // Until the first beat after Play is heard, the one heard before belongs to the last run
     // and the beat that sounds next is lit, unless Play lets out the rest of its sound first.
     const bool heard_since_play =
@@ -395,15 +378,15 @@ void FormMainMetronome::follow_beat() {
         (static_cast<int32_t>(now.heard->frame - play_frame_) >= 0 ||
          static_cast<int32_t>(play_frame_ - now.heard->frame) < BeatStream::sound_length);
     const BeatStream::Onset shown =
-        in_chosen_bar(heard_since_play ? *now.heard : next, get_pattern());
+        in_chosen_bar(heard_since_play ? *now.heard : now.next, get_pattern());
     show_measure(shown.pattern);
     beat_display_->set_lit(shown.beat, false);
 
-    int64_t frames_to_next = static_cast<int32_t>(next.frame - heard);
+    int64_t frames_to_next = static_cast<int32_t>(now.next.frame - now.heard_frame);
     // A beat not computed yet that would already be heard: the device holds nothing. At the
     // start the player pulls within a millisecond or two; a device that stays away (gone, or
     // never opened) is looked at once per device buffer, not every millisecond.
-    if (!now.next && frames_to_next <= 0) {
+    if (!now.next_logged && frames_to_next <= 0) {
         frames_to_next = ++starved_checks_ > kStarvedChecks ? kDeviceBufferFrames : 0;
     } else {
         starved_checks_ = 0;

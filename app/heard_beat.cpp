@@ -1,5 +1,8 @@
 #include "app/heard_beat.h"
 
+#include <array>
+#include <mutex>
+
 HeardBeat find_heard_beat(const BeatStream::Onset* onsets, int32_t count, uint32_t heard_frame) {
     HeardBeat h;
     for (int32_t i = 0; i < count; ++i) {
@@ -46,4 +49,28 @@ BeatStream::Onset in_chosen_bar(BeatStream::Onset onset, int32_t pattern) {
     if (onset.beat >= 0 && onset.beat < chosen.beats_per_bar && accent(own) == accent(chosen))
         onset.pattern = row;
     return onset;
+}
+
+BeatNow beat_now(const BeatStream& stream, audio::PlayerPCM& player) {
+    uint32_t made = 0;
+    int32_t phase = 0;
+    int32_t beat = 0;
+    BeatNow now;
+    {
+        std::lock_guard guard(player.lock());
+        made = stream.frames_made();
+        now.heard_frame = made - static_cast<uint32_t>(player.get_buffered_samples());
+        phase = stream.phase.load(std::memory_order_relaxed);
+        beat = stream.beat.load(std::memory_order_relaxed);
+    }
+    std::array<BeatStream::Onset, 8> onsets{};
+    const int32_t count = stream.recent_onsets(onsets.data(), static_cast<int32_t>(onsets.size()));
+    const HeardBeat h = find_heard_beat(onsets.data(), count, now.heard_frame);
+    now.heard = h.heard;
+    now.next_logged = h.next.has_value();
+    now.next = h.next ? *h.next
+                      : predict_next_onset(
+                            made, phase, beat, stream.pattern.load(std::memory_order_relaxed),
+                            BeatStream::period_for(stream.tempo.load(std::memory_order_relaxed)));
+    return now;
 }

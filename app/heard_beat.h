@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "app/beat_stream.h"
+#include "audio/player_pcm.h"
 
 struct HeardBeat {
     std::optional<BeatStream::Onset> heard;  // the last onset at or before the frame
@@ -26,3 +27,14 @@ BeatStream::Onset predict_next_onset(uint32_t made, int32_t phase, int32_t beat,
 // belongs to a bar of the chosen one when it sounds as that bar's beat would: it lies within the
 // bar and takes the same sample. Otherwise it shows in the bar it was computed in.
 BeatStream::Onset in_chosen_bar(BeatStream::Onset onset, int32_t pattern);
+
+// The stream as its player's device sounds it now.
+struct BeatNow {
+    uint32_t heard_frame = 0;                // made less what the device still holds
+    std::optional<BeatStream::Onset> heard;  // the last onset at or before it
+    BeatStream::Onset next;                  // from the log, else predicted
+    bool next_logged = false;
+};
+
+// Reads the counts under the player's lock, so that they are of one moment.
+BeatNow beat_now(const BeatStream& stream, audio::PlayerPCM& player);

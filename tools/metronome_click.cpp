@@ -150,30 +150,14 @@ public:
     // Redraws the line when the heard beat changed; returns the milliseconds until the next
     // beat is heard (at least 1).
     uint64_t update() {
-        uint32_t made = 0, heard = 0;
-        int32_t phase = 0, beat = 0;
-        {
-            std::lock_guard guard(player_.lock());
-            made = stream_.frames_made();
-            heard = made - static_cast<uint32_t>(player_.get_buffered_samples());
-            phase = stream_.phase.load(std::memory_order_relaxed);
-            beat = stream_.beat.load(std::memory_order_relaxed);
-        }
-        std::array<BeatStream::Onset, 8> onsets{};
-        const int32_t count = stream_.recent_onsets(onsets.data(), 8);
-        const HeardBeat now = find_heard_beat(onsets.data(), count, heard);
+        const BeatNow now = beat_now(stream_, player_);
         if (now.heard && (!drawn_ || now.heard->frame != shown_onset_)) {
             draw(now.heard->beat, now.heard->pattern);
             shown_onset_ = now.heard->frame;
         }
-        const uint32_t next = now.next
-                                  ? now.next->frame
-                                  : predict_next_onset(made, phase, beat, stream_.pattern.load(),
-                                                       BeatStream::period_for(stream_.tempo.load()))
-                                        .frame;
-        int64_t frames = static_cast<int32_t>(next - heard);
+        int64_t frames = static_cast<int32_t>(now.next.frame - now.heard_frame);
         // Not computed yet and the device holds nothing: look again after one device buffer.
-        if (!now.next && frames <= 0)
+        if (!now.next_logged && frames <= 0)
             frames = BeatStream::sample_rate / 20;
         frames = std::max<int64_t>(frames, 1);
         return static_cast<uint64_t>((frames * 1000 + BeatStream::sample_rate - 1) /
