@@ -10,7 +10,6 @@
 // redrawn in place as the beats are heard and shortened to the terminal's width rather than
 // wrapped; into a file or a pipe nothing is written.
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <charconv>
 #include <cmath>
