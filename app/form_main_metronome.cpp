@@ -377,9 +377,11 @@ void FormMainMetronome::follow_beat() {
         now.heard &&
         (static_cast<int32_t>(now.heard->frame - play_frame_) >= 0 ||
          static_cast<int32_t>(play_frame_ - now.heard->frame) < BeatStream::sound_length);
-    const BeatStream::Onset shown =
-        in_chosen_bar(heard_since_play ? *now.heard : now.next, get_pattern());
-    show_measure(shown.pattern);
+    const BeatStream::Onset& shown = heard_since_play ? *now.heard : now.next;
+    const ShownBar bar =
+        bar_of(shown, heard_since_play ? std::optional<int32_t>(now.next.beat) : std::nullopt,
+               get_pattern());
+    beat_display_->set_beats(bar.beats, bar.accents);
     beat_display_->set_lit(shown.beat, false);
 
     int64_t frames_to_next = static_cast<int32_t>(now.next.frame - now.heard_frame);

@@ -38,17 +38,28 @@ BeatStream::Onset predict_next_onset(uint32_t made, int32_t phase, int32_t beat,
     return {made + static_cast<uint32_t>(period - at), in_bar(beat), row};
 }
 
-BeatStream::Onset in_chosen_bar(BeatStream::Onset onset, int32_t pattern) {
-    const int32_t row = BeatStream::pattern_row(pattern);
+ShownBar bar_of(const BeatStream::Onset& onset, std::optional<int32_t> next_beat, int32_t pattern) {
+    const auto& measures = BeatStream::measures();
     const BeatStream::Measure& own =
-        BeatStream::measures()[static_cast<size_t>(BeatStream::pattern_row(onset.pattern))];
-    const BeatStream::Measure& chosen = BeatStream::measures()[static_cast<size_t>(row)];
-    const auto accent = [&onset](const BeatStream::Measure& m) {
-        return ((m.accent_mask >> onset.beat) & 1) != 0;
+        measures[static_cast<size_t>(BeatStream::pattern_row(onset.pattern))];
+    const BeatStream::Measure& chosen =
+        measures[static_cast<size_t>(BeatStream::pattern_row(pattern))];
+    const auto bar = [](const BeatStream::Measure& m) {
+        return ShownBar{m.beats_per_bar, static_cast<uint32_t>(m.accent_mask)};
     };
-    if (onset.beat >= 0 && onset.beat < chosen.beats_per_bar && accent(own) == accent(chosen))
-        onset.pattern = row;
-    return onset;
+    const auto sounds_as_in = [&onset, &own](const BeatStream::Measure& m) {
+        const auto accent = [&onset](const BeatStream::Measure& x) {
+            return ((x.accent_mask >> onset.beat) & 1) != 0;
+        };
+        return onset.beat >= 0 && onset.beat < m.beats_per_bar && accent(own) == accent(m);
+    };
+    if (next_beat == 0) {
+        const int32_t beats = onset.beat + 1;
+        if (chosen.beats_per_bar == beats && sounds_as_in(chosen))
+            return bar(chosen);
+        return {beats, static_cast<uint32_t>(own.accent_mask)};
+    }
+    return sounds_as_in(chosen) ? bar(chosen) : bar(own);
 }
 
 BeatNow beat_now(const BeatStream& stream, audio::PlayerPCM& player) {

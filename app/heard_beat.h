@@ -22,11 +22,16 @@ HeardBeat find_heard_beat(const BeatStream::Onset* onsets, int32_t count, uint32
 BeatStream::Onset predict_next_onset(uint32_t made, int32_t phase, int32_t beat, int32_t pattern,
                                      int32_t period);
 
-// The onset as the display shows it while pattern is the measure chosen. A bar's length is
-// settled only at its end, by the measure chosen then, so a beat computed under another measure
-// belongs to a bar of the chosen one when it sounds as that bar's beat would: it lies within the
-// bar and takes the same sample. Otherwise it shows in the bar it was computed in.
-BeatStream::Onset in_chosen_bar(BeatStream::Onset onset, int32_t pattern);
+// The bar an onset shows in while pattern is the measure chosen: its number of beats and its
+// accents. A bar ends where the generator starts the next one: when the beat after the onset is
+// known to open a bar (next_beat 0), the bar has the beats heard so far. Otherwise it is the
+// chosen one when the onset sounds as that bar's beat would (it lies within the bar and takes
+// the same sample), else the one it was computed in.
+struct ShownBar {
+    int32_t beats = 0;
+    uint32_t accents = 0;
+};
+ShownBar bar_of(const BeatStream::Onset& onset, std::optional<int32_t> next_beat, int32_t pattern);
 
 // The stream as its player's device sounds it now.
 struct BeatNow {

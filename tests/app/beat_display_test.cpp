@@ -372,15 +372,29 @@ TEST_P(BeatDisplayTest, FollowsTheHeardBeat) {
     EXPECT_EQ(static_cast<size_t>(plays), plays_ms.size());
     EXPECT_EQ(unlit, 0);
     EXPECT_EQ(expiries_while_stopped, 0);
-    // A bar other than the one chosen shows only for a beat that it cannot show as it sounds: a
-    // beat past its end, or one that takes the other sample in it.
-    for (const Change& c : states) {
-        if (!c.playing || c.lit < 0 || (c.beats == c.chosen_beats && c.accents == c.chosen_accents))
+    // The bar shown is the bar as it sounds: the beat before a bar's first is its last. Another
+    // bar than the one chosen shows only for a beat that it cannot show as it sounds (a beat past
+    // its end, or one that takes the other sample in it), or for the last beat of a bar that
+    // ended before the choice could lengthen it (whose length the check before holds to the
+    // sound where a first beat follows).
+    const auto shown = [](const Change& c) { return c.playing && !c.dimmed && c.lit >= 0; };
+    for (size_t i = 0; i < states.size(); ++i) {
+        const Change& c = states[i];
+        if (!shown(c))
             continue;
         SCOPED_TRACE(testing::Message() << "at " << c.ms << " ms, beat " << c.lit << " of "
                                         << c.beats << ", " << c.chosen_beats << " chosen");
+        const Change* after =
+            i + 1 < states.size() && shown(states[i + 1]) ? &states[i + 1] : nullptr;
+        const bool bar_ends = after && after->lit == 0 && after->lit != c.lit;
+        if (bar_ends) {
+            EXPECT_EQ(c.beats, c.lit + 1) << "a bar shown longer or shorter than it sounds";
+        }
+        if (c.beats == c.chosen_beats && c.accents == c.chosen_accents)
+            continue;
         const bool accent_chosen = ((c.chosen_accents >> c.lit) & 1) != 0;
-        EXPECT_TRUE(c.lit >= c.chosen_beats || accent_chosen != c.accent) << "a stale bar";
+        EXPECT_TRUE(c.lit >= c.chosen_beats || accent_chosen != c.accent || c.lit == c.beats - 1)
+            << "a stale bar";
     }
     // Every beat heard was shown; only the beats still in the device at the end may be missing.
     EXPECT_GE(next + 1, sound.size());
@@ -399,6 +413,13 @@ INSTANTIATE_TEST_SUITE_P(
         // after the program starts): that beat is the first of a 5/8 bar.
         DisplayCase{"AMeasureChosenDuringTheFirstBeat", 60, 3,
                     "wait 30\nkey Down\nkey Down\nkey Right\nwait 3000\n", 0, 4},
+        // 4/4 chosen during the last beat of 3/4, whose bar has ended: that bar stays 3 long.
+        DisplayCase{"ALongerMeasureChosenDuringTheLastBeat", 60, 2,
+                    "key Down\nkey Down\nwait 2020\nkey Right\nwait 2000\n", 0, 4},
+        // 5/8, then 4/4 on its fourth beat (the bar ends there), then 3/4 within that beat.
+        DisplayCase{"TwoMeasuresChosenWithinOneBeat", 120, 4,
+                    "key Down\nkey Down\nwait 1600\nkey Left\nwait 100\nkey Left\nwait 1500\n", 0,
+                    6},
         // Stopped 30 ms into the second beat's sound: Play lights it again for the rest.
         DisplayCase{"StopDuringABeatsSound", 60, 3,
                     "wait 1030\nkey SoftLeft\nwait 300\nkey SoftLeft\nwait 2500\n", 1, 4},

@@ -411,30 +411,42 @@ INSTANTIATE_TEST_SUITE_P(
 }  // namespace
 
 // The bar a beat shows in once another measure is chosen: the chosen one when the beat sounds
-// the same there, else the one it was computed in.
+// the same there, else the one it was computed in; and when the beat after it opens a bar, a bar
+// of the beats heard.
 struct BarCase {
     const char* name;
-    int32_t beat, computed_in, chosen, want;
+    int32_t beat, computed_in, chosen;
+    int32_t next_beat;  // -1: not known
+    int32_t want_beats;
+    uint32_t want_accents;
 };
 
 class ChosenBarTest : public ::testing::TestWithParam<BarCase> {};
 
-TEST_P(ChosenBarTest, ShowsInTheChosenBarWhenItSoundsTheSame) {
+TEST_P(ChosenBarTest, ShowsTheBarAsItSounds) {
     const BarCase& c = GetParam();
-    const BeatStream::Onset o = in_chosen_bar({5000, c.beat, c.computed_in}, c.chosen);
-    EXPECT_EQ(o.pattern, c.want);
-    EXPECT_EQ(o.beat, c.beat);
-    EXPECT_EQ(o.frame, 5000u);
+    const ShownBar bar =
+        bar_of({5000, c.beat, c.computed_in},
+               c.next_beat < 0 ? std::nullopt : std::optional<int32_t>(c.next_beat), c.chosen);
+    EXPECT_EQ(bar.beats, c.want_beats);
+    EXPECT_EQ(bar.accents, c.want_accents);
 }
 
-// Rows: 0 "-1-", 2 "3/4", 3 "4/4", 4 "5/8", 5 "3+2" (accents on beats 1 and 3), 7 "7/8".
-INSTANTIATE_TEST_SUITE_P(Measures, ChosenBarTest,
-                         ::testing::Values(BarCase{"FirstBeatInAnyBar", 0, 7, 3, 3},
-                                           BarCase{"WithinALongerBar", 2, 3, 4, 4},
-                                           BarCase{"PastTheEndOfAShorterBar", 3, 3, 2, 3},
-                                           BarCase{"AClickThatIsAnAccentThere", 2, 4, 5, 4},
-                                           BarCase{"AnAccentThatIsAClickThere", 2, 5, 4, 5},
-                                           BarCase{"AClickInBoth", 1, 5, 3, 3},
-                                           // A stored pattern out of range is the row it wraps to.
-                                           BarCase{"ChosenOutOfRange", 0, 3, 8, 0}),
-                         test_support::CaseName{});
+// Rows: 0 "-1-", 1 "2/4", 2 "3/4", 3 "4/4", 4 "5/8", 5 "3+2" (accents on beats 1 and 3), 7 "7/8".
+INSTANTIATE_TEST_SUITE_P(
+    Measures, ChosenBarTest,
+    ::testing::Values(BarCase{"FirstBeatInAnyBar", 0, 7, 3, 1, 4, 1},
+                      BarCase{"WithinALongerBar", 2, 3, 4, 3, 5, 1},
+                      BarCase{"PastTheEndOfAShorterBar", 3, 3, 2, 0, 4, 1},
+                      BarCase{"AClickThatIsAnAccentThere", 2, 4, 5, 3, 5, 1},
+                      BarCase{"AnAccentThatIsAClickThere", 2, 5, 4, 3, 5, 5},
+                      BarCase{"AClickInBoth", 1, 5, 3, 2, 4, 1},
+                      BarCase{"TheNextNotKnown", 1, 5, 3, -1, 4, 1},
+                      // A stored pattern out of range is the row it wraps to.
+                      BarCase{"ChosenOutOfRange", 0, 3, 8, 0, 1, 1},
+                      // The bar ended before a longer measure was chosen during its last beat.
+                      BarCase{"EndedBeforeALongerBarWasChosen", 2, 2, 3, 0, 3, 1},
+                      // 5/8, then 4/4 on its fourth beat (which ends it there), then 3/4.
+                      BarCase{"EndedByAMeasureChosenBefore", 3, 4, 2, 0, 4, 1},
+                      BarCase{"EndsAsTheChosenBar", 3, 4, 3, 0, 4, 1}),
+    test_support::CaseName{});
