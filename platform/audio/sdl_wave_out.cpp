@@ -99,14 +99,12 @@ private:
         return true;
     }
 
-    // About a fifth of a second, as a power of two (8192 frames at 44100 Hz): SDL's thread wakes
-    // three or four times per callback whatever its size, so a callback of two pulls' worth
-    // hands back four buffers per wake-up instead of half of one.
+    // A quarter of a second (11025 frames at 44100 Hz). SDL's thread wakes two or three times
+    // per callback whatever its size, so the fewer callbacks the better; but the player keeps
+    // six buffers of 50 ms, and only five whole ones are sure to be queued when the card asks
+    // again: a card that asked for more would play silence into the stream.
     static Uint16 callback_frames(int rate) {
-        Uint16 frames = 256;
-        while (frames < 16384 && frames * 2 <= rate / 4)
-            frames = static_cast<Uint16>(frames * 2);
-        return frames;
+        return static_cast<Uint16>(std::clamp(rate / 4, 256, 48000));
     }
 
 public:
@@ -161,7 +159,7 @@ public:
         return true;
     }
     uint32_t get_volume() const override { return queue_.volume(); }
-    // The frames heard, not the frames the card took: a callback hands the card a fifth of a
+    // The frames heard, not the frames the card took: a callback hands the card a quarter of a
     // second ahead, which tap tempo and the beat display would otherwise count as heard. The
     // card asks for a block as it starts to play the one before, which then sounds at the
     // card's rate; so the count runs on from the start of the block before, by the time since

@@ -201,6 +201,43 @@ TEST_F(SdlPauseEarlyCard, TheFirstBlockIsPlayedWholeWhenTheRestComesBeforeTheCar
         ASSERT_EQ(played[i], static_cast<int16_t>(i)) << "frame " << i;
 }
 
+// The card fed as the player feeds it: six buffers of 50 ms, each written again with the next
+// frames as soon as it comes back. A card that asked for more than five of them at once would
+// find the queue short every other time and play silence into the stream.
+class SdlPauseFedLikeThePlayer : public SdlPause {
+protected:
+    static constexpr int32_t kPlayerBuffers = 6;
+    void SetUp() override {
+        written_at_start_ = kPlayerBuffers;
+        SdlPause::SetUp();
+    }
+};
+
+TEST_F(SdlPauseFedLikeThePlayer, TheCardNeverAsksForMoreThanThePlayerKeepsQueued) {
+    constexpr int32_t kRefills = 30;  // six of the card's callbacks
+    int32_t next = kPlayerBuffers * kBufferFrames;
+    for (int32_t n = 0; n < kRefills;) {
+        platform::Message m;
+        ASSERT_TRUE(platform::get_message(m));
+        if (m.message != platform::MM_WOM_DONE)
+            continue;
+        auto* header = reinterpret_cast<WaveHeader*>(m.lparam);
+        const auto buffer = std::find_if(buffers_.begin(), buffers_.end(),
+                                         [&](const auto& b) { return &b->header == header; });
+        ASSERT_NE(buffer, buffers_.end());
+        **buffer = Buffer(next);  // the next frames, in the same buffer's place
+        ASSERT_TRUE(device_->prepare_header((*buffer)->header));
+        ASSERT_TRUE(device_->write((*buffer)->header));
+        next += kBufferFrames;
+        ++n;
+    }
+    ASSERT_TRUE(device_->pause());  // the card's file is complete once the device is closed
+    const std::vector<int16_t> played = samples_of(card_);
+    ASSERT_GE(played.size(), static_cast<size_t>(kRefills * kBufferFrames));
+    for (size_t i = 0; i < played.size() && i < static_cast<size_t>(next); ++i)
+        ASSERT_EQ(played[i], static_cast<int16_t>(i)) << "frame " << i;
+}
+
 // The card asks once a second and the clock stands still: every pause comes while the card has
 // sounded nothing of the block it took last, which a real sound server drops on the close.
 class SdlPauseSlowCard : public SdlPause {
