@@ -1,5 +1,6 @@
 #include "platform/backend.h"
 
+#include <malloc.h>
 #include <signal.h>
 
 #include <cstdio>
@@ -71,6 +72,9 @@ void start_device(std::span<const BackendEntry* const> backends) {
     // Under a file-size limit a write that goes past it fails with its error (a save said
     // once, its temporary file removed) instead of ending the process without a word.
     ::signal(SIGXFSZ, SIG_IGN);
+    // glibc gives each thread that allocates a heap of its own, a few hundred kB of memory
+    // for threads that allocate next to nothing; the phone's process had one heap.
+    ::mallopt(M_ARENA_MAX, 1);
     const char* profile_name = std::getenv("METRONOME_DEVICE");
     if (profile_name && *profile_name) {
         auto profile = parse_device_profile(profile_name);

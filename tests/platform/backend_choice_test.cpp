@@ -2,11 +2,15 @@
 // The backends here are stand-ins: the core links none of its own.
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/backend.h"
@@ -144,6 +148,35 @@ INSTANTIATE_TEST_SUITE_P(
              2,
              "metronome: unknown backend \"desk\" (METRONOME_BACKEND): use quiet"}),
     test_support::CaseName());
+
+// Every thread of the device allocates from the one heap.
+TEST(DeviceHeap, AThreadThatAllocatesGetsNoHeapOfItsOwn) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizer's allocator replaces glibc's";
+#endif
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_EXIT(
+        {
+            ::setenv("METRONOME_BACKEND", "quiet", 1);
+            ::unsetenv("METRONOME_DEVICE");
+            platform::start_device(std::vector<const platform::BackendEntry*>{&kQuiet});
+            void* kept = nullptr;
+            std::thread([&] { kept = std::malloc(1000); }).join();
+            char* text = nullptr;
+            size_t size = 0;
+            FILE* out = ::open_memstream(&text, &size);
+            ::malloc_info(0, out);
+            std::fclose(out);
+            int heaps = 0;
+            for (const char* at = text; (at = std::strstr(at, "<heap nr=")) != nullptr; ++at)
+                ++heaps;
+            std::fprintf(stderr, "heaps=%d\n", heaps);
+            std::free(text);
+            std::free(kept);
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "^heaps=1\n$");
+}
 
 TEST(BackendChoice, WithoutADeviceTheSoundOutputIsTheDesktopsUntilAProgramSetsOne) {
     EXPECT_EQ(platform::default_sound_output(), "sdl");
