@@ -99,12 +99,17 @@ private:
         return true;
     }
 
-    // A quarter of a second (11025 frames at 44100 Hz). SDL's thread wakes two or three times
-    // per callback whatever its size, so the fewer callbacks the better; but the player keeps
-    // six buffers of 50 ms, and only five whole ones are sure to be queued when the card asks
-    // again: a card that asked for more would play silence into the stream.
+    // About a fifth of a second, as a power of two (8192 frames at 44100 Hz). SDL's thread
+    // wakes two or three times per callback whatever its size, so the fewer callbacks the
+    // better, but not larger: the player keeps six buffers of 50 ms, and only five whole ones
+    // are sure to be queued when the card asks again, so a card that asked for more would play
+    // silence into the stream; and on PulseAudio a card of a quarter of a second (10240 frames
+    // or more here) made the first beat after Play sound 400 ms late.
     static Uint16 callback_frames(int rate) {
-        return static_cast<Uint16>(std::clamp(rate / 4, 256, 48000));
+        Uint16 frames = 256;
+        while (frames < 16384 && frames * 2 <= rate / 4)
+            frames = static_cast<Uint16>(frames * 2);
+        return frames;
     }
 
 public:
@@ -159,7 +164,7 @@ public:
         return true;
     }
     uint32_t get_volume() const override { return queue_.volume(); }
-    // The frames heard, not the frames the card took: a callback hands the card a quarter of a
+    // The frames heard, not the frames the card took: a callback hands the card a fifth of a
     // second ahead, which tap tempo and the beat display would otherwise count as heard. The
     // card asks for a block as it starts to play the one before, which then sounds at the
     // card's rate; so the count runs on from the start of the block before, by the time since

@@ -296,7 +296,7 @@ TEST_F(WaveOutTest, SdlDeviceCountsTheFramesTheCardTook) {
     EXPECT_TRUE(device->close());
 }
 
-// A callback hands the card a block ahead of what it plays (a quarter of a second): the
+// A callback hands the card a block ahead of what it plays (a fifth of a second): the
 // position counts what was played, so it never runs ahead of the time the card has been
 // playing, or a beat display and tap tempo following it would be early by the card's buffer.
 TEST_F(WaveOutTest, SdlDevicePositionNeverRunsAheadOfThePlayingTime) {
