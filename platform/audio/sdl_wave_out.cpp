@@ -4,9 +4,11 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/audio/wave_queue.h"
@@ -265,24 +267,32 @@ private:
         });
     }
 
+    // A card that opens while the player is still writing would take the first buffer or two
+    // and play silence where the rest of the first beat belongs. Its first call waits for a
+    // whole block, once, as long as a writer may take: one with less to give is played as it
+    // is. Waiting in silence instead would hold the first beat back by a whole block.
+    void wait_for_first_block(int32_t frames) {
+        int32_t wanted = 0;
+        {
+            std::lock_guard guard(heard_mutex_);
+            if (started_)
+                return;
+            started_ = true;
+            wanted = frames - replay_left_;
+        }
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+        while (!queue_.holds(wanted) && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+
     static void callback(void* self_ptr, Uint8* stream, int len) {
         auto* self = static_cast<SdlWaveOut*>(self_ptr);
         const int32_t frames = len / self->block_align_;
         const int32_t align = self->block_align_;
+        self->wait_for_first_block(frames);
         std::lock_guard guard(self->heard_mutex_);
         const uint32_t start = self->stream_position();
         Heard& h = self->heard_;
-        // A card that opens while the player is still writing would take the first buffer or
-        // two and play silence where the rest of the first beat belongs. Its first call waits
-        // in silence for a whole block, once: a writer with less to give is played as it is.
-        if (!self->started_) {
-            self->started_ = true;
-            if (!self->queue_.holds(frames - self->replay_left_)) {
-                std::memset(stream, self->silence_, static_cast<size_t>(len));
-                h = {h.next_start, h.next_taken, start, 0, clock_now_ms(), true};
-                return;
-            }
-        }
         const int32_t replayed = std::min(frames, self->replay_left_);
         std::memcpy(stream,
                     self->replay_.data() + static_cast<size_t>(self->replay_offset_) * align,
