@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -97,6 +98,7 @@ private:
             std::lock_guard guard(heard_mutex_);
             started_ = false;
         }
+        closing_.store(false, std::memory_order_relaxed);
         sdl_->pause_device(device_, 0);
         return true;
     }
@@ -129,6 +131,7 @@ public:
         const bool ok = queue_.pause();
         if (device_ != 0) {
             const uint64_t closed_at = clock_now_ms();
+            closing_.store(true, std::memory_order_relaxed);
             sdl_->close_device(device_);  // waits for a running callback
             device_ = 0;
             keep_unsounded(sounded_by(closed_at));
@@ -154,6 +157,7 @@ public:
     bool close() override {
         if (queue_.has_queued())
             return false;
+        closing_.store(true, std::memory_order_relaxed);
         if (device_ != 0)
             sdl_->close_device(device_);  // waits for a running callback
         post_thread_message(queue_.callback_thread(), MM_WOM_CLOSE,
@@ -269,8 +273,9 @@ private:
 
     // A card that opens while the player is still writing would take the first buffer or two
     // and play silence where the rest of the first beat belongs. Its first call waits for a
-    // whole block, once, as long as a writer may take: one with less to give is played as it
-    // is. Waiting in silence instead would hold the first beat back by a whole block.
+    // whole block, once, as long as a writer may take (at start the player's first write
+    // waits for the interface's loop), or until the card is closed: one with less to give is
+    // played as it is. Waiting in silence instead would hold the first beat back a block.
     void wait_for_first_block(int32_t frames) {
         int32_t wanted = 0;
         {
@@ -280,8 +285,9 @@ private:
             started_ = true;
             wanted = frames - replay_left_;
         }
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
-        while (!queue_.holds(wanted) && std::chrono::steady_clock::now() < until)
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        while (!queue_.holds(wanted) && !closing_.load(std::memory_order_relaxed) &&
+               std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 
@@ -332,7 +338,8 @@ private:
     std::vector<uint8_t> replay_;      // its unsounded rest after a close, played first
     int32_t replay_offset_ = 0;        // frames of replay_ already handed to the card
     int32_t replay_left_ = 0;
-    bool started_ = false;  // the card has asked since it opened
+    bool started_ = false;              // the card has asked since it opened
+    std::atomic<bool> closing_{false};  // a card being closed waits for no first block
 };
 
 }  // namespace

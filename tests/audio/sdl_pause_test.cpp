@@ -178,9 +178,9 @@ TEST_F(SdlPause, PlayingOnStartsWhereThePauseLeftOff) {
 }
 
 // The card starts when one buffer of the first block is written, and the player writes the rest
-// a moment later: the card's first call waits for them and plays the whole block at once,
-// rather than a gap, or a block of silence that would hold the first beat back until the card
-// asks again (two seconds here).
+// later (at start, once the interface's loop runs): the card's first call waits for them and
+// plays the whole block at once, rather than a gap, or a block of silence that would hold the
+// first beat back until the card asks again (two seconds here).
 class SdlPauseEarlyCard : public SdlPause {
 protected:
     void SetUp() override {
@@ -192,7 +192,7 @@ protected:
 
 TEST_F(SdlPauseEarlyCard, TheFirstBlockIsPlayedWholeAndAtOnceWhenTheRestComesAMomentLater) {
     const auto started = std::chrono::steady_clock::now();
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the card asked at its open
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the card asked at its open
     write_the_rest();
     wait_done();
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1000));
@@ -201,6 +201,23 @@ TEST_F(SdlPauseEarlyCard, TheFirstBlockIsPlayedWholeAndAtOnceWhenTheRestComesAMo
     ASSERT_GE(played.size(), static_cast<size_t>(kBufferFrames));
     for (size_t i = 0; i < played.size() && i < static_cast<size_t>(kFrames); ++i)
         ASSERT_EQ(played[i], static_cast<int16_t>(i)) << "frame " << i;
+}
+
+// Stop before the player has written anything: the card's first call, waiting for a block,
+// does not hold up the close.
+class SdlPauseEmptyCard : public SdlPause {
+protected:
+    void SetUp() override {
+        written_at_start_ = 0;
+        SdlPause::SetUp();
+    }
+};
+
+TEST_F(SdlPauseEmptyCard, ThePauseDoesNotWaitForTheFirstBlock) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the card asked at its open
+    const auto before = std::chrono::steady_clock::now();
+    ASSERT_TRUE(device_->pause());
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(500));
 }
 
 // The card fed as the player feeds it: six buffers of 50 ms, each written again with the next
