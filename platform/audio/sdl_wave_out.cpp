@@ -81,25 +81,28 @@ private:
         want.samples = callback_frames(want.freq);
         want.callback = &SdlWaveOut::callback;
         want.userdata = this;
-        SDL_AudioSpec have{};
-        const SDL_AudioDeviceID id = sdl_->open_device(nullptr, 0, &want, &have, 0);
-        if (id == 0)
-            return false;
-        device_ = id;
         {
-            // Sized once, so that the callback never allocates.
+            // Sized once, so that the callback never allocates. SDL hands the callback blocks of
+            // the size asked for, since it may change nothing.
             std::lock_guard guard(heard_mutex_);
-            const size_t bytes = static_cast<size_t>(have.samples) * block_align_;
+            const size_t bytes = static_cast<size_t>(want.samples) * block_align_;
             last_block_.resize(std::max(last_block_.size(), bytes));
             replay_.resize(std::max(replay_.size(), bytes));
         }
+        // SDL's thread plays a block of silence for a device still paused if it runs before the
+        // device is started, which holds the first beat back by that block: all the first
+        // callback needs is set before the open, and the device starts the moment it is open.
         all_taken_heard();  // a new card holds nothing yet
         {
             std::lock_guard guard(heard_mutex_);
             started_ = false;
         }
         closing_.store(false, std::memory_order_relaxed);
-        sdl_->pause_device(device_, 0);
+        const SDL_AudioDeviceID id = sdl_->open_device(nullptr, 0, &want, nullptr, 0);
+        if (id == 0)
+            return false;
+        sdl_->pause_device(id, 0);
+        device_ = id;
         return true;
     }
 
