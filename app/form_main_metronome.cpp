@@ -359,18 +359,24 @@ void FormMainMetronome::follow_beat() {
         beat_timer_.stop();
         return;
     }
-    // The next onset follows the generator's position at the current tempo and measure until
-    // the log holds it, and every change of either comes back here.
-    const BeatNow now = beat_now(beat, *player);
     if (!is_playing()) {
         // Nothing is heard while stopped: the bar chosen, and the beat shown last dimmed at
         // once (a display that shows none yet, as after a change of skin, the one heard last).
+        // The player is asked only then: right after Stop it holds its lock while the card
+        // closes.
         beat_timer_.stop();
         show_measure(get_pattern());
-        const int32_t shown = beat_display_->get_lit();
-        beat_display_->set_lit(shown >= 0 ? shown : (now.heard ? now.heard->beat : -1), true);
+        int32_t shown = beat_display_->get_lit();
+        if (shown < 0) {
+            const BeatNow now = beat_now(beat, *player);
+            shown = now.heard ? now.heard->beat : -1;
+        }
+        beat_display_->set_lit(shown, true);
         return;
     }
+    // The next onset follows the generator's position at the current tempo and measure until
+    // the log holds it, and every change of either comes back here.
+    const BeatNow now = beat_now(beat, *player);
     // Until the first beat after Play is heard, the one heard before belongs to the last run
     // and the beat that sounds next is lit, unless Play lets out the rest of its sound first.
     const bool heard_since_play =

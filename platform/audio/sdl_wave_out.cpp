@@ -93,10 +93,7 @@ private:
         // device is started, which holds the first beat back by that block: all the first
         // callback needs is set before the open, and the device starts the moment it is open.
         all_taken_heard();  // a new card holds nothing yet
-        {
-            std::lock_guard guard(heard_mutex_);
-            started_ = false;
-        }
+        started_.store(false, std::memory_order_relaxed);
         closing_.store(false, std::memory_order_relaxed);
         const SDL_AudioDeviceID id = sdl_->open_device(nullptr, 0, &want, nullptr, 0);
         if (id == 0)
@@ -280,12 +277,11 @@ private:
     // waits for the interface's loop), or until the card is closed: one with less to give is
     // played as it is. Waiting in silence instead would hold the first beat back a block.
     void wait_for_first_block(int32_t frames) {
+        if (started_.exchange(true, std::memory_order_relaxed))
+            return;
         int32_t wanted = 0;
         {
             std::lock_guard guard(heard_mutex_);
-            if (started_)
-                return;
-            started_ = true;
             wanted = frames - replay_left_;
         }
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
@@ -341,7 +337,7 @@ private:
     std::vector<uint8_t> replay_;      // its unsounded rest after a close, played first
     int32_t replay_offset_ = 0;        // frames of replay_ already handed to the card
     int32_t replay_left_ = 0;
-    bool started_ = false;              // the card has asked since it opened
+    std::atomic<bool> started_{false};  // the card has asked since it opened
     std::atomic<bool> closing_{false};  // a card being closed waits for no first block
 };
 
