@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -56,6 +57,36 @@ const SdlAudioCalls* sdl_audio() {
     return calls;
 }
 
+// SDL's close waits two of the card's blocks for its thread to drain, a third of a second, and
+// holds whoever calls it: here the player, under the lock the interface takes to read the beat.
+// So a stopped card is closed on a thread of its own. Never destroyed: a close still under way
+// when the program ends is cut short with it.
+struct BackgroundClose {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> done;
+};
+std::mutex g_closes_mutex;
+auto* g_closes = new std::vector<BackgroundClose>;
+
+// context: what the device's callback points to, kept until the device is closed.
+void close_in_background(const SdlAudioCalls& sdl, SDL_AudioDeviceID id,
+                         std::shared_ptr<void> context) {
+    std::lock_guard guard(g_closes_mutex);
+    std::erase_if(*g_closes, [](BackgroundClose& c) {
+        if (!c.done->load(std::memory_order_acquire))
+            return false;
+        c.thread.join();
+        return true;
+    });
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    g_closes->push_back({std::thread([&sdl, id, context = std::move(context), done]() mutable {
+                             sdl.close_device(id);
+                             context.reset();
+                             done->store(true, std::memory_order_release);
+                         }),
+                         done});
+}
+
 class SdlWaveOut : public WaveOut {
 public:
     SdlWaveOut(const SdlAudioCalls& sdl, const WaveFormat& format, ThreadId thread)
@@ -63,6 +94,16 @@ public:
           queue_(format, thread, this),
           block_align_(format.block_align()),
           silence_(format.bits_per_sample == 8 ? 0x80 : 0) {}
+
+    // An open device's callback context. A card being closed takes nothing more and leaves the
+    // heard count alone, though SDL may still call it once: it was told under heard_mutex_.
+    struct Card {
+        explicit Card(SdlWaveOut& owner) : out(&owner) {}
+        SdlWaveOut* out;
+        SDL_AudioDeviceID id = 0;
+        std::atomic<bool> started{false};  // has asked since it opened
+        std::atomic<bool> closing{false};  // waits for no first block
+    };
 
     static WaveOut* create(const SdlAudioCalls& sdl, const WaveFormat& format, ThreadId thread) {
         auto* device = new SdlWaveOut(sdl, format, thread);
@@ -79,8 +120,9 @@ private:
         want.format = queue_.format().bits_per_sample == 8 ? AUDIO_U8 : AUDIO_S16LSB;
         want.channels = static_cast<Uint8>(queue_.format().channels);
         want.samples = callback_frames(want.freq);
+        auto card = std::make_unique<Card>(*this);
         want.callback = &SdlWaveOut::callback;
-        want.userdata = this;
+        want.userdata = card.get();
         {
             // Sized once, so that the callback never allocates. SDL hands the callback blocks of
             // the size asked for, since it may change nothing.
@@ -93,14 +135,23 @@ private:
         // device is started, which holds the first beat back by that block: all the first
         // callback needs is set before the open, and the device starts the moment it is open.
         all_taken_heard();  // a new card holds nothing yet
-        started_.store(false, std::memory_order_relaxed);
-        closing_.store(false, std::memory_order_relaxed);
-        const SDL_AudioDeviceID id = sdl_->open_device(nullptr, 0, &want, nullptr, 0);
-        if (id == 0)
+        card->id = sdl_->open_device(nullptr, 0, &want, nullptr, 0);
+        if (card->id == 0)
             return false;
-        sdl_->pause_device(id, 0);
-        device_ = id;
+        sdl_->pause_device(card->id, 0);
+        card_ = std::move(card);
         return true;
+    }
+
+    void stop_calling(Card& card) {
+        std::lock_guard guard(heard_mutex_);
+        card.closing.store(true, std::memory_order_relaxed);
+    }
+
+    void close_later(std::unique_ptr<Card> card) {
+        stop_calling(*card);
+        const SDL_AudioDeviceID id = card->id;
+        close_in_background(*sdl_, id, std::shared_ptr<Card>(std::move(card)));
     }
 
     // About a fifth of a second, as a power of two (8192 frames at 44100 Hz). SDL's thread
@@ -129,11 +180,9 @@ public:
     // restart, and the queue's frames after it, so the sound goes on from where it stopped.
     bool pause() override {
         const bool ok = queue_.pause();
-        if (device_ != 0) {
+        if (card_) {
             const uint64_t closed_at = clock_now_ms();
-            closing_.store(true, std::memory_order_relaxed);
-            sdl_->close_device(device_);  // waits for a running callback
-            device_ = 0;
+            close_later(std::move(card_));
             keep_unsounded(sounded_by(closed_at));
         }
         all_taken_heard();
@@ -141,7 +190,7 @@ public:
     }
     bool restart() override {
         const bool ok = queue_.restart();
-        if (device_ == 0 && !open())
+        if (!card_ && !open())
             next_reopen_ms_ = 0;  // the next write tries again, as for a lost card
         return ok;
     }
@@ -157,9 +206,12 @@ public:
     bool close() override {
         if (queue_.has_queued())
             return false;
-        closing_.store(true, std::memory_order_relaxed);
-        if (device_ != 0)
-            sdl_->close_device(device_);  // waits for a running callback
+        if (card_) {
+            stop_calling(*card_);
+            sdl_->close_device(card_->id);  // waits for a running callback
+            card_.reset();
+        }
+        wait_for_closing_sound_cards();  // their callbacks still point here
         post_thread_message(queue_.callback_thread(), MM_WOM_CLOSE,
                             reinterpret_cast<uintptr_t>(this));
         delete this;
@@ -252,18 +304,20 @@ private:
     void reopen_if_lost() {
         if (queue_.is_paused())
             return;  // closed on purpose
-        if (device_ != 0 && sdl_->device_status(device_) != SDL_AUDIO_STOPPED)
+        if (card_ && sdl_->device_status(card_->id) != SDL_AUDIO_STOPPED)
             return;
         const uint64_t now = clock_now_ms();
         if (now < next_reopen_ms_)
             return;
         next_reopen_ms_ = now + 1000;
-        const SDL_AudioDeviceID lost = device_;
-        if (!open())
+        std::unique_ptr<Card> lost = std::move(card_);
+        if (!open()) {
+            card_ = std::move(lost);
             return;
-        if (lost == 0)
-            return;                // a restart that could not open it at once
-        sdl_->close_device(lost);  // waits for its last callback
+        }
+        if (!lost)
+            return;  // a restart that could not open it at once
+        close_later(std::move(lost));
         static std::once_flag said;
         std::call_once(said, [] {
             std::fprintf(stderr,
@@ -276,8 +330,8 @@ private:
     // whole block, once, as long as a writer may take (at start the player's first write
     // waits for the interface's loop), or until the card is closed: one with less to give is
     // played as it is. Waiting in silence instead would hold the first beat back a block.
-    void wait_for_first_block(int32_t frames) {
-        if (started_.exchange(true, std::memory_order_relaxed))
+    void wait_for_first_block(Card& card, int32_t frames) {
+        if (card.started.exchange(true, std::memory_order_relaxed))
             return;
         int32_t wanted = 0;
         {
@@ -285,17 +339,22 @@ private:
             wanted = frames - replay_left_;
         }
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-        while (!queue_.holds(wanted) && !closing_.load(std::memory_order_relaxed) &&
+        while (!queue_.holds(wanted) && !card.closing.load(std::memory_order_relaxed) &&
                std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 
-    static void callback(void* self_ptr, Uint8* stream, int len) {
-        auto* self = static_cast<SdlWaveOut*>(self_ptr);
+    static void callback(void* card_ptr, Uint8* stream, int len) {
+        Card& card = *static_cast<Card*>(card_ptr);
+        SdlWaveOut* self = card.out;
         const int32_t frames = len / self->block_align_;
         const int32_t align = self->block_align_;
-        self->wait_for_first_block(frames);
+        self->wait_for_first_block(card, frames);
         std::lock_guard guard(self->heard_mutex_);
+        if (card.closing.load(std::memory_order_relaxed)) {
+            std::memset(stream, self->silence_, static_cast<size_t>(len));
+            return;
+        }
         const uint32_t start = self->stream_position();
         Heard& h = self->heard_;
         const int32_t replayed = std::min(frames, self->replay_left_);
@@ -318,7 +377,7 @@ private:
     WaveQueue queue_;
     const int32_t block_align_;
     const int silence_;
-    SDL_AudioDeviceID device_ = 0;
+    std::unique_ptr<Card> card_;   // none while paused
     uint64_t next_reopen_ms_ = 0;  // owner thread only
 
     // The block the card plays now and the one it took last, in stream positions.
@@ -337,11 +396,19 @@ private:
     std::vector<uint8_t> replay_;      // its unsounded rest after a close, played first
     int32_t replay_offset_ = 0;        // frames of replay_ already handed to the card
     int32_t replay_left_ = 0;
-    std::atomic<bool> started_{false};  // the card has asked since it opened
-    std::atomic<bool> closing_{false};  // a card being closed waits for no first block
 };
 
 }  // namespace
+
+void wait_for_closing_sound_cards() {
+    std::vector<BackgroundClose> closes;
+    {
+        std::lock_guard guard(g_closes_mutex);
+        closes.swap(*g_closes);
+    }
+    for (BackgroundClose& c : closes)
+        c.thread.join();
+}
 
 WaveOut* open_sdl_wave_out(const WaveFormat& format, ThreadId callback_thread) {
     const SdlAudioCalls* sdl = sdl_audio();

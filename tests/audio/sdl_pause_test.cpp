@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/audio/sdl_wave_out.h"
 #include "platform/audio/wave_out.h"
 #include "platform/clock.h"
 #include "platform/messages.h"
@@ -97,7 +98,7 @@ protected:
             GTEST_SKIP() << "SDL has no disk audio driver: " << SDL_GetError();
         // Written while paused: an open card asks at once, and a slow run would hand it silence
         // before the first buffer.
-        ASSERT_TRUE(device_->pause());
+        pause_and_close_card();
         for (int32_t b = 0; b < kBuffers; ++b) {
             buffers_.push_back(std::make_unique<Buffer>(b * kBufferFrames));
             ASSERT_TRUE(device_->prepare_header(buffers_.back()->header));
@@ -119,6 +120,12 @@ protected:
             device_->unprepare_header(b->header);
         EXPECT_TRUE(device_->close());
         platform::clock_use_real();
+    }
+    // Pauses, and waits for the card's close, which SDL finishes in the background: the card's
+    // file is complete after that.
+    void pause_and_close_card() {
+        ASSERT_TRUE(device_->pause());
+        platform::wait_for_closing_sound_cards();
     }
     // Waits for one buffer to come back.
     void wait_done() {
@@ -144,7 +151,7 @@ protected:
 TEST_F(SdlPause, NoThreadOfSdlRunsWhilePaused) {
     wait_done();
     EXPECT_EQ(sdl_sound_threads(), 1);
-    ASSERT_TRUE(device_->pause());
+    pause_and_close_card();
     EXPECT_EQ(sdl_sound_threads(), 0);
     uint32_t paused_at = 0;
     ASSERT_TRUE(device_->get_position_samples(paused_at));
@@ -155,22 +162,32 @@ TEST_F(SdlPause, NoThreadOfSdlRunsWhilePaused) {
     EXPECT_EQ(sdl_sound_threads(), 1);
 }
 
+// SDL takes two of the card's blocks to close it (370 ms here): Stop must not wait for that, and
+// Play at once opens a new card while the old one is still closing.
 TEST_F(SdlPause, PlayingOnStartsWhereThePauseLeftOff) {
     wait_done();
+    const auto before = std::chrono::steady_clock::now();
     ASSERT_TRUE(device_->pause());
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(200));
     uint32_t paused_at = 0;
     ASSERT_TRUE(device_->get_position_samples(paused_at));
     if (paused_at >= static_cast<uint32_t>(kFrames))
         GTEST_SKIP() << "the card took everything before the pause";
 
+    const fs::path next_card = dir_ / "card2.raw";  // the closing card keeps its own file
+    setenv("SDL_DISKAUDIOFILE", next_card.c_str(), 1);
     ASSERT_TRUE(device_->restart());
     while (done_ < kBuffers)
         wait_done();
-    ASSERT_TRUE(device_->pause());  // the card's file is complete once the device is closed
+    pause_and_close_card();
 
     // The reopened card's first callback goes on with the very next frame, and plays every
-    // frame after it once, in order.
-    const std::vector<int16_t> played = samples_of(card_);
+    // frame after it once, in order; the closing card took nothing more.
+    const std::vector<int16_t> took = samples_of(card_);
+    ASSERT_LE(took.size(), static_cast<size_t>(paused_at) + 8192);  // one block past the pause
+    for (size_t i = 0; i < took.size() && i < paused_at; ++i)
+        ASSERT_EQ(took[i], static_cast<int16_t>(i)) << "frame " << i;
+    const std::vector<int16_t> played = samples_of(next_card);
     const auto rest = static_cast<size_t>(kFrames) - paused_at;
     ASSERT_GE(played.size(), rest);
     for (size_t i = 0; i < rest; ++i)
@@ -196,7 +213,7 @@ TEST_F(SdlPauseEarlyCard, TheFirstBlockIsPlayedWholeAndAtOnceWhenTheRestComesAMo
     write_the_rest();
     wait_done();
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1000));
-    ASSERT_TRUE(device_->pause());  // the card's file is complete once the device is closed
+    pause_and_close_card();
     const std::vector<int16_t> played = samples_of(card_);
     ASSERT_GE(played.size(), static_cast<size_t>(kBufferFrames));
     for (size_t i = 0; i < played.size() && i < static_cast<size_t>(kFrames); ++i)
@@ -250,7 +267,7 @@ TEST_F(SdlPauseFedLikeThePlayer, TheCardNeverAsksForMoreThanThePlayerKeepsQueued
         next += kBufferFrames;
         ++n;
     }
-    ASSERT_TRUE(device_->pause());  // the card's file is complete once the device is closed
+    pause_and_close_card();
     const std::vector<int16_t> played = samples_of(card_);
     ASSERT_GE(played.size(), static_cast<size_t>(kRefills * kBufferFrames));
     for (size_t i = 0; i < played.size() && i < static_cast<size_t>(next); ++i)
@@ -270,10 +287,10 @@ protected:
 
 TEST_F(SdlPauseSlowCard, WhatTheCardTookButHadNotSoundedIsPlayedAfterTheRestart) {
     wait_done();
-    ASSERT_TRUE(device_->pause());
+    pause_and_close_card();
     uint32_t paused_at = 0;
     ASSERT_TRUE(device_->get_position_samples(paused_at));
-    const std::vector<int16_t> took = samples_of(card_);  // complete: the device is closed
+    const std::vector<int16_t> took = samples_of(card_);
     for (size_t i = 0; i < took.size(); ++i)
         ASSERT_EQ(took[i], static_cast<int16_t>(i)) << "frame " << i;
     EXPECT_LT(paused_at, took.size());
@@ -282,7 +299,7 @@ TEST_F(SdlPauseSlowCard, WhatTheCardTookButHadNotSoundedIsPlayedAfterTheRestart)
     ASSERT_TRUE(device_->restart());
     while (done_ < kBuffers)
         wait_done();
-    ASSERT_TRUE(device_->pause());
+    pause_and_close_card();
 
     // The restarted card goes on with the first frame not sounded, and plays every frame after
     // it once, in order: the ones the closed card took first, then the queue's.
