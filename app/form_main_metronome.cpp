@@ -362,8 +362,6 @@ void FormMainMetronome::follow_beat() {
     if (!is_playing()) {
         // Nothing is heard while stopped: the bar chosen, and the beat shown last dimmed at
         // once (a display that shows none yet, as after a change of skin, the one heard last).
-        // The player is asked only then: right after Stop it holds its lock while the card
-        // closes.
         beat_timer_.stop();
         show_measure(get_pattern());
         int32_t shown = beat_display_->get_lit();

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/audio/heard_count.h"
 #include "platform/audio/wave_queue.h"
 #include "platform/clock.h"
 #include "platform/messages.h"
@@ -93,7 +94,8 @@ public:
         : sdl_(&sdl),
           queue_(format, thread, this),
           block_align_(format.block_align()),
-          silence_(format.bits_per_sample == 8 ? 0x80 : 0) {}
+          silence_(format.bits_per_sample == 8 ? 0x80 : 0),
+          heard_(format.samples_per_sec) {}
 
     // An open device's callback context. A card being closed takes nothing more and leaves the
     // heard count alone, though SDL may still call it once: it was told under heard_mutex_.
@@ -223,26 +225,10 @@ public:
     }
     uint32_t get_volume() const override { return queue_.volume(); }
     // The frames heard, not the frames the card took: a callback hands the card a fifth of a
-    // second ahead, which tap tempo and the beat display would otherwise count as heard. The
-    // card asks for a block as it starts to play the one before, which then sounds at the
-    // card's rate; so the count runs on from the start of the block before, by the time since
-    // the card asked, and never beyond what it took. It runs on into the last block too: a
-    // card's callbacks come a little early or late, and a count that waited for the next one
-    // at each block's end would stand still while the sound goes on.
+    // second ahead, which tap tempo and the beat display would otherwise count as heard.
     bool get_position_samples(uint32_t& samples) const override {
         std::lock_guard guard(heard_mutex_);
-        if (!heard_.card_asked) {
-            samples = stream_position();
-            return true;
-        }
-        samples = heard_.playing_start +
-                  frames_since_asked(clock_now_ms(), heard_.playing_taken + heard_.next_taken);
-        // A callback that comes late finds the count run on past the block it starts, and one
-        // that comes early finds it short: never go back, or a timer armed for a beat fires
-        // early and a tap counts a frame twice. Compared as a difference, across the wrap.
-        if (static_cast<int32_t>(samples - reported_) < 0)
-            samples = reported_;
-        reported_ = samples;
+        samples = heard_.card_asked() ? heard_.heard(clock_now_ms()) : stream_position();
         return true;
     }
 
@@ -253,9 +239,7 @@ private:
     // close or a reset the card holds nothing that is still to be heard.
     void all_taken_heard() {
         std::lock_guard guard(heard_mutex_);
-        const uint32_t at = stream_position();
-        heard_ = {at, 0, at, 0, 0, false};
-        reported_ = at;
+        heard_.reset(stream_position());
     }
 
     // Stream frames handed out: the queue's position less the kept frames still to replay.
@@ -264,33 +248,20 @@ private:
         return queue_.position() - static_cast<uint32_t>(replay_left_);
     }
 
-    // With heard_mutex_ held: the card's frames at its rate since it last asked, up to limit.
-    // Both times are whole milliseconds; one less keeps the count from running ahead.
-    uint32_t frames_since_asked(uint64_t now_ms, uint32_t limit) const {
-        const uint64_t ms = now_ms > heard_.asked_ms + 1 ? now_ms - heard_.asked_ms - 1 : 0;
-        const uint64_t frames = ms * static_cast<uint64_t>(queue_.format().samples_per_sec) / 1000;
-        return static_cast<uint32_t>(std::min<uint64_t>(limit, frames));
-    }
-
-    // The stream frame at which a close at now_ms cuts the sound. The sound server holds the
-    // card's last block, which starts to sound when the card asks (what is still sounding
-    // before it is in the server's output and plays out after the close), and drops its
-    // unsounded rest on the close. Measured on a PulseAudio sink to within a few ms.
+    // The stream frame at which a close at now_ms cuts the sound.
     uint32_t sounded_by(uint64_t now_ms) const {
         std::lock_guard guard(heard_mutex_);
-        if (!heard_.card_asked)
-            return stream_position();
-        return heard_.next_start + frames_since_asked(now_ms, heard_.next_taken);
+        return heard_.card_asked() ? heard_.sounded_by(now_ms) : stream_position();
     }
 
     // After the close: the frames of the card's last block from sounded on, to play first.
     void keep_unsounded(uint32_t sounded) {
         std::lock_guard guard(heard_mutex_);
-        const uint32_t end = heard_.next_start + heard_.next_taken;
-        if (!heard_.card_asked || sounded >= end)
+        const uint32_t end = heard_.last_start() + heard_.last_taken();
+        if (!heard_.card_asked() || sounded >= end)
             return;
         const int32_t frames = static_cast<int32_t>(end - sounded);
-        const size_t from = static_cast<size_t>(sounded - heard_.next_start) * block_align_;
+        const size_t from = static_cast<size_t>(sounded - heard_.last_start()) * block_align_;
         std::memcpy(replay_.data(), last_block_.data() + from,
                     static_cast<size_t>(frames) * block_align_);
         replay_offset_ = 0;
@@ -356,7 +327,6 @@ private:
             return;
         }
         const uint32_t start = self->stream_position();
-        Heard& h = self->heard_;
         const int32_t replayed = std::min(frames, self->replay_left_);
         std::memcpy(stream,
                     self->replay_.data() + static_cast<size_t>(self->replay_offset_) * align,
@@ -368,7 +338,8 @@ private:
             self->queue_.consume(stream + static_cast<size_t>(replayed) * align, frames - replayed);
         const size_t used = static_cast<size_t>(taken) * align;
         std::memcpy(self->last_block_.data(), stream, std::min(used, self->last_block_.size()));
-        h = {h.next_start, h.next_taken, start, static_cast<uint32_t>(taken), clock_now_ms(), true};
+        self->heard_.asked(start, static_cast<uint32_t>(taken), static_cast<uint32_t>(frames),
+                           clock_now_ms());
         if (used < static_cast<size_t>(len))
             std::memset(stream + used, self->silence_, static_cast<size_t>(len) - used);
     }
@@ -380,18 +351,8 @@ private:
     std::unique_ptr<Card> card_;   // none while paused
     uint64_t next_reopen_ms_ = 0;  // owner thread only
 
-    // The block the card plays now and the one it took last, in stream positions.
-    struct Heard {
-        uint32_t playing_start = 0;
-        uint32_t playing_taken = 0;
-        uint32_t next_start = 0;
-        uint32_t next_taken = 0;
-        uint64_t asked_ms = 0;  // when the card took the next one, on the platform clock
-        bool card_asked = false;
-    };
     mutable std::mutex heard_mutex_;
-    Heard heard_;
-    mutable uint32_t reported_ = 0;    // the last position given out
+    mutable HeardCount heard_;
     std::vector<uint8_t> last_block_;  // the bytes of the card's last block, as handed
     std::vector<uint8_t> replay_;      // its unsounded rest after a close, played first
     int32_t replay_offset_ = 0;        // frames of replay_ already handed to the card
