@@ -397,12 +397,15 @@ void FormMainMetronome::follow_beat() {
     } else {
         starved_checks_ = 0;
     }
-    // Rounded up, so that the display never runs ahead of the sound.
+    // Rounded up, so that the display never runs ahead of the sound, and a millisecond more:
+    // a card's heard count runs a little slower than the clock (it gives up the card's most
+    // punctual ask by a thousandth of the time since it), and a timer that fired just before
+    // the beat would only be armed again.
     const int64_t ms = std::max<int64_t>(
         (std::max<int64_t>(frames_to_next, 1) * 1000 + BeatStream::sample_rate - 1) /
             BeatStream::sample_rate,
         1);
-    beat_timer_.start((static_cast<double>(ms) + 0.5) / 1000.0);
+    beat_timer_.start((static_cast<double>(ms) + 1.5) / 1000.0);
 }
 
 void FormMainMetronome::show_about() {
