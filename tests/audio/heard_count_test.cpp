@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -44,12 +45,32 @@ struct Card {
     double ask_ms(size_t block) const {
         return kStartMs + (static_cast<double>(block) - 1) * kBlockMs + late_ms[block - 1];
     }
+
+    // Plays every block but the last into count, and hands look(ms, heard) the count every
+    // millisecond from the second ask on. The first block is handed at the open, a block before
+    // it sounds.
+    template <typename Look>
+    void play(HeardCount& count, Look look) const {
+        count.reset(0);
+        count.asked(0, taken[0], kBlock, static_cast<uint64_t>(kStartMs - kBlockMs));
+        size_t next = 1;
+        const auto last = static_cast<uint64_t>(ask_ms(taken.size() - 1));
+        for (auto ms = static_cast<uint64_t>(std::ceil(ask_ms(1))); ms < last; ++ms) {
+            for (; ask_ms(next) <= static_cast<double>(ms); ++next)
+                count.asked(start_of(next), taken[next], kBlock,
+                            static_cast<uint64_t>(ask_ms(next)));
+            look(ms, count.heard(ms));
+        }
+    }
 };
 
 struct Lateness {
     std::string name;
     std::vector<double> late_ms;  // repeated over the asks
 };
+void PrintTo(const Lateness& l, std::ostream* os) {
+    *os << l.name;
+}
 
 class HeardCountLateAsks : public testing::TestWithParam<Lateness> {};
 
@@ -62,35 +83,25 @@ TEST_P(HeardCountLateAsks, NeverRunsAheadOfTheCardAndRunsOnEvenly) {
         card.late_ms.push_back(GetParam().late_ms[k % GetParam().late_ms.size()]);
 
     HeardCount count(kRate);
-    count.reset(0);
-    // The first block is handed at the open, a block before it sounds.
-    count.asked(0, kBlock, kBlock, static_cast<uint64_t>(kStartMs - kBlockMs));
-    size_t next_ask = 1;
     uint32_t before = 0;
     int32_t largest_step = 0;
     int still = 0;
     int longest_still = 0;
     double furthest_behind = 0;
-    const auto first = static_cast<uint64_t>(std::ceil(card.ask_ms(1)));
-    const auto last = static_cast<uint64_t>(card.ask_ms(kBlocks - 1));
-    for (uint64_t ms = first; ms < last; ++ms) {
-        while (next_ask < kBlocks && card.ask_ms(next_ask) <= static_cast<double>(ms)) {
-            count.asked(card.start_of(next_ask), kBlock, kBlock,
-                        static_cast<uint64_t>(card.ask_ms(next_ask)));
-            ++next_ask;
-        }
-        const uint32_t heard = count.heard(ms);
-        ASSERT_LE(heard, card.sounded(static_cast<double>(ms))) << "at " << ms << " ms";
-        // Past the first second and a half the count has seen its most punctual asks.
-        if (ms > first + 1500) {
+    int ahead = 0;
+    const double settled_ms = card.ask_ms(1) + 1500;  // the count has seen its punctual asks
+    card.play(count, [&](uint64_t ms, uint32_t heard) {
+        const double sounded = card.sounded(static_cast<double>(ms));
+        if (heard > sounded && ahead++ == 0)
+            ADD_FAILURE() << "ahead of the card at " << ms << " ms: " << heard << " > " << sounded;
+        if (static_cast<double>(ms) > settled_ms) {
             largest_step = std::max(largest_step, static_cast<int32_t>(heard - before));
             still = heard == before ? still + 1 : 0;
             longest_still = std::max(longest_still, still);
-            furthest_behind =
-                std::max(furthest_behind, card.sounded(static_cast<double>(ms)) - heard);
+            furthest_behind = std::max(furthest_behind, sounded - heard);
         }
         before = heard;
-    }
+    });
     // Times are whole milliseconds, and the punctual ask is given up by a thousandth: the most
     // punctual one coming again moves the count on by a few milliseconds.
     EXPECT_LE(largest_step, 5 * kRate / 1000) << "a jump ahead";
@@ -119,18 +130,11 @@ TEST(HeardCount, AShortBlockDoesNotCarryTheCountAheadOfTheBlocksAfterIt) {
     card.late_ms.assign(12, 30.0);
     card.late_ms[3] = 0.5;  // one punctual ask, before the short block
     HeardCount count(kRate);
-    count.reset(0);
-    count.asked(0, kBlock, kBlock, static_cast<uint64_t>(kStartMs - kBlockMs));
-    size_t next_ask = 1;
-    for (uint64_t ms = static_cast<uint64_t>(card.ask_ms(1)) + 1;
-         ms < static_cast<uint64_t>(card.ask_ms(11)); ++ms) {
-        while (card.ask_ms(next_ask) <= static_cast<double>(ms)) {
-            count.asked(card.start_of(next_ask), card.taken[next_ask], kBlock,
-                        static_cast<uint64_t>(card.ask_ms(next_ask)));
-            ++next_ask;
-        }
-        ASSERT_LE(count.heard(ms), card.sounded(static_cast<double>(ms))) << "at " << ms << " ms";
-    }
+    int ahead = 0;
+    card.play(count, [&](uint64_t ms, uint32_t heard) {
+        if (heard > card.sounded(static_cast<double>(ms)) && ahead++ == 0)
+            ADD_FAILURE() << "ahead of the card at " << ms << " ms";
+    });
 }
 
 // A card that stops asking has sounded no more than it took.
