@@ -192,6 +192,10 @@ public:
     }
     bool restart() override {
         const bool ok = queue_.restart();
+        // The sound server plays a closed card's last sound out until SDL has closed it: a card
+        // opened while the last one is still closing would sound over it. So a Play within a
+        // third of a second of Stop waits for the rest of that close.
+        wait_for_closing_sound_cards();
         if (!card_ && !open())
             next_reopen_ms_ = 0;  // the next write tries again, as for a lost card
         return ok;

@@ -162,8 +162,7 @@ TEST_F(SdlPause, NoThreadOfSdlRunsWhilePaused) {
     EXPECT_EQ(sdl_sound_threads(), 1);
 }
 
-// SDL takes two of the card's blocks to close it (370 ms here): Stop must not wait for that, and
-// Play at once opens a new card while the old one is still closing.
+// SDL takes two of the card's blocks to close it (370 ms here): Stop must not wait for that.
 TEST_F(SdlPause, PlayingOnStartsWhereThePauseLeftOff) {
     wait_done();
     const auto before = std::chrono::steady_clock::now();
@@ -174,7 +173,7 @@ TEST_F(SdlPause, PlayingOnStartsWhereThePauseLeftOff) {
     if (paused_at >= static_cast<uint32_t>(kFrames))
         GTEST_SKIP() << "the card took everything before the pause";
 
-    const fs::path next_card = dir_ / "card2.raw";  // the closing card keeps its own file
+    const fs::path next_card = dir_ / "card2.raw";  // the closed card's file stays as it was
     setenv("SDL_DISKAUDIOFILE", next_card.c_str(), 1);
     ASSERT_TRUE(device_->restart());
     while (done_ < kBuffers)
@@ -192,6 +191,17 @@ TEST_F(SdlPause, PlayingOnStartsWhereThePauseLeftOff) {
     ASSERT_GE(played.size(), rest);
     for (size_t i = 0; i < rest; ++i)
         ASSERT_EQ(played[i], static_cast<int16_t>(paused_at + i)) << "frame " << i;
+}
+
+// Two cards at once would sound over each other: Play right after Stop opens the new card once
+// the old one has closed.
+TEST_F(SdlPause, PlayRightAfterStopOpensTheCardOnceTheOldOneHasClosed) {
+    wait_done();
+    ASSERT_TRUE(device_->pause());
+    ASSERT_TRUE(device_->restart());
+    EXPECT_LE(sdl_sound_threads(), 1);
+    while (done_ < kBuffers)
+        wait_done();
 }
 
 // The card starts when one buffer of the first block is written, and the player writes the rest
