@@ -134,8 +134,14 @@ void PlayerPCMImpl::sync_pause() {
         device_->pause();
         paused_ = true;
     } else if (!want_pause && paused_) {
-        device_->restart();
         paused_ = false;
+        // A device that cannot start again (its card went away while paused) is one lost.
+        if (!device_->restart()) {
+            on_lost_device();
+            if (state_ == kPlaying)
+                state_ = kDraining;
+            feed_or_close();
+        }
     }
 }
 

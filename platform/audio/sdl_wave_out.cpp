@@ -27,6 +27,8 @@ namespace {
 // third of a click render's time, unless it plays on the card.
 struct SdlAudioCalls {
     decltype(&SDL_InitSubSystem) init_subsystem = nullptr;
+    decltype(&SDL_QuitSubSystem) quit_subsystem = nullptr;
+    decltype(&SDL_WasInit) was_init = nullptr;
     decltype(&SDL_OpenAudioDevice) open_device = nullptr;
     decltype(&SDL_PauseAudioDevice) pause_device = nullptr;
     decltype(&SDL_CloseAudioDevice) close_device = nullptr;
@@ -39,7 +41,7 @@ bool look_up(void* library, const char* name, Call& call) {
     return call != nullptr;
 }
 
-// nullptr when SDL cannot be loaded or its sound cannot start.
+// nullptr when SDL cannot be loaded.
 const SdlAudioCalls* sdl_audio() {
     static const SdlAudioCalls* calls = []() -> const SdlAudioCalls* {
         void* library = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
@@ -47,15 +49,26 @@ const SdlAudioCalls* sdl_audio() {
             return nullptr;
         static SdlAudioCalls found;
         const bool all = look_up(library, "SDL_InitSubSystem", found.init_subsystem) &&
+                         look_up(library, "SDL_QuitSubSystem", found.quit_subsystem) &&
+                         look_up(library, "SDL_WasInit", found.was_init) &&
                          look_up(library, "SDL_OpenAudioDevice", found.open_device) &&
                          look_up(library, "SDL_PauseAudioDevice", found.pause_device) &&
                          look_up(library, "SDL_CloseAudioDevice", found.close_device) &&
                          look_up(library, "SDL_GetAudioDeviceStatus", found.device_status);
-        if (!all || found.init_subsystem(SDL_INIT_AUDIO) != 0)
-            return nullptr;
-        return &found;
+        return all ? &found : nullptr;
     }();
     return calls;
+}
+
+bool start_audio(const SdlAudioCalls& sdl) {
+    return sdl.was_init(SDL_INIT_AUDIO) != 0 || sdl.init_subsystem(SDL_INIT_AUDIO) == 0;
+}
+
+std::atomic<int> g_open_cards{0};  // opened and not yet closed, lost ones too
+
+void close_card(const SdlAudioCalls& sdl, SDL_AudioDeviceID id) {
+    sdl.close_device(id);  // waits for a running callback, and two blocks for SDL's thread
+    g_open_cards.fetch_sub(1, std::memory_order_relaxed);
 }
 
 // SDL's close waits two of the card's blocks for its thread to drain, a third of a second, and
@@ -81,7 +94,7 @@ void close_in_background(const SdlAudioCalls& sdl, SDL_AudioDeviceID id,
     });
     auto done = std::make_shared<std::atomic<bool>>(false);
     g_closes->push_back({std::thread([&sdl, id, context = std::move(context), done]() mutable {
-                             sdl.close_device(id);
+                             close_card(sdl, id);
                              context.reset();
                              done->store(true, std::memory_order_release);
                          }),
@@ -140,6 +153,7 @@ private:
         card->id = sdl_->open_device(nullptr, 0, &want, nullptr, 0);
         if (card->id == 0)
             return false;
+        g_open_cards.fetch_add(1, std::memory_order_relaxed);
         sdl_->pause_device(card->id, 0);
         card_ = std::move(card);
         return true;
@@ -196,8 +210,10 @@ public:
         // opened while the last one is still closing would sound over it. So a Play within a
         // third of a second of Stop waits for the rest of that close.
         wait_for_closing_sound_cards();
-        if (!card_ && !open())
-            next_reopen_ms_ = 0;  // the next write tries again, as for a lost card
+        if (!card_ && !open()) {
+            next_reopen_ms_ = 0;
+            return false;  // the card went away while paused: the player opens the output again
+        }
         return ok;
     }
     bool reset() override {
@@ -214,7 +230,7 @@ public:
             return false;
         if (card_) {
             stop_calling(*card_);
-            sdl_->close_device(card_->id);  // waits for a running callback
+            close_card(*sdl_, card_->id);
             card_.reset();
         }
         wait_for_closing_sound_cards();  // their callbacks still point here
@@ -377,7 +393,18 @@ void wait_for_closing_sound_cards() {
 
 WaveOut* open_sdl_wave_out(const WaveFormat& format, ThreadId callback_thread) {
     const SdlAudioCalls* sdl = sdl_audio();
-    if (sdl == nullptr)
+    if (sdl == nullptr || !start_audio(*sdl))
+        return nullptr;
+    if (WaveOut* device = SdlWaveOut::create(*sdl, format, callback_thread))
+        return device;
+    // SDL chose its sound driver when its audio started, and one started while no sound server
+    // ran (PulseAudio not up yet) keeps a driver that can open nothing. Started again, with no
+    // card of ours open, it looks for one anew.
+    wait_for_closing_sound_cards();
+    if (g_open_cards.load(std::memory_order_relaxed) != 0)
+        return nullptr;
+    sdl->quit_subsystem(SDL_INIT_AUDIO);
+    if (!start_audio(*sdl))
         return nullptr;
     return SdlWaveOut::create(*sdl, format, callback_thread);
 }

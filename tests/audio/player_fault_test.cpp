@@ -44,7 +44,7 @@ public:
         return !dead_ && queue_.write(h);
     }
     bool pause() override { return queue_.pause(); }
-    bool restart() override { return queue_.restart(); }
+    bool restart() override { return queue_.restart() && !refuse_restart; }
     bool reset() override { return queue_.reset(); }
     bool close() override {
         {
@@ -69,6 +69,7 @@ public:
     ~DyingWaveOut() override = default;
 
     bool closed = false;
+    bool refuse_restart = false;  // its card could not be opened again after a pause
 
 private:
     platform::WaveQueue queue_;
@@ -205,6 +206,35 @@ TEST(PlayerFaults, TheSilentStandInIsToldOfAndGivenUpOnPlay) {
         player.play();
         platform::settle();
         EXPECT_EQ(factory.open_calls, 3);
+        provider.set_consumer(nullptr);
+    }
+}
+
+// A device whose card cannot start again after a pause (its sound server went away meanwhile)
+// is one lost: the player closes it and opens the output again, which falls back to the silent
+// stand-in the owner is told of, so the beat goes on instead of waiting for the card.
+TEST(PlayerFaults, ADeviceThatCannotStartAgainAfterAPauseIsOpenedAgain) {
+    DyingFactory factory;
+    Silence provider;
+    std::atomic<int> told{0};
+    {
+        audio::PlayerPCM player;
+        player.set_no_sound_output_listener([&] { ++told; });
+        provider.set_consumer(&player);
+        player.play();
+        platform::settle();
+        ASSERT_EQ(factory.devices.size(), 1u);
+        factory.last().play_frames(4410);
+        player.pause();
+        platform::settle();
+
+        factory.last().refuse_restart = true;
+        factory.missing = true;
+        player.play();
+        platform::settle();
+        EXPECT_TRUE(factory.devices[0]->closed);
+        EXPECT_EQ(factory.open_calls, 2);
+        EXPECT_EQ(told.load(), 1);
         provider.set_consumer(nullptr);
     }
 }

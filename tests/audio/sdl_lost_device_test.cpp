@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -86,5 +87,40 @@ TEST(SdlLostDevice, TheDefaultOutputIsOpenedAgainWhenTheCardReturns) {
         ++said;
     EXPECT_EQ(said, 1u) << err;
 }
+
+// SDL chooses its sound driver when its audio starts. Started while no sound server runs, it
+// finds no driver, or keeps one that opens nothing; once a sound system is there, the next open
+// of the output must find it. SDL's dummy driver stands in for the sound server that came back.
+struct NoSoundYet {
+    std::string name;
+    const char* driver;  // what SDL is told to use before
+    const char* file;    // where the disk driver writes, if it is that one
+};
+
+void PrintTo(const NoSoundYet& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SdlNoSoundYet : public testing::TestWithParam<NoSoundYet> {};
+
+TEST_P(SdlNoSoundYet, TheOutputIsFoundOnceASoundSystemIsThere) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);  // as at the program's start
+    setenv("SDL_AUDIODRIVER", GetParam().driver, 1);
+    setenv("SDL_DISKAUDIOFILE", GetParam().file, 1);
+    platform::ensure_message_queue();
+    const platform::WaveFormat format{1, 16, 44100};
+    EXPECT_EQ(platform::wave_out_open_kind("sdl", format, platform::current_thread_id()), nullptr);
+
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    WaveOut* device = platform::wave_out_open_kind("sdl", format, platform::current_thread_id());
+    ASSERT_NE(device, nullptr) << SDL_GetError();
+    EXPECT_TRUE(device->close());
+}
+
+INSTANTIATE_TEST_SUITE_P(Start, SdlNoSoundYet,
+                         testing::Values(NoSoundYet{"NoDriver", "no-such-driver", ""},
+                                         NoSoundYet{"ADriverThatOpensNothing", "disk",
+                                                    "/no-such-folder/card.raw"}),
+                         [](const testing::TestParamInfo<NoSoundYet>& p) { return p.param.name; });
 
 }  // namespace
