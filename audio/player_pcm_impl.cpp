@@ -98,6 +98,11 @@ void PlayerPCMImpl::run() {
 }
 
 void PlayerPCMImpl::on_request() {
+    // A card still closing from a Stop just before is waited for out of the lock, which the
+    // interface takes to read the beat: a Play would otherwise hold it there for the close.
+    // What is asked for is read after the wait, so a Stop that came meanwhile wins.
+    if (!pause_requested_.load(std::memory_order_relaxed))
+        platform::wait_for_closing_sound_cards();
     std::lock_guard guard(owner_.lock());
     // The user pressed Play while the beat went to the stand-in: drain and close it, and the
     // close opens the output again (which may have come back since).

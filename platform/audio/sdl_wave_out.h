@@ -10,8 +10,4 @@ namespace platform {
 // nullptr when SDL audio or a device for the format cannot be opened.
 WaveOut* open_sdl_wave_out(const WaveFormat& format, ThreadId callback_thread);
 
-// A paused output closes its card in the background (SDL takes a third of a second to); this
-// returns once every such card is closed. An output's close waits for them itself.
-void wait_for_closing_sound_cards();
-
 }  // namespace platform

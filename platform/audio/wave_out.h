@@ -94,6 +94,11 @@ void set_wave_out_factory(WaveOutFactory* factory);
 WaveOut* wave_out_open_kind(const std::string& kind, const WaveFormat& format,
                             ThreadId callback_thread);
 
+// A paused output may close its sound card in the background (SDL takes a third of a second
+// to): this returns once every such card is closed. An output's close and restart wait for them
+// themselves; a caller that must not wait under a lock others take waits here first.
+void wait_for_closing_sound_cards();
+
 // The silent stand-in for a sound output that cannot be opened: plays nothing at the pace of
 // the clock, as "null" does. wave_out_open falls back to it; a factory may return it too.
 WaveOut* open_stand_in_wave_out(const WaveFormat& format, ThreadId callback_thread);

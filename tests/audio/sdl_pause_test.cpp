@@ -16,7 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/audio/sdl_wave_out.h"
+#include "audio/pcm_chain.h"
+#include "audio/player_pcm.h"
 #include "platform/audio/wave_out.h"
 #include "platform/clock.h"
 #include "platform/messages.h"
@@ -343,6 +344,42 @@ TEST_F(SdlPauseSlowCard, ThePositionNeverGoesBackWhenTheCardAsksLate) {
     uint32_t later = 0;
     ASSERT_TRUE(device_->get_position_samples(later));
     EXPECT_GT(later, after) << "the count goes on once the sound catches up";
+}
+
+class Silence : public audio::Provider<audio::PCMData> {
+public:
+    audio::PCMData get_data(int32_t frames) override {
+        return audio::PCMData(liba::SharedBuffer(frames * 2), 1, 16, 44100);
+    }
+};
+
+// The player on SDL's output: Play right after Stop waits for the old card's close (370 ms
+// here), but not under the player's lock, which the interface takes to read the beat.
+TEST(SdlPlayer, PlayRightAfterStopDoesNotHoldThePlayersLockForTheClose) {
+    platform::clock_use_real();
+    const fs::path dir = fs::path(METRONOME_TEST_TMP) / "sdl_player_lock";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIODELAY", "100", 1);
+    setenv("SDL_DISKAUDIOFILE", (dir / "card.raw").c_str(), 1);
+    setenv("METRONOME_AUDIO", "sdl", 1);
+    Silence provider;
+    {
+        audio::PlayerPCM player;
+        provider.set_consumer(&player);
+        player.play();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        player.pause();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        player.play();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the player is at it now
+        const auto before = std::chrono::steady_clock::now();
+        { std::lock_guard guard(player.lock()); }
+        EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(100));
+        provider.set_consumer(nullptr);
+    }
+    unsetenv("METRONOME_AUDIO");
 }
 
 }  // namespace
