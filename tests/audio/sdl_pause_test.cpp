@@ -364,6 +364,9 @@ TEST(SdlPlayer, PlayRightAfterStopDoesNotHoldThePlayersLockForTheClose) {
     setenv("SDL_DISKAUDIODELAY", "100", 1);
     setenv("SDL_DISKAUDIOFILE", (dir / "card.raw").c_str(), 1);
     setenv("METRONOME_AUDIO", "sdl", 1);
+    // SDL keeps the error text of a thread it did not start in storage it never frees: its
+    // audio is started here, so that the player's thread, which ends first, holds none.
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0) << SDL_GetError();
     Silence provider;
     {
         audio::PlayerPCM player;
