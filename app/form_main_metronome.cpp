@@ -398,9 +398,8 @@ void FormMainMetronome::follow_beat() {
         starved_checks_ = 0;
     }
     // Rounded up, so that the display never runs ahead of the sound, and a millisecond more:
-    // a card's heard count runs a little slower than the clock (it gives up the card's most
-    // punctual ask by a thousandth of the time since it), and a timer that fired just before
-    // the beat would only be armed again.
+    // a device's position may run a little slower than the clock (the desktop's output
+    // reckons it), and a timer that fired just before the beat would only be armed again.
     const int64_t ms = std::max<int64_t>(
         (std::max<int64_t>(frames_to_next, 1) * 1000 + BeatStream::sample_rate - 1) /
             BeatStream::sample_rate,

@@ -143,8 +143,6 @@ void PlayerPCMImpl::sync_pause() {
         // A device that cannot start again (its card went away while paused) is one lost.
         if (!device_->restart()) {
             on_lost_device();
-            if (state_ == kPlaying)
-                state_ = kDraining;
             feed_or_close();
         }
     }
@@ -271,6 +269,8 @@ void PlayerPCMImpl::on_lost_device() {
         losses_in_a_row_ = 0;
     }
     device_->reset();
+    if (state_ == kPlaying)
+        state_ = kDraining;
 }
 
 void PlayerPCMImpl::on_close() {

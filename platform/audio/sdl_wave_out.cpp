@@ -71,6 +71,18 @@ void close_card(const SdlAudioCalls& sdl, SDL_AudioDeviceID id) {
     g_open_cards.fetch_sub(1, std::memory_order_relaxed);
 }
 
+class SdlWaveOut;
+
+// An open device's callback context. A card being closed takes nothing more and leaves the
+// heard count alone, though SDL may still call it once: it is told under the output's lock.
+struct Card {
+    explicit Card(SdlWaveOut& owner) : out(&owner) {}
+    SdlWaveOut* out;
+    SDL_AudioDeviceID id = 0;
+    std::atomic<bool> started{false};  // has asked since it opened
+    std::atomic<bool> closing{false};  // waits for no first block
+};
+
 // SDL's close waits two of the card's blocks for its thread to drain, a third of a second, and
 // holds whoever calls it: here the player, under the lock the interface takes to read the beat.
 // So a stopped card is closed on a thread of its own. Never destroyed: a close still under way
@@ -82,9 +94,8 @@ struct BackgroundClose {
 std::mutex g_closes_mutex;
 auto* g_closes = new std::vector<BackgroundClose>;
 
-// context: what the device's callback points to, kept until the device is closed.
-void close_in_background(const SdlAudioCalls& sdl, SDL_AudioDeviceID id,
-                         std::shared_ptr<void> context) {
+// The card, which its callback points to, is kept until SDL has closed it.
+void close_in_background(const SdlAudioCalls& sdl, std::unique_ptr<Card> card) {
     std::lock_guard guard(g_closes_mutex);
     std::erase_if(*g_closes, [](BackgroundClose& c) {
         if (!c.done->load(std::memory_order_acquire))
@@ -93,9 +104,9 @@ void close_in_background(const SdlAudioCalls& sdl, SDL_AudioDeviceID id,
         return true;
     });
     auto done = std::make_shared<std::atomic<bool>>(false);
-    g_closes->push_back({std::thread([&sdl, id, context = std::move(context), done]() mutable {
-                             close_card(sdl, id);
-                             context.reset();
+    g_closes->push_back({std::thread([&sdl, card = std::move(card), done]() mutable {
+                             close_card(sdl, card->id);
+                             card.reset();
                              done->store(true, std::memory_order_release);
                          }),
                          done});
@@ -109,16 +120,6 @@ public:
           block_align_(format.block_align()),
           silence_(format.bits_per_sample == 8 ? 0x80 : 0),
           heard_(format.samples_per_sec) {}
-
-    // An open device's callback context. A card being closed takes nothing more and leaves the
-    // heard count alone, though SDL may still call it once: it was told under heard_mutex_.
-    struct Card {
-        explicit Card(SdlWaveOut& owner) : out(&owner) {}
-        SdlWaveOut* out;
-        SDL_AudioDeviceID id = 0;
-        std::atomic<bool> started{false};  // has asked since it opened
-        std::atomic<bool> closing{false};  // waits for no first block
-    };
 
     static WaveOut* create(const SdlAudioCalls& sdl, const WaveFormat& format, ThreadId thread) {
         auto* device = new SdlWaveOut(sdl, format, thread);
@@ -166,8 +167,7 @@ private:
 
     void close_later(std::unique_ptr<Card> card) {
         stop_calling(*card);
-        const SDL_AudioDeviceID id = card->id;
-        close_in_background(*sdl_, id, std::shared_ptr<Card>(std::move(card)));
+        close_in_background(*sdl_, std::move(card));
     }
 
     // About a fifth of a second, as a power of two (8192 frames at 44100 Hz). SDL's thread

@@ -231,8 +231,8 @@ TEST_F(SdlPauseEarlyCard, TheFirstBlockIsPlayedWholeAndAtOnceWhenTheRestComesAMo
         ASSERT_EQ(played[i], static_cast<int16_t>(i)) << "frame " << i;
 }
 
-// Stop before the player has written anything: the card's first call, waiting for a block,
-// does not hold up the close.
+// Stop before the player has written anything: the card's first call, waiting up to a second
+// for a block, does not hold up the close (SDL's own takes 470 ms here).
 class SdlPauseEmptyCard : public SdlPause {
 protected:
     void SetUp() override {
@@ -244,8 +244,8 @@ protected:
 TEST_F(SdlPauseEmptyCard, ThePauseDoesNotWaitForTheFirstBlock) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the card asked at its open
     const auto before = std::chrono::steady_clock::now();
-    ASSERT_TRUE(device_->pause());
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(500));
+    pause_and_close_card();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(900));
 }
 
 // The card fed as the player feeds it: six buffers of 50 ms, each written again with the next
