@@ -113,6 +113,20 @@ public:
 
 using test_support::count;
 
+// A player fed silence whose owner counts the times it hears there is no sound output.
+struct ListenedPlayer {
+    ListenedPlayer() {
+        player.set_no_sound_output_listener([this] { ++told; });
+        provider.set_consumer(&player);
+    }
+    ~ListenedPlayer() { provider.set_consumer(nullptr); }
+
+    DyingFactory factory;
+    Silence provider;
+    std::atomic<int> told{0};
+    audio::PlayerPCM player;
+};
+
 TEST(PlayerFaults, ALostDeviceIsOpenedAgainOnceAndSaidOnce) {
     testing::internal::CaptureStderr();
     DyingFactory factory;
@@ -168,75 +182,59 @@ TEST(PlayerFaults, ALostDeviceIsOpenedAgainOnceAndSaidOnce) {
 // No sound output at start: the beat goes to the silent stand-in and the owner hears of it; a
 // play tries the output again, and once it is back the beat reaches it.
 TEST(PlayerFaults, TheSilentStandInIsToldOfAndGivenUpOnPlay) {
-    DyingFactory factory;
-    factory.missing = true;
-    Silence provider;
-    std::atomic<int> told{0};
-    {
-        audio::PlayerPCM player;
-        player.set_no_sound_output_listener([&] { ++told; });
-        provider.set_consumer(&player);
-        player.play();
-        platform::settle();
-        EXPECT_EQ(told.load(), 1);
-        EXPECT_EQ(factory.open_calls, 1);
+    ListenedPlayer t;
+    t.factory.missing = true;
+    t.player.play();
+    platform::settle();
+    EXPECT_EQ(t.told.load(), 1);
+    EXPECT_EQ(t.factory.open_calls, 1);
 
-        // Paused and played again, still missing: tried again, told again.
-        player.pause();
-        platform::settle();
-        player.play();
-        platform::settle();
-        EXPECT_EQ(factory.open_calls, 2);
-        EXPECT_EQ(told.load(), 2);
+    // Paused and played again, still missing: tried again, told again.
+    t.player.pause();
+    platform::settle();
+    t.player.play();
+    platform::settle();
+    EXPECT_EQ(t.factory.open_calls, 2);
+    EXPECT_EQ(t.told.load(), 2);
 
-        // A pause or a volume change alone tries nothing.
-        player.pause();
-        player.set_volume(0.5);
-        platform::settle();
-        EXPECT_EQ(factory.open_calls, 2);
+    // A pause or a volume change alone tries nothing.
+    t.player.pause();
+    t.player.set_volume(0.5);
+    platform::settle();
+    EXPECT_EQ(t.factory.open_calls, 2);
 
-        factory.missing = false;
-        player.play();
-        platform::settle();
-        ASSERT_EQ(factory.devices.size(), 1u);
-        EXPECT_EQ(factory.last().play_frames(4410), 4410) << "the output that came back plays";
-        platform::settle();
-        EXPECT_EQ(told.load(), 2);
-        // Playing on a real device does not reopen it.
-        player.play();
-        platform::settle();
-        EXPECT_EQ(factory.open_calls, 3);
-        provider.set_consumer(nullptr);
-    }
+    t.factory.missing = false;
+    t.player.play();
+    platform::settle();
+    ASSERT_EQ(t.factory.devices.size(), 1u);
+    EXPECT_EQ(t.factory.last().play_frames(4410), 4410) << "the output that came back plays";
+    platform::settle();
+    EXPECT_EQ(t.told.load(), 2);
+    // Playing on a real device does not reopen it.
+    t.player.play();
+    platform::settle();
+    EXPECT_EQ(t.factory.open_calls, 3);
 }
 
 // A device whose card cannot start again after a pause (its sound server went away meanwhile)
 // is one lost: the player closes it and opens the output again, which falls back to the silent
 // stand-in the owner is told of, so the beat goes on instead of waiting for the card.
 TEST(PlayerFaults, ADeviceThatCannotStartAgainAfterAPauseIsOpenedAgain) {
-    DyingFactory factory;
-    Silence provider;
-    std::atomic<int> told{0};
-    {
-        audio::PlayerPCM player;
-        player.set_no_sound_output_listener([&] { ++told; });
-        provider.set_consumer(&player);
-        player.play();
-        platform::settle();
-        ASSERT_EQ(factory.devices.size(), 1u);
-        factory.last().play_frames(4410);
-        player.pause();
-        platform::settle();
+    ListenedPlayer t;
+    t.player.play();
+    platform::settle();
+    ASSERT_EQ(t.factory.devices.size(), 1u);
+    t.factory.last().play_frames(4410);
+    t.player.pause();
+    platform::settle();
 
-        factory.last().refuse_restart = true;
-        factory.missing = true;
-        player.play();
-        platform::settle();
-        EXPECT_TRUE(factory.devices[0]->closed);
-        EXPECT_EQ(factory.open_calls, 2);
-        EXPECT_EQ(told.load(), 1);
-        provider.set_consumer(nullptr);
-    }
+    t.factory.last().refuse_restart = true;
+    t.factory.missing = true;
+    t.player.play();
+    platform::settle();
+    EXPECT_TRUE(t.factory.devices[0]->closed);
+    EXPECT_EQ(t.factory.open_calls, 2);
+    EXPECT_EQ(t.told.load(), 1);
 }
 
 }  // namespace
